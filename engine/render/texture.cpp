@@ -1,0 +1,33 @@
+#include "engine/render/texture.h"
+
+namespace engine {
+
+Texture::Texture(int w, int h, std::vector<uint8_t> rgba, std::string key)
+    : width_(w), height_(h), key_(std::move(key)), pixels_(std::move(rgba)) {}
+
+Texture* Texture::createPlaceholder(int width, int height, std::string key) {
+  auto* t = new Texture(width, height, {}, std::move(key));
+  t->autorelease();
+  return t;
+}
+
+Texture* Texture::createFromPixels(int width, int height, std::vector<uint8_t> rgba, std::string key) {
+  if (rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) rgba.clear();
+  auto* t = new Texture(width, height, std::move(rgba), std::move(key));
+  t->autorelease();
+  return t;
+}
+
+void Texture::setPixels(int width, int height, std::vector<uint8_t> rgba) {
+  width_ = width;
+  height_ = height;
+  pixels_ = std::move(rgba);
+  ++revision_;
+}
+
+bool Texture::reload() {
+  if (!reloader_) return false;
+  return reloader_(*this);
+}
+
+}  // namespace engine

@@ -1,0 +1,65 @@
+// A texture: an image of a given pixel size. The pixels are RGBA8 with
+// straight alpha, top row first. The render backend keeps its own copy in
+// `backendData`, which it rebuilds when `revision` changes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/geometry.h"
+#include "engine/base/ref.h"
+
+namespace engine {
+
+class Texture : public Ref {
+ public:
+  // Backend-owned data attached to a texture (for example an SDL texture).
+  struct BackendData {
+    virtual ~BackendData() = default;
+    uint32_t revision = 0;
+  };
+
+  // Autoreleased. A placeholder has a size but no pixels (drawn as a flat
+  // colour by the backends).
+  static Texture* createPlaceholder(int width, int height, std::string key = "");
+  // Autoreleased; `rgba` holds width*height*4 bytes.
+  static Texture* createFromPixels(int width, int height, std::vector<uint8_t> rgba, std::string key = "");
+
+  int pixelsWide() const { return width_; }
+  int pixelsHigh() const { return height_; }
+  Size contentSize() const { return Size(static_cast<float>(width_), static_cast<float>(height_)); }
+  const std::string& key() const { return key_; }
+  void setKey(std::string key) { key_ = std::move(key); }
+
+  bool hasPixels() const { return !pixels_.empty(); }
+  const std::vector<uint8_t>& pixels() const { return pixels_; }
+  // Replaces the image (reload, re-render); bumps the revision.
+  void setPixels(int width, int height, std::vector<uint8_t> rgba);
+  uint32_t revision() const { return revision_; }
+
+  // Linear (true) or nearest (false) sampling.
+  void setAntiAlias(bool on) { antiAlias_ = on; ++revision_; }
+  bool isAntiAlias() const { return antiAlias_; }
+
+  // How the texture rebuilds its pixels after a device reset or a reload of
+  // everything: set by whoever made it (file loader, label renderer).
+  void setReloader(std::function<bool(Texture&)> fn) { reloader_ = std::move(fn); }
+  bool reload();
+
+  std::unique_ptr<BackendData> backendData;
+
+ private:
+  Texture(int w, int h, std::vector<uint8_t> rgba, std::string key);
+
+  int width_ = 0, height_ = 0;
+  std::string key_;
+  std::vector<uint8_t> pixels_;
+  uint32_t revision_ = 1;
+  bool antiAlias_ = true;
+  std::function<bool(Texture&)> reloader_;
+};
+
+}  // namespace engine

@@ -1,0 +1,84 @@
+// A sprite: a textured quad cut from a texture (a rectangle in texture
+// pixels, origin top-left), with flips, tint, opacity and blending. The part
+// of a rectangle beyond the texture is transparent.
+#pragma once
+
+#include <string>
+
+#include "engine/scene/node.h"
+#include "engine/scene/sprite_frame.h"
+
+namespace engine {
+
+class Sprite : public Node {
+ public:
+  // A sprite without a texture (it gets one from a frame or an animation).
+  static Sprite* create();
+  static Sprite* createWithTexture(Texture* texture);
+  static Sprite* createWithTexture(Texture* texture, const Rect& rect, bool rotated = false);
+  static Sprite* createWithSpriteFrame(SpriteFrame* frame);
+  // Through the texture cache and the sprite-frame cache; defined by the
+  // assets module. A missing file or frame gives a sprite of the shared
+  // placeholder texture (logged), never null.
+  static Sprite* create(const std::string& file);
+  static Sprite* create(const std::string& file, const Rect& rect);
+  static Sprite* createWithFrameName(const std::string& frameName);
+
+  bool initWithTexture(Texture* texture, const Rect& rect, bool rotated);
+
+  // Keeps rect, size, position and anchor; a sprite without a rect takes
+  // the whole texture.
+  void setTexture(Texture* texture);
+  Texture* getTexture() const { return texture_; }
+  // Sets the rectangle and the content size to its size.
+  void setTextureRect(const Rect& rect, bool rotated = false);
+  void setTextureRect(const Rect& rect, bool rotated, Size untrimmedSize);
+  const Rect& getTextureRect() const { return rect_; }
+  bool isTextureRectRotated() const { return rotated_; }
+  // Texture, rect, rotation, offset; content size = untrimmed size.
+  void setDisplayFrame(SpriteFrame* frame);
+  // Whether the sprite shows exactly that frame.
+  bool isFrameDisplayed(const SpriteFrame* frame) const;
+
+  void setFlippedX(bool f) { flipX_ = f; }
+  void setFlippedY(bool f) { flipY_ = f; }
+  bool isFlippedX() const { return flipX_; }
+  bool isFlippedY() const { return flipY_; }
+  void setBlend(Blend b) { blend_ = b; }
+  Blend getBlend() const { return blend_; }
+
+  void draw(DrawList& list, const AffineTransform& nodeToWorld) override;
+
+ protected:
+  RefPtr<Texture> texture_;
+  Rect rect_;
+  bool rotated_ = false;
+  bool hasRect_ = false;
+  Vec2 frameOffset_;
+  bool flipX_ = false, flipY_ = false;
+  Blend blend_;
+};
+
+// A container of sprites cut from one texture. Children draw with their own
+// texture; capacity is a hint.
+class SpriteBatch : public Node {
+ public:
+  static SpriteBatch* createWithTexture(Texture* texture, unsigned capacity = 29);
+  // Through the texture cache; defined by the assets module.
+  static SpriteBatch* create(const std::string& file, unsigned capacity = 29);
+  bool initWithTexture(Texture* texture, unsigned capacity);
+
+  Texture* getTexture() const { return texture_; }
+  void setTexture(Texture* t) { texture_ = t; }
+  Blend getBlend() const { return blend_; }
+  void setBlend(Blend b) { blend_ = b; }
+
+ protected:
+  void childAdded(Node* child) override;
+
+  RefPtr<Texture> texture_;
+  Blend blend_;
+  bool warned_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,111 @@
+// The scheduler: per-frame updates and interval timers on reference-counted
+// targets (nodes or plain objects), pause and resume per target, and a
+// thread-safe queue of tasks for the render thread.
+//
+// Order inside one tick: posted tasks (FIFO), the hooks that run before the
+// updates (the action manager), updates by ascending priority then order of
+// registration, timers in order of registration. Entries added during a tick
+// start in the next tick; entries removed during a tick are skipped at once.
+// Every callback holds a reference to its target while it runs.
+#pragma once
+
+#include <climits>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/base/ref.h"
+
+namespace engine {
+
+// A member function of a Ref subclass taking the elapsed time.
+using TimerFn = void (Ref::*)(float);
+
+template <class T>
+TimerFn timerFn(void (T::*fn)(float)) {
+  return static_cast<TimerFn>(fn);
+}
+
+class Scheduler {
+ public:
+  static constexpr unsigned kRepeatForever = UINT_MAX;
+
+  Scheduler();
+  ~Scheduler();
+  Scheduler(const Scheduler&) = delete;
+  Scheduler& operator=(const Scheduler&) = delete;
+
+  // Calls fn(dt) every frame. One update per target; scheduling again only
+  // replaces the function and priority.
+  void addFrameUpdate(Ref* target, std::function<void(float)> fn, int priority, bool paused);
+  void removeFrameUpdate(Ref* target);
+  bool hasFrameUpdate(Ref* target) const;
+
+  // Interval timer. The timer accumulates frame time; when the accumulated
+  // time reaches `interval` (or `delay` before the first call) it is called
+  // once with the accumulated time, which then restarts from zero: at most
+  // one call per frame, no catch-up. `repeat` counts the calls after the
+  // first (0 = once). Scheduling an existing timer again only changes its
+  // interval, repeat and delay.
+  void addTimer(Ref* target, TimerFn fn, float interval, unsigned repeat, float delay, bool paused);
+  void addTimer(Ref* target, const std::string& key, std::function<void(float)> fn, float interval,
+                unsigned repeat, float delay, bool paused);
+  void removeTimer(Ref* target, TimerFn fn);
+  void removeTimer(Ref* target, const std::string& key);
+  bool hasTimer(Ref* target, TimerFn fn) const;
+  bool hasTimer(Ref* target, const std::string& key) const;
+
+  // Every timer and the update of the target; its pause state is forgotten.
+  void removeAll(Ref* target);
+
+  void pauseTarget(Ref* target);
+  void resumeTarget(Ref* target);
+  bool isTargetPaused(Ref* target) const;
+
+  // Thread-safe: runs `task` on the render thread at the start of the next
+  // tick, in the order posted.
+  void post(std::function<void()> task);
+
+  // Hooks run each tick after the posted tasks, before the updates.
+  void setPreUpdateHook(std::function<void(float)> hook) { preUpdate_ = std::move(hook); }
+
+  void tick(float dt);
+
+  // Counts for tests and statistics.
+  std::size_t updateCount() const;
+  std::size_t timerCount() const;
+
+ private:
+  struct TargetState;
+  struct Update;
+  struct Timer;
+
+  TargetState* state(Ref* target, bool create, bool paused);
+  const TargetState* findState(Ref* target) const;
+  Timer* findTimer(Ref* target, TimerFn fn, const std::string& key) const;
+  void addTimerImpl(Ref* target, TimerFn fn, const std::string& key, std::function<void(float)> func,
+                    float interval, unsigned repeat, float delay, bool paused);
+  void removeTimerImpl(Ref* target, TimerFn fn, const std::string& key);
+  void mergePending();
+  void compact();
+  void runPosted();
+
+  std::unordered_map<Ref*, std::shared_ptr<TargetState>> targets_;
+  std::vector<std::shared_ptr<Update>> updates_;
+  std::vector<std::shared_ptr<Timer>> timers_;
+  std::vector<std::shared_ptr<Update>> pendingUpdates_;
+  std::vector<std::shared_ptr<Timer>> pendingTimers_;
+  bool ticking_ = false;
+  bool dirty_ = false;
+  uint64_t order_ = 0;
+  std::function<void(float)> preUpdate_;
+
+  mutable std::mutex postMutex_;
+  std::vector<std::function<void()>> posted_;
+};
+
+}  // namespace engine
