@@ -84,6 +84,7 @@ class ActionInstant : public FiniteTimeAction {
 
 class Sequence : public ActionInterval {
  public:
+  float leftover() const override { return done_ ? carry_ : 0; }
   // Autoreleased; empty entries are skipped.
   static Sequence* create(std::initializer_list<FiniteTimeAction*> actions);
   static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
@@ -95,10 +96,12 @@ class Sequence : public ActionInterval {
  private:
   std::vector<RefPtr<FiniteTimeAction>> actions_;
   std::size_t current_ = 0;
+  float carry_ = 0;
 };
 
 class Spawn : public ActionInterval {
  public:
+  float leftover() const override { return done_ ? carry_ : 0; }
   static Spawn* create(std::initializer_list<FiniteTimeAction*> actions);
   static Spawn* create(const std::vector<FiniteTimeAction*>& actions);
   void startWithTarget(Node* target) override;
@@ -108,10 +111,12 @@ class Spawn : public ActionInterval {
 
  private:
   std::vector<RefPtr<FiniteTimeAction>> actions_;
+  float carry_ = 0;
 };
 
 class Repeat : public ActionInterval {
  public:
+  float leftover() const override { return done_ ? carry_ : 0; }
   static Repeat* create(FiniteTimeAction* action, unsigned times);
   void startWithTarget(Node* target) override;
   void step(float dt) override;
@@ -122,6 +127,7 @@ class Repeat : public ActionInterval {
  private:
   RefPtr<FiniteTimeAction> inner_;
   unsigned times_ = 1, count_ = 0;
+  float carry_ = 0;
 };
 
 class RepeatForever : public Action {

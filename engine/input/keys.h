@@ -23,7 +23,10 @@ class KeyDispatcher {
  public:
   void addDelegate(KeyDelegate* delegate, Ref* owner);
   void removeDelegate(KeyDelegate* delegate);
-  void removeAllDelegates() { delegates_.clear(); }
+  void removeAllDelegates() {
+    for (auto& e : delegates_) e->removed = true;
+    delegates_.clear();
+  }
   bool hasDelegate(const KeyDelegate* delegate) const;
   std::size_t delegateCount() const;
   // Whether any delegate took the key.

@@ -11,6 +11,7 @@ namespace engine {
 class Layer : public Node, public TouchDelegate, public KeyDelegate {
  public:
   static Layer* create();
+  ~Layer() override;
   bool init() override;
 
   // On: registered with the touch dispatcher now when running, otherwise at

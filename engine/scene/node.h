@@ -177,6 +177,7 @@ class Node : public Ref {
   bool ignoreAnchor_ = false;
   bool visible_ = true;
   bool running_ = false;
+  bool paused_ = false;  // pauseNode() in force
   int tag_ = kInvalidTag;
   int z_ = 0;
   uint64_t arrival_ = 0;

@@ -65,6 +65,8 @@ class Scheduler {
   void pauseTarget(Ref* target);
   void resumeTarget(Ref* target);
   bool isTargetPaused(Ref* target) const;
+  // Whether the scheduler has any record of the target.
+  bool isKnown(Ref* target) const { return targets_.count(target) != 0; }
 
   // Thread-safe: runs `task` on the render thread at the start of the next
   // tick, in the order posted.

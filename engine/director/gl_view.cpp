@@ -1,0 +1,40 @@
+#include "engine/director/gl_view.h"
+
+#include <algorithm>
+
+namespace engine {
+
+void GLView::setSurfaceSize(float w, float h) {
+  surface_ = Size(w, h);
+  recompute();
+}
+
+void GLView::setDesignSize(float w, float h) {
+  design_ = Size(w, h);
+  recompute();
+}
+
+void GLView::recompute() {
+  if (design_.width <= 0 || design_.height <= 0 || surface_.width <= 0 || surface_.height <= 0) {
+    scale_ = 1;
+    viewport_ = Rect(0, 0, design_.width, design_.height);
+    return;
+  }
+  scale_ = std::min(surface_.width / design_.width, surface_.height / design_.height);
+  const float w = design_.width * scale_, h = design_.height * scale_;
+  viewport_ = Rect((surface_.width - w) / 2, (surface_.height - h) / 2, w, h);
+}
+
+Vec2 GLView::toDesign(Vec2 p) const {
+  const float x = (p.x - viewport_.minX()) / scale_;
+  const float yFromTop = (p.y - viewport_.minY()) / scale_;
+  return Vec2(x, design_.height - yFromTop);
+}
+
+Rect GLView::designToSurface(const Rect& r) const {
+  const float x = viewport_.minX() + r.minX() * scale_;
+  const float yTop = viewport_.minY() + (design_.height - r.maxY()) * scale_;
+  return Rect(x, yTop, r.size.width * scale_, r.size.height * scale_);
+}
+
+}  // namespace engine

@@ -1,0 +1,293 @@
+#include "engine/scene/node.h"
+
+#include <algorithm>
+
+#include "engine/actions/action.h"
+#include "engine/base/log.h"
+#include "engine/director/director.h"
+
+namespace engine {
+namespace {
+uint64_t g_arrival = 0;
+
+Scheduler& sched() { return Director::instance().scheduler(); }
+ActionManager& actions() { return Director::instance().actionManager(); }
+}  // namespace
+
+Node* Node::create() {
+  auto* n = new Node();
+  n->autorelease();
+  return n;
+}
+
+Node::Node() = default;
+
+Node::~Node() {
+  for (auto& c : children_) c->parent_ = nullptr;
+  Director& d = Director::instance();
+  d.actionManager().removeAllFromTarget(this);
+  d.scheduler().removeAll(this);
+}
+
+void Node::setPosition(Vec2 p) {
+  position_ = p;
+  transformDirty_ = true;
+}
+
+void Node::setAnchorPoint(Vec2 a) {
+  anchor_ = a;
+  transformDirty_ = true;
+}
+
+void Node::setContentSize(Size s) {
+  contentSize_ = s;
+  transformDirty_ = true;
+}
+
+void Node::setIgnoreAnchorForPosition(bool ignore) {
+  ignoreAnchor_ = ignore;
+  transformDirty_ = true;
+}
+
+void Node::setScale(float s) {
+  scaleX_ = scaleY_ = s;
+  transformDirty_ = true;
+}
+
+void Node::setScaleX(float s) {
+  scaleX_ = s;
+  transformDirty_ = true;
+}
+
+void Node::setScaleY(float s) {
+  scaleY_ = s;
+  transformDirty_ = true;
+}
+
+void Node::setRotation(float deg) {
+  rotation_ = deg;
+  transformDirty_ = true;
+}
+
+bool Node::isVisibleInTree() const {
+  for (const Node* n = this; n; n = n->parent_)
+    if (!n->visible_) return false;
+  return true;
+}
+
+// --- children ------------------------------------------------------------
+
+void Node::addChild(Node* child) { addChild(child, child ? child->z_ : 0, child ? child->tag_ : kInvalidTag); }
+void Node::addChild(Node* child, int z) { addChild(child, z, child ? child->tag_ : kInvalidTag); }
+
+void Node::addChild(Node* child, int z, int tag) {
+  if (!child) {
+    log("addChild: null child ignored");
+    return;
+  }
+  if (child->parent_) {
+    log("addChild: node already has a parent; ignored");
+    return;
+  }
+  if (child == this) return;
+  child->parent_ = this;
+  child->z_ = z;
+  child->tag_ = tag;
+  child->arrival_ = ++g_arrival;
+  children_.emplace_back(child);
+  childrenDirty_ = true;
+  childAdded(child);
+  if (running_) child->onEnter();
+}
+
+void Node::detachChild(std::size_t index, bool cleanup) {
+  RefPtr<Node> child = children_[index];
+  if (child->running_) child->onExit();
+  if (cleanup) child->cleanup();
+  // The child's exit may have changed the list; find it again.
+  auto it = std::find(children_.begin(), children_.end(), child);
+  if (it != children_.end()) {
+    child->parent_ = nullptr;
+    children_.erase(it);
+  }
+}
+
+void Node::removeChild(Node* child, bool cleanup) {
+  if (!child || child->parent_ != this) return;
+  for (std::size_t i = 0; i < children_.size(); ++i) {
+    if (children_[i].get() == child) {
+      detachChild(i, cleanup);
+      return;
+    }
+  }
+}
+
+void Node::removeChildWithTag(int tag, bool cleanup) {
+  if (Node* c = childWithTag(tag)) removeChild(c, cleanup);
+}
+
+void Node::removeFromParent(bool cleanup) {
+  if (parent_) parent_->removeChild(this, cleanup);
+}
+
+void Node::removeAllChildren(bool cleanup) {
+  std::vector<RefPtr<Node>> old;
+  old.swap(children_);
+  for (auto& c : old) {
+    if (c->running_) c->onExit();
+    if (cleanup) c->cleanup();
+    c->parent_ = nullptr;
+  }
+}
+
+Node* Node::childWithTag(int tag) const {
+  sortChildren();
+  for (const auto& c : children_)
+    if (c->tag_ == tag) return c.get();
+  return nullptr;
+}
+
+void Node::setChildZ(Node* child, int z) {
+  if (!child || child->parent_ != this) return;
+  child->z_ = z;
+  child->arrival_ = ++g_arrival;
+  childrenDirty_ = true;
+}
+
+void Node::sortChildren() const {
+  if (!childrenDirty_) return;
+  std::sort(children_.begin(), children_.end(), [](const RefPtr<Node>& a, const RefPtr<Node>& b) {
+    return a->z_ != b->z_ ? a->z_ < b->z_ : a->arrival_ < b->arrival_;
+  });
+  childrenDirty_ = false;
+}
+
+const std::vector<RefPtr<Node>>& Node::getChildren() const {
+  sortChildren();
+  return children_;
+}
+
+// --- life cycle ------------------------------------------------------------
+
+void Node::onEnter() {
+  running_ = true;
+  resumeNode();
+  std::vector<RefPtr<Node>> kids = children_;
+  for (auto& c : kids)
+    if (c->parent_ == this && !c->running_) c->onEnter();
+}
+
+void Node::onExit() {
+  Scheduler& s = sched();
+  if (s.isKnown(this)) s.pauseTarget(this);
+  actions().pauseTarget(this);
+  running_ = false;
+  std::vector<RefPtr<Node>> kids = children_;
+  for (auto& c : kids)
+    if (c->parent_ == this && c->running_) c->onExit();
+}
+
+void Node::cleanup() {
+  stopAllActions();
+  removeAllTimers();
+  std::vector<RefPtr<Node>> kids = children_;
+  for (auto& c : kids) c->cleanup();
+}
+
+// --- actions ---------------------------------------------------------------
+
+Action* Node::runAction(Action* action) {
+  if (!action) return nullptr;
+  actions().addAction(action, this, !running_ || paused_);
+  return action;
+}
+
+void Node::stopAllActions() { actions().removeAllFromTarget(this); }
+void Node::stopAction(Action* action) { actions().removeAction(action); }
+void Node::stopActionWithTag(int tag) { actions().removeByTag(tag, this); }
+Action* Node::actionWithTag(int tag) const { return actions().getByTag(tag, const_cast<Node*>(this)); }
+std::size_t Node::numberOfRunningActions() const { return actions().countForTarget(const_cast<Node*>(this)); }
+
+// --- scheduling ------------------------------------------------------------
+
+void Node::startFrameUpdate(int priority) {
+  sched().addFrameUpdate(this, [this](float dt) { update(dt); }, priority, !running_ || paused_);
+}
+
+void Node::stopFrameUpdate() { sched().removeFrameUpdate(this); }
+
+void Node::addTimer(TimerFn fn, float interval, unsigned repeat, float delay) {
+  sched().addTimer(this, fn, interval, repeat, delay, !running_ || paused_);
+}
+
+void Node::removeTimer(TimerFn fn) { sched().removeTimer(this, fn); }
+void Node::removeAllTimers() { sched().removeAll(this); }
+
+void Node::pauseNode() {
+  paused_ = true;
+  sched().pauseTarget(this);
+  actions().pauseTarget(this);
+}
+
+void Node::resumeNode() {
+  paused_ = false;
+  Scheduler& s = sched();
+  if (s.isKnown(this)) s.resumeTarget(this);
+  actions().resumeTarget(this);
+}
+
+void Node::pauseTree() {
+  pauseNode();
+  for (auto& c : children_) c->pauseTree();
+}
+
+void Node::resumeTree() {
+  resumeNode();
+  for (auto& c : children_) c->resumeTree();
+}
+
+// --- coordinates -------------------------------------------------------------
+
+AffineTransform Node::nodeToParentTransform() const {
+  if (!transformDirty_) return transform_;
+  const Vec2 anchorPx(anchor_.x * contentSize_.width, anchor_.y * contentSize_.height);
+  Vec2 t = position_;
+  if (ignoreAnchor_) t += anchorPx;
+  AffineTransform m = AffineTransform::translation(t.x, t.y);
+  if (rotation_ != 0) m = m * AffineTransform::rotationDegrees(rotation_);
+  if (scaleX_ != 1 || scaleY_ != 1) m = m * AffineTransform::scaling(scaleX_, scaleY_);
+  if (anchorPx.x != 0 || anchorPx.y != 0) m = m * AffineTransform::translation(-anchorPx.x, -anchorPx.y);
+  transform_ = m;
+  transformDirty_ = false;
+  return transform_;
+}
+
+AffineTransform Node::nodeToWorldTransform() const {
+  AffineTransform m = nodeToParentTransform();
+  for (const Node* p = parent_; p; p = p->parent_) m = p->nodeToParentTransform() * m;
+  return m;
+}
+
+Rect Node::boundingBox() const {
+  return nodeToParentTransform().apply(Rect(0, 0, contentSize_.width, contentSize_.height));
+}
+
+// --- drawing -----------------------------------------------------------------
+
+void Node::visitChildren(DrawList& list, const AffineTransform& world, bool negative) {
+  for (const auto& c : children_) {
+    if ((c->z_ < 0) != negative) continue;
+    c->visit(list, world);
+  }
+}
+
+void Node::visit(DrawList& list, const AffineTransform& parentToWorld) {
+  if (!visible_) return;
+  const AffineTransform world = parentToWorld * nodeToParentTransform();
+  sortChildren();
+  visitChildren(list, world, true);
+  draw(list, world);
+  visitChildren(list, world, false);
+}
+
+}  // namespace engine
