@@ -1,0 +1,238 @@
+#include "engine/platform/settings_store.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <system_error>
+
+#include "engine/base/log.h"
+#include "engine/platform/file_utils.h"
+
+namespace fs = std::filesystem;
+
+namespace engine {
+namespace {
+
+std::unique_ptr<SettingsStore>& slot() {
+  static std::unique_ptr<SettingsStore> p;
+  return p;
+}
+
+void initXml() {
+  static std::once_flag once;
+  std::call_once(once, [] { xmlInitParser(); });
+}
+
+std::string format(const char* fmt, double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, fmt, v);
+  return buf;
+}
+
+std::string escape(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string attr(xmlNode* node, const char* name) {
+  xmlChar* v = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
+  if (!v) return "";
+  std::string s(reinterpret_cast<const char*>(v));
+  xmlFree(v);
+  return s;
+}
+
+bool hasAttr(xmlNode* node, const char* name) {
+  return xmlHasProp(node, reinterpret_cast<const xmlChar*>(name)) != nullptr;
+}
+
+// Only the literal text of the element: nothing is expanded.
+std::string literalText(xmlNode* node) {
+  std::string s;
+  for (xmlNode* c = node->children; c; c = c->next) {
+    if ((c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) && c->content)
+      s += reinterpret_cast<const char*>(c->content);
+  }
+  return s;
+}
+
+}  // namespace
+
+SettingsStore& SettingsStore::instance() {
+  auto& p = slot();
+  if (!p) p = std::make_unique<SettingsStore>(FileUtils::instance().getWritablePath() + kFileName);
+  return *p;
+}
+
+void SettingsStore::reset() { slot().reset(); }
+
+SettingsStore::SettingsStore(std::string path) : path_(std::move(path)) { load(); }
+
+void SettingsStore::moveAside(const char* why) {
+  std::string aside = path_ + ".corrupt";
+  std::error_code ec;
+  fs::rename(path_, aside, ec);
+  if (ec) {
+    log("SettingsStore: \"%s\" is corrupt (%s) and cannot be kept as \"%s\" (%s); starting from defaults",
+        path_.c_str(), why, aside.c_str(), ec.message().c_str());
+  } else {
+    log("SettingsStore: \"%s\" is corrupt (%s); kept as \"%s\", starting from defaults", path_.c_str(), why,
+        aside.c_str());
+  }
+  values_.clear();
+}
+
+void SettingsStore::load() {
+  values_.clear();
+  std::error_code ec;
+  if (!fs::exists(path_, ec)) return;  // first run
+  std::ifstream in(path_, std::ios::binary);
+  if (!in) {
+    log("SettingsStore: cannot read \"%s\"; starting from defaults", path_.c_str());
+    return;
+  }
+  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (data.empty()) {
+    moveAside("empty file");
+    return;
+  }
+  if (data.size() > static_cast<std::size_t>(INT_MAX)) {
+    moveAside("too large");
+    return;
+  }
+  initXml();
+  xmlDoc* doc = xmlReadMemory(data.data(), static_cast<int>(data.size()), path_.c_str(), nullptr,
+                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  if (!doc) {
+    moveAside("not well-formed XML");
+    return;
+  }
+  xmlNode* root = xmlDocGetRootElement(doc);
+  const char* problem = nullptr;
+  if (doc->intSubset || doc->extSubset)
+    problem = "document type declarations are not allowed";
+  else if (!root || std::strcmp(reinterpret_cast<const char*>(root->name), "settings") != 0)
+    problem = "no <settings> root";
+  if (problem) {
+    xmlFreeDoc(doc);
+    moveAside(problem);
+    return;
+  }
+  for (xmlNode* n = root->children; n; n = n->next) {
+    if (n->type != XML_ELEMENT_NODE) continue;
+    if (std::strcmp(reinterpret_cast<const char*>(n->name), "entry") != 0 || !hasAttr(n, "key")) {
+      log("SettingsStore: skipped an unknown element <%s> in \"%s\"", reinterpret_cast<const char*>(n->name),
+          path_.c_str());
+      continue;
+    }
+    values_[attr(n, "key")] = Value{attr(n, "type"), literalText(n)};
+  }
+  xmlFreeDoc(doc);
+}
+
+const std::string* SettingsStore::text(const std::string& key) const {
+  auto it = values_.find(key);
+  return it == values_.end() ? nullptr : &it->second.text;
+}
+
+int SettingsStore::getInt(const std::string& key, int def) const {
+  const std::string* t = text(key);
+  if (!t) return def;
+  const char* s = t->c_str();
+  char* end = nullptr;
+  errno = 0;
+  long v = std::strtol(s, &end, 10);
+  if (end == s) return def;
+  if (v > INT_MAX) return INT_MAX;
+  if (v < INT_MIN) return INT_MIN;
+  return static_cast<int>(v);
+}
+
+bool SettingsStore::getBool(const std::string& key, bool def) const {
+  const std::string* t = text(key);
+  if (!t) return def;
+  if (*t == "true" || *t == "1") return true;
+  if (*t == "false" || *t == "0") return false;
+  return def;
+}
+
+double SettingsStore::getDouble(const std::string& key, double def) const {
+  const std::string* t = text(key);
+  if (!t) return def;
+  const char* s = t->c_str();
+  char* end = nullptr;
+  double v = std::strtod(s, &end);
+  return end == s ? def : v;
+}
+
+float SettingsStore::getFloat(const std::string& key, float def) const {
+  const std::string* t = text(key);
+  if (!t) return def;
+  const char* s = t->c_str();
+  char* end = nullptr;
+  float v = std::strtof(s, &end);
+  return end == s ? def : v;
+}
+
+void SettingsStore::setInt(const std::string& key, int v) { values_[key] = Value{"int", std::to_string(v)}; }
+void SettingsStore::setBool(const std::string& key, bool v) { values_[key] = Value{"bool", v ? "true" : "false"}; }
+void SettingsStore::setFloat(const std::string& key, float v) { values_[key] = Value{"float", format("%.9g", v)}; }
+void SettingsStore::setDouble(const std::string& key, double v) {
+  values_[key] = Value{"double", format("%.17g", v)};
+}
+
+bool SettingsStore::flush() {
+  std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings>\n";
+  for (const auto& [key, v] : values_) {
+    out += "  <entry key=\"" + escape(key) + "\"";
+    if (!v.type.empty()) out += " type=\"" + escape(v.type) + "\"";
+    out += ">" + escape(v.text) + "</entry>\n";
+  }
+  out += "</settings>\n";
+
+  std::error_code ec;
+  fs::path parent = fs::path(path_).parent_path();
+  if (!parent.empty()) fs::create_directories(parent, ec);
+  std::string tmp = path_ + ".tmp";
+  FILE* f = std::fopen(tmp.c_str(), "wb");
+  if (!f) {
+    log("SettingsStore: cannot write \"%s\": %s", tmp.c_str(), std::strerror(errno));
+    return false;
+  }
+  bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+  ok = std::fflush(f) == 0 && ok;
+  ok = ::fsync(fileno(f)) == 0 && ok;
+  ok = std::fclose(f) == 0 && ok;
+  if (!ok) {
+    log("SettingsStore: writing \"%s\" failed: %s", tmp.c_str(), std::strerror(errno));
+    std::remove(tmp.c_str());
+    return false;
+  }
+  if (std::rename(tmp.c_str(), path_.c_str()) != 0) {
+    log("SettingsStore: cannot replace \"%s\": %s", path_.c_str(), std::strerror(errno));
+    std::remove(tmp.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace engine

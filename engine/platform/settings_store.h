@@ -1,0 +1,64 @@
+// The key-value settings store: ints, bools, floats and doubles kept as text,
+// written to "settings.xml" in the writable folder by flush().
+//
+// File: <settings><entry key="gold" type="int">100</entry>...</settings>,
+// read with libxml2 (no network, no entity expansion, no DTD) and written
+// atomically (a temporary file renamed over the old one). A corrupt or
+// truncated file is logged, kept aside as "<file>.corrupt" and the store
+// starts from defaults. Values set without a flush live in memory only and
+// reach the disk with the next flush of any key.
+//
+// A get of another type parses the stored text: bool takes "true"/"1" and
+// "false"/"0"; int takes the leading decimal number; float/double the
+// leading number; anything else gives the caller's default.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class SettingsStore {
+ public:
+  static constexpr const char* kFileName = "settings.xml";
+
+  // The store of the writable folder, opened at first use.
+  static SettingsStore& instance();
+  // Drops the shared store without flushing (tests; reopen reads the file).
+  static void reset();
+
+  // A store on the given file, loaded now. It needs no director.
+  explicit SettingsStore(std::string path);
+
+  int getInt(const std::string& key, int def = 0) const;
+  bool getBool(const std::string& key, bool def = false) const;
+  float getFloat(const std::string& key, float def = 0.f) const;
+  double getDouble(const std::string& key, double def = 0.0) const;
+
+  void setInt(const std::string& key, int v);
+  void setBool(const std::string& key, bool v);
+  void setFloat(const std::string& key, float v);
+  void setDouble(const std::string& key, double v);
+
+  bool hasKey(const std::string& key) const { return values_.count(key) != 0; }
+  // Writes every value; false (logged) when the file cannot be written,
+  // in which case the previous file stays as it was.
+  bool flush();
+
+  const std::string& path() const { return path_; }
+
+ private:
+  struct Value {
+    std::string type;
+    std::string text;
+  };
+  void load();
+  void moveAside(const char* why);
+  const std::string* text(const std::string& key) const;
+
+  std::string path_;
+  std::map<std::string, Value> values_;
+};
+
+}  // namespace engine
