@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include "kernel_fixture.h"
+
+using namespace engine;
+using kernel_test::KernelTest;
+
+namespace {
+
+struct TimerNode : Node {
+  std::vector<float> calls;
+  int selfStopAfter = -1;
+  bool rescheduleInside = false;
+  void tick(float elapsed) {
+    calls.push_back(elapsed);
+    if (selfStopAfter >= 0 && static_cast<int>(calls.size()) >= selfStopAfter) removeTimer(&TimerNode::tick);
+    if (rescheduleInside) {
+      // Stop and start again from inside the callback: counts from zero.
+      removeTimer(&TimerNode::tick);
+      addTimer(&TimerNode::tick, 0.8f);
+    }
+  }
+};
+
+}  // namespace
+
+using SchedulerTest = KernelTest;
+
+TEST_F(SchedulerTest, IntervalTimersCallAtMostOncePerFrame) {
+  struct Case {
+    float interval;
+    float dt;
+    int frames;
+    int expectedCalls;
+  } cases[] = {
+      {0, 1.0f / 64, 10, 10},        // every frame
+      {1e-5f, 1.0f / 60, 10, 10},    // shorter than a frame: still once per frame
+      {0.3f, 1.0f / 64, 64, 3},      // 0.3 s needs 20 frames at 1/64: calls at 20, 40, 60
+      {0.8f, 1.0f / 64, 64, 1},      // 52 frames
+      {0.3f, 1.0f / 60, 60, 3},      // 18 frames each
+      {0.3f, 0.5f, 4, 4},            // long frames: no catch-up
+  };
+  for (const auto& c : cases) {
+    auto* n = makeAutoreleased<TimerNode>();
+    scene->addChild(n);
+    n->addTimer(&TimerNode::tick, c.interval);
+    step(c.frames, c.dt);
+    EXPECT_EQ(static_cast<int>(n->calls.size()), c.expectedCalls) << "interval " << c.interval << " dt " << c.dt;
+    if (!n->calls.empty()) {
+      EXPECT_GE(n->calls[0], c.interval);
+    }
+    n->removeFromParent();
+  }
+}
+
+TEST_F(SchedulerTest, TimerThatUnschedulesItselfStops) {
+  auto* n = makeAutoreleased<TimerNode>();
+  n->selfStopAfter = 2;
+  scene->addChild(n);
+  n->addTimer(&TimerNode::tick, 0.3f);
+  step(100, 1.0f / 64);
+  EXPECT_EQ(n->calls.size(), 2u);
+  EXPECT_FALSE(director().scheduler().hasTimer(n, timerFn(&TimerNode::tick)));
+}
+
+TEST_F(SchedulerTest, RescheduleInsideCallbackRestartsTheCount) {
+  auto* n = makeAutoreleased<TimerNode>();
+  n->rescheduleInside = true;
+  scene->addChild(n);
+  n->addTimer(&TimerNode::tick, 0.8f);
+  step(52, 1.0f / 64);  // 0.8125 s
+  ASSERT_EQ(n->calls.size(), 1u);
+  step(51, 1.0f / 64);  // 0.797 s since: not yet
+  EXPECT_EQ(n->calls.size(), 1u);
+  step(1, 1.0f / 64);
+  EXPECT_EQ(n->calls.size(), 2u);
+}
+
+TEST_F(SchedulerTest, OneShotAndDelay) {
+  auto* n = makeAutoreleased<TimerNode>();
+  scene->addChild(n);
+  n->addTimerOnce(&TimerNode::tick, 0.25f);
+  step(40, 1.0f / 64);
+  ASSERT_EQ(n->calls.size(), 1u);
+  EXPECT_FLOAT_EQ(n->calls[0], 0.25f);
+}
+
+TEST_F(SchedulerTest, PauseNodeStopsItsOwnTimersOnly) {
+  auto* parent = makeAutoreleased<TimerNode>();
+  auto* child = makeAutoreleased<TimerNode>();
+  parent->addChild(child);
+  scene->addChild(parent);
+  parent->addTimer(&TimerNode::tick);
+  child->addTimer(&TimerNode::tick);
+  parent->pauseNode();
+  step(3, 0.1f);
+  EXPECT_EQ(parent->calls.size(), 0u);
+  EXPECT_EQ(child->calls.size(), 3u);
+  // A timer added while paused waits too.
+  parent->startFrameUpdate();
+  parent->resumeNode();
+  step(1, 0.1f);
+  EXPECT_EQ(parent->calls.size(), 1u);
+}
+
+TEST_F(SchedulerTest, PlainObjectTargetIsPausedAndResumedThroughPost) {
+  struct Dispatcher : Ref {
+    int runs = 0;
+    void dispatch(float) {
+      ++runs;
+      Director::instance().scheduler().pauseTarget(this);  // queue empty: sleep again
+    }
+  };
+  RefPtr<Dispatcher> d = RefPtr<Dispatcher>::adopt(new Dispatcher());
+  Scheduler& s = director().scheduler();
+  s.addTimer(d, timerFn(&Dispatcher::dispatch), 0, Scheduler::kRepeatForever, 0, true);
+  step(3, 0.016f);
+  EXPECT_EQ(d->runs, 0);
+  Dispatcher* raw = d.get();
+  s.post([raw] { Director::instance().scheduler().resumeTarget(raw); });
+  step(3, 0.016f);
+  EXPECT_EQ(d->runs, 1);
+  s.removeAll(d);
+}
+
+TEST_F(SchedulerTest, UpdatesRunByPriorityThenRegistration) {
+  std::vector<int> order;
+  struct U : Node {
+    std::vector<int>* order;
+    int id;
+    void update(float) override { order->push_back(id); }
+  };
+  auto add = [&](int id, int priority) {
+    auto* u = makeAutoreleased<U>();
+    u->order = &order;
+    u->id = id;
+    scene->addChild(u);
+    u->startFrameUpdate(priority);
+    return u;
+  };
+  add(1, 0);
+  add(2, -1);
+  U* three = add(3, 0);
+  add(4, -1);
+  step(1, 0.1f);
+  EXPECT_EQ(order, (std::vector<int>{2, 4, 1, 3}));
+  three->stopFrameUpdate();
+  order.clear();
+  step(1, 0.1f);
+  EXPECT_EQ(order, (std::vector<int>{2, 4, 1}));
+}
