@@ -4,10 +4,12 @@
 
 namespace engine {
 
+// The entries own the state they share (a target's pause flag); the state
+// only points back at its live entries, which the tick's lists own.
 struct Scheduler::TargetState {
   bool paused = false;
-  std::shared_ptr<Update> update;
-  std::vector<std::shared_ptr<Timer>> timers;
+  Update* update = nullptr;
+  std::vector<Timer*> timers;
 };
 
 struct Scheduler::Update {
@@ -69,7 +71,7 @@ void Scheduler::addFrameUpdate(Ref* target, std::function<void(float)> fn, int p
   u->fn = std::move(fn);
   u->priority = priority;
   u->order = order_++;
-  st->update = u;
+  st->update = u.get();
   if (ticking_) {
     pendingUpdates_.push_back(std::move(u));
   } else {
@@ -82,7 +84,7 @@ void Scheduler::removeFrameUpdate(Ref* target) {
   TargetState* st = state(target, false, false);
   if (!st || !st->update) return;
   st->update->dead = true;
-  st->update.reset();
+  st->update = nullptr;
   dirty_ = true;
 }
 
@@ -94,9 +96,9 @@ bool Scheduler::hasFrameUpdate(Ref* target) const {
 Scheduler::Timer* Scheduler::findTimer(Ref* target, TimerFn fn, const std::string& key) const {
   const TargetState* st = findState(target);
   if (!st) return nullptr;
-  for (const auto& t : st->timers) {
+  for (Timer* t : st->timers) {
     if (t->dead) continue;
-    if (fn ? t->fn == fn : (!t->fn && t->key == key)) return t.get();
+    if (fn ? t->fn == fn : (!t->fn && t->key == key)) return t;
   }
   return nullptr;
 }
@@ -121,7 +123,7 @@ void Scheduler::addTimerImpl(Ref* target, TimerFn fn, const std::string& key, st
   t->repeat = repeat;
   t->delay = delay;
   t->useDelay = delay > 0;
-  st->timers.push_back(t);
+  st->timers.push_back(t.get());
   if (ticking_) {
     pendingTimers_.push_back(std::move(t));
   } else {
@@ -165,7 +167,7 @@ void Scheduler::removeAll(Ref* target) {
   if (it == targets_.end()) return;
   TargetState& st = *it->second;
   if (st.update) st.update->dead = true;
-  for (auto& t : st.timers) t->dead = true;
+  for (Timer* t : st.timers) t->dead = true;
   targets_.erase(it);
   dirty_ = true;
 }
