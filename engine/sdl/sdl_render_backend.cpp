@@ -1,0 +1,659 @@
+#include "engine/sdl/sdl_render_backend.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/base/log.h"
+
+namespace engine {
+
+struct SdlRenderBackend::Upload : Texture::BackendData {
+  explicit Upload(SdlRenderBackend* o) : owner(o) {}
+  ~Upload() override {
+    if (owner) owner->forget(this);
+  }
+  void drop() {
+    if (tex) SDL_DestroyTexture(tex);
+    if (target) SDL_DestroyTexture(target);
+    tex = target = nullptr;
+    failed = false;
+  }
+  SdlRenderBackend* owner;
+  SDL_Texture* tex = nullptr;     // the engine texture's pixels
+  SDL_Texture* target = nullptr;  // when the texture is a render target
+  int w = 0, h = 0;               // size of `tex`
+  int targetW = 0, targetH = 0;
+  bool failed = false;            // the upload of `revision` failed
+};
+
+namespace {
+
+constexpr float kEps = 1e-3f;
+
+bool near(float a, float b) { return std::fabs(a - b) < kEps; }
+bool nearInt(float a) { return near(a, std::round(a)); }
+
+Rgba modulate(Rgba a, Rgba b) {
+  return {static_cast<uint8_t>(a.r * b.r / 255), static_cast<uint8_t>(a.g * b.g / 255),
+          static_cast<uint8_t>(a.b * b.b / 255), static_cast<uint8_t>(a.a * b.a / 255)};
+}
+
+bool toSdlFactor(BlendFactor f, SDL_BlendFactor* out) {
+  switch (f) {
+    case BlendFactor::Zero: *out = SDL_BLENDFACTOR_ZERO; return true;
+    case BlendFactor::One: *out = SDL_BLENDFACTOR_ONE; return true;
+    case BlendFactor::SrcColor: *out = SDL_BLENDFACTOR_SRC_COLOR; return true;
+    case BlendFactor::OneMinusSrcColor: *out = SDL_BLENDFACTOR_ONE_MINUS_SRC_COLOR; return true;
+    case BlendFactor::SrcAlpha: *out = SDL_BLENDFACTOR_SRC_ALPHA; return true;
+    case BlendFactor::OneMinusSrcAlpha: *out = SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA; return true;
+    case BlendFactor::DstAlpha: *out = SDL_BLENDFACTOR_DST_ALPHA; return true;
+    case BlendFactor::OneMinusDstAlpha: *out = SDL_BLENDFACTOR_ONE_MINUS_DST_ALPHA; return true;
+    case BlendFactor::DstColor: *out = SDL_BLENDFACTOR_DST_COLOR; return true;
+    case BlendFactor::OneMinusDstColor: *out = SDL_BLENDFACTOR_ONE_MINUS_DST_COLOR; return true;
+  }
+  return false;
+}
+
+// The blend factor for one channel, as the GL equation has it.
+float factor(BlendFactor f, const float* s, const float* d, int ch) {
+  switch (f) {
+    case BlendFactor::Zero: return 0;
+    case BlendFactor::One: return 1;
+    case BlendFactor::SrcColor: return s[ch];
+    case BlendFactor::OneMinusSrcColor: return 1 - s[ch];
+    case BlendFactor::SrcAlpha: return s[3];
+    case BlendFactor::OneMinusSrcAlpha: return 1 - s[3];
+    case BlendFactor::DstAlpha: return d[3];
+    case BlendFactor::OneMinusDstAlpha: return 1 - d[3];
+    case BlendFactor::DstColor: return d[ch];
+    case BlendFactor::OneMinusDstColor: return 1 - d[ch];
+  }
+  return 0;
+}
+
+bool isKnown(BlendFactor f) {
+  SDL_BlendFactor dummy;
+  return toSdlFactor(f, &dummy);
+}
+
+void flipRows(std::vector<uint8_t>& px, int w, int h) {
+  const std::size_t row = static_cast<std::size_t>(w) * 4;
+  std::vector<uint8_t> tmp(row);
+  for (int y = 0; y < h / 2; ++y) {
+    uint8_t* a = px.data() + row * static_cast<std::size_t>(y);
+    uint8_t* b = px.data() + row * static_cast<std::size_t>(h - 1 - y);
+    std::memcpy(tmp.data(), a, row);
+    std::memcpy(a, b, row);
+    std::memcpy(b, tmp.data(), row);
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Creation
+
+std::unique_ptr<SdlRenderBackend> SdlRenderBackend::createHeadless(int width, int height) {
+  if (width <= 0 || height <= 0) {
+    log("render: bad headless surface size %dx%d", width, height);
+    return nullptr;
+  }
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) {
+    log("render: cannot create a %dx%d surface: %s", width, height, SDL_GetError());
+    return nullptr;
+  }
+  SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
+  if (!r) {
+    log("render: cannot create the software renderer: %s", SDL_GetError());
+    SDL_FreeSurface(s);
+    return nullptr;
+  }
+  return std::unique_ptr<SdlRenderBackend>(new SdlRenderBackend(r, s, true));
+}
+
+std::unique_ptr<SdlRenderBackend> SdlRenderBackend::createForWindow(SDL_Window* window, bool vsync) {
+  if (!window) return nullptr;
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, vsync ? "1" : "0");
+  SDL_Renderer* r = SDL_CreateRenderer(window, -1, 0);
+  if (!r) {
+    log("render: no accelerated renderer (%s); using software", SDL_GetError());
+    r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (!r) {
+    log("render: cannot create a renderer: %s", SDL_GetError());
+    return nullptr;
+  }
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(r, &info);
+  bool software = (info.flags & SDL_RENDERER_SOFTWARE) != 0 || (info.name && std::strcmp(info.name, "software") == 0);
+  log("render: using the %s renderer", info.name ? info.name : "?");
+  return std::unique_ptr<SdlRenderBackend>(new SdlRenderBackend(r, nullptr, software));
+}
+
+SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer, SDL_Surface* surface, bool software)
+    : renderer_(renderer), surface_(surface), software_(software) {
+  Size out = outputSize();
+  view_.setSurfaceSize(out.width, out.height);
+  view_.setDesignSize(out.width, out.height);
+}
+
+SdlRenderBackend::~SdlRenderBackend() {
+  for (Upload* u : uploads_) {
+    u->drop();
+    u->owner = nullptr;
+  }
+  uploads_.clear();
+  for (SDL_Texture*& t : scratch_) {
+    if (t) SDL_DestroyTexture(t);
+    t = nullptr;
+  }
+  if (probe_) SDL_DestroyTexture(probe_);
+  SDL_DestroyRenderer(renderer_);
+  if (surface_) SDL_FreeSurface(surface_);
+}
+
+Size SdlRenderBackend::outputSize() const {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  return Size(static_cast<float>(w), static_cast<float>(h));
+}
+
+void SdlRenderBackend::deviceReset() {
+  for (Upload* u : uploads_) u->drop();
+  for (SDL_Texture*& t : scratch_) {
+    if (t) SDL_DestroyTexture(t);
+    t = nullptr;
+  }
+  scratchW_[0] = scratchW_[1] = scratchH_[0] = scratchH_[1] = 0;
+  if (probe_) SDL_DestroyTexture(probe_);
+  probe_ = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Textures
+
+SdlRenderBackend::Upload* SdlRenderBackend::uploadFor(Texture* t) {
+  auto* u = dynamic_cast<Upload*>(t->backendData.get());
+  if (!u || u->owner != this) {
+    auto fresh = std::make_unique<Upload>(this);
+    u = fresh.get();
+    u->revision = 0;
+    t->backendData = std::move(fresh);
+    uploads_.insert(u);
+  }
+  return u;
+}
+
+void SdlRenderBackend::forget(Upload* u) {
+  u->drop();
+  uploads_.erase(u);
+}
+
+SDL_Texture* SdlRenderBackend::textureFor(Texture* t) {
+  if (!t->hasPixels()) return nullptr;
+  Upload* u = uploadFor(t);
+  if (u->revision == t->revision() && (u->tex || u->failed)) return u->tex;
+  const int w = t->pixelsWide(), h = t->pixelsHigh();
+  u->revision = t->revision();
+  u->failed = true;
+  if (t->pixels().size() != static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4 || w <= 0 || h <= 0) {
+    log("render: texture '%s' has %zu bytes for %dx%d pixels; drawn as a placeholder", t->key().c_str(),
+        t->pixels().size(), w, h);
+    return nullptr;
+  }
+  if (!u->tex || u->w != w || u->h != h) {
+    if (u->tex) SDL_DestroyTexture(u->tex);
+    u->tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+    u->w = w;
+    u->h = h;
+    if (!u->tex) {
+      log("render: cannot upload texture '%s' (%dx%d): %s", t->key().c_str(), w, h, SDL_GetError());
+      return nullptr;
+    }
+  }
+  SDL_UpdateTexture(u->tex, nullptr, t->pixels().data(), w * 4);
+  SDL_SetTextureScaleMode(u->tex, t->isAntiAlias() ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  u->failed = false;
+  ++stats_.uploads;
+  return u->tex;
+}
+
+SDL_Texture* SdlRenderBackend::scratch(int kind, int w, int h) {
+  if (scratch_[kind] && scratchW_[kind] >= w && scratchH_[kind] >= h) return scratch_[kind];
+  if (scratch_[kind]) SDL_DestroyTexture(scratch_[kind]);
+  Size out = outputSize();
+  int nw = std::max({w, scratchW_[kind], static_cast<int>(out.width)});
+  int nh = std::max({h, scratchH_[kind], static_cast<int>(out.height)});
+  scratch_[kind] = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
+                                     kind == 0 ? SDL_TEXTUREACCESS_TARGET : SDL_TEXTUREACCESS_STREAMING, nw, nh);
+  scratchW_[kind] = scratch_[kind] ? nw : 0;
+  scratchH_[kind] = scratch_[kind] ? nh : 0;
+  if (scratch_[kind]) SDL_SetTextureBlendMode(scratch_[kind], SDL_BLENDMODE_NONE);
+  return scratch_[kind];
+}
+
+// ---------------------------------------------------------------------------
+// The frame
+
+void SdlRenderBackend::render(const DrawList& list, Size designSize) {
+  beginFrame(designSize);
+  for (const DrawCommand& cmd : list.commands()) {
+    switch (cmd.kind) {
+      case DrawCommand::Kind::Quad: drawQuad(cmd); break;
+      case DrawCommand::Kind::PushClip: pushClip(cmd.clip); break;
+      case DrawCommand::Kind::PopClip: popClip(); break;
+      case DrawCommand::Kind::BeginTarget: beginTarget(cmd); break;
+      case DrawCommand::Kind::EndTarget: endTarget(); break;
+    }
+  }
+  if (targets_.size() > 1) {
+    if (!warnedOpen_) log("render: %zu render targets left open at the end of the frame", targets_.size() - 1);
+    warnedOpen_ = true;
+    while (targets_.size() > 1) endTarget();
+  }
+  SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void SdlRenderBackend::beginFrame(Size designSize) {
+  Size out = outputSize();
+  if (designSize.width <= 0 || designSize.height <= 0) designSize = out;
+  view_.setSurfaceSize(out.width, out.height);
+  view_.setDesignSize(designSize.width, designSize.height);
+  Rect vp = view_.designToSurface(Rect(0, 0, designSize.width, designSize.height));
+
+  TargetState screen;
+  screen.map.ox = vp.origin.x;
+  screen.map.oy = vp.origin.y;
+  screen.map.sx = vp.size.width / designSize.width;
+  screen.map.sy = vp.size.height / designSize.height;
+  screen.map.designH = designSize.height;
+  int x0 = std::max(0, static_cast<int>(std::lround(vp.minX())));
+  int y0 = std::max(0, static_cast<int>(std::lround(vp.minY())));
+  int x1 = std::min(static_cast<int>(out.width), static_cast<int>(std::lround(vp.maxX())));
+  int y1 = std::min(static_cast<int>(out.height), static_cast<int>(std::lround(vp.maxY())));
+  screen.bounds = {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+  targets_.clear();
+  targets_.push_back(std::move(screen));
+
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, clearColor_.r, clearColor_.g, clearColor_.b, clearColor_.a);
+  SDL_RenderClear(renderer_);
+  applyClip();
+}
+
+const SdlRenderBackend::ClipRect& SdlRenderBackend::currentClip() const {
+  const TargetState& t = targets_.back();
+  return t.clips.empty() ? t.bounds : t.clips.back();
+}
+
+void SdlRenderBackend::applyClip() {
+  const ClipRect& c = currentClip();
+  SDL_Rect r{c.x, c.y, c.w, c.h};
+  SDL_RenderSetClipRect(renderer_, &r);
+}
+
+void SdlRenderBackend::pushClip(const Rect& rect) {
+  TargetState& t = targets_.back();
+  Vec2 a = t.map.apply(rect.origin);
+  Vec2 b = t.map.apply(Vec2(rect.maxX(), rect.maxY()));
+  int x0 = static_cast<int>(std::lround(std::min(a.x, b.x)));
+  int x1 = static_cast<int>(std::lround(std::max(a.x, b.x)));
+  int y0 = static_cast<int>(std::lround(std::min(a.y, b.y)));
+  int y1 = static_cast<int>(std::lround(std::max(a.y, b.y)));
+  const ClipRect& cur = currentClip();
+  x0 = std::max(x0, cur.x);
+  y0 = std::max(y0, cur.y);
+  x1 = std::min(x1, cur.x + cur.w);
+  y1 = std::min(y1, cur.y + cur.h);
+  t.clips.push_back({x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)});
+  applyClip();
+}
+
+void SdlRenderBackend::popClip() {
+  TargetState& t = targets_.back();
+  if (t.clips.empty()) {
+    if (!warnedClip_) log("render: clip popped without a matching push");
+    warnedClip_ = true;
+    return;
+  }
+  t.clips.pop_back();
+  applyClip();
+}
+
+void SdlRenderBackend::beginTarget(const DrawCommand& cmd) {
+  TargetState st;
+  Texture* t = cmd.texture.get();
+  st.texture = t;
+  if (t && t->pixelsWide() > 0 && t->pixelsHigh() > 0) {
+    const int w = t->pixelsWide(), h = t->pixelsHigh();
+    Upload* u = uploadFor(t);
+    if (!u->target || u->targetW != w || u->targetH != h) {
+      if (u->target) SDL_DestroyTexture(u->target);
+      u->target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
+      u->targetW = w;
+      u->targetH = h;
+      if (!u->target) log("render: cannot make a %dx%d render target: %s", w, h, SDL_GetError());
+    }
+    st.sdlTarget = u->target;
+    if (st.sdlTarget) {
+      // Start from what the texture holds unless asked to clear.
+      SDL_Texture* old = cmd.clear ? nullptr : textureFor(t);
+      SDL_SetRenderTarget(renderer_, st.sdlTarget);
+      SDL_RenderSetClipRect(renderer_, nullptr);
+      if (cmd.clear)
+        SDL_SetRenderDrawColor(renderer_, cmd.color.r, cmd.color.g, cmd.color.b, cmd.color.a);
+      else
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+      SDL_RenderClear(renderer_);
+      if (old) {
+        // The stored image is bottom-up.
+        SDL_SetTextureBlendMode(old, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(old, 255, 255, 255);
+        SDL_SetTextureAlphaMod(old, 255);
+        SDL_RenderCopyEx(renderer_, old, nullptr, nullptr, 0, nullptr, SDL_FLIP_VERTICAL);
+      }
+      st.map.designH = static_cast<float>(h);
+      st.bounds = {0, 0, w, h};
+    }
+  } else {
+    log("render: render target without a texture; its drawing is dropped");
+  }
+  if (!st.sdlTarget) st.bounds = {0, 0, 0, 0};
+  targets_.push_back(std::move(st));
+  applyClip();
+}
+
+void SdlRenderBackend::endTarget() {
+  if (targets_.size() <= 1) {
+    if (!warnedEnd_) log("render: render target ended without a begin");
+    warnedEnd_ = true;
+    return;
+  }
+  TargetState st = std::move(targets_.back());
+  targets_.pop_back();
+  if (st.sdlTarget) {
+    const int w = st.bounds.w, h = st.bounds.h;
+    std::vector<uint8_t> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, px.data(), w * 4) == 0) {
+      flipRows(px, w, h);  // stored bottom-up
+      st.texture->setPixels(w, h, std::move(px));
+      ++stats_.targets;
+    } else {
+      log("render: cannot read the render target back: %s", SDL_GetError());
+    }
+  }
+  SDL_SetRenderTarget(renderer_, targets_.back().sdlTarget);
+  applyClip();
+}
+
+// ---------------------------------------------------------------------------
+// Quads
+
+bool SdlRenderBackend::blendModeFor(Blend b, SDL_BlendMode* mode) {
+  if (b == Blend::normal()) {
+    *mode = SDL_BLENDMODE_BLEND;
+    return true;
+  }
+  if (b == Blend::additive()) {
+    *mode = SDL_BLENDMODE_ADD;
+    return true;
+  }
+  if (b.src == BlendFactor::One && b.dst == BlendFactor::Zero) {
+    *mode = SDL_BLENDMODE_NONE;
+    return true;
+  }
+  SDL_BlendFactor s{}, d{};
+  toSdlFactor(b.src, &s);
+  toSdlFactor(b.dst, &d);
+  *mode = SDL_ComposeCustomBlendMode(s, d, SDL_BLENDOPERATION_ADD, s, d, SDL_BLENDOPERATION_ADD);
+  auto it = blendSupport_.find(static_cast<uint32_t>(*mode));
+  if (it != blendSupport_.end()) return it->second;
+  if (!probe_) probe_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 1, 1);
+  bool ok = probe_ && SDL_SetTextureBlendMode(probe_, *mode) == 0 && SDL_SetRenderDrawBlendMode(renderer_, *mode) == 0;
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  blendSupport_[static_cast<uint32_t>(*mode)] = ok;
+  return ok;
+}
+
+void SdlRenderBackend::drawQuad(const DrawCommand& cmd) {
+  const ClipRect& clip = currentClip();
+  if (clip.w <= 0 || clip.h <= 0) return;
+
+  Blend blend = cmd.blend;
+  if (!isKnown(blend.src) || !isKnown(blend.dst)) {
+    if (!warnedBlend_)
+      log("render: unknown blend function (0x%x, 0x%x); drawing with normal blending", static_cast<unsigned>(blend.src),
+          static_cast<unsigned>(blend.dst));
+    warnedBlend_ = true;
+    blend = Blend::normal();
+  }
+
+  Texture* t = cmd.texture.get();
+  SDL_Texture* tex = nullptr;
+  Rgba color = cmd.color;
+  float tw = 0, th = 0;
+  if (t) {
+    if (targets_.back().texture == t) {
+      if (!warnedSelf_) log("render: texture '%s' drawn into itself; skipped", t->key().c_str());
+      warnedSelf_ = true;
+      return;
+    }
+    tex = textureFor(t);
+    if (tex) {
+      tw = static_cast<float>(t->pixelsWide());
+      th = static_cast<float>(t->pixelsHigh());
+    } else {
+      color = modulate(kPlaceholderColor, color);
+    }
+  }
+  if (color.a == 0 && blend.src == BlendFactor::SrcAlpha &&
+      (blend.dst == BlendFactor::OneMinusSrcAlpha || blend.dst == BlendFactor::One))
+    return;
+
+  sdl::TexPolygon poly = sdl::quadPolygon(cmd.pos, cmd.uv);
+  if (tex) {
+    poly = sdl::clipToTexture(poly, tw, th);
+    if (poly.empty()) return;
+  }
+  const Mapping& map = targets_.back().map;
+  for (sdl::TexVertex& v : poly) v.pos = map.apply(v.pos);
+
+  SDL_BlendMode mode;
+  if (!blendModeFor(blend, &mode)) {
+    drawComposed(tex, poly, tw, th, color, blend);
+    return;
+  }
+  if (tex) {
+    SDL_SetTextureBlendMode(tex, mode);
+    SDL_SetTextureColorMod(tex, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(tex, color.a);
+    if (drawAsCopy(tex, poly, tw, th)) return;
+  } else {
+    SDL_SetRenderDrawBlendMode(renderer_, mode);
+    SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+    if (drawAsCopy(nullptr, poly, 0, 0)) return;
+  }
+  drawGeometry(tex, poly, tw, th, color);
+}
+
+// Axis-aligned quads whose source rectangle lies on whole pixels, drawn as
+// a copy (or a filled rectangle without texture). False when the quad is
+// not of that kind.
+bool SdlRenderBackend::drawAsCopy(SDL_Texture* tex, const sdl::TexPolygon& poly, float tw, float th) {
+  if (poly.size() != 4) return false;
+  float x0 = poly[0].pos.x, x1 = x0, y0 = poly[0].pos.y, y1 = y0;
+  float u0 = poly[0].uv.x, u1 = u0, v0 = poly[0].uv.y, v1 = v0;
+  for (const sdl::TexVertex& v : poly) {
+    x0 = std::min(x0, v.pos.x); x1 = std::max(x1, v.pos.x);
+    y0 = std::min(y0, v.pos.y); y1 = std::max(y1, v.pos.y);
+    u0 = std::min(u0, v.uv.x); u1 = std::max(u1, v.uv.x);
+    v0 = std::min(v0, v.uv.y); v1 = std::max(v1, v.uv.y);
+  }
+  if (x1 - x0 < kEps || y1 - y0 < kEps) return true;  // nothing to see
+  int flipX = -1, flipY = -1;
+  for (const sdl::TexVertex& v : poly) {
+    bool left = near(v.pos.x, x0), bottom = near(v.pos.y, y0);
+    if (!left && !near(v.pos.x, x1)) return false;
+    if (!bottom && !near(v.pos.y, y1)) return false;
+    if (!tex) continue;
+    bool uLow = near(v.uv.x, u0), vLow = near(v.uv.y, v0);
+    if (!uLow && !near(v.uv.x, u1)) return false;
+    if (!vLow && !near(v.uv.y, v1)) return false;
+    int fx = left == uLow ? 0 : 1, fy = bottom == vLow ? 0 : 1;
+    if ((flipX >= 0 && flipX != fx) || (flipY >= 0 && flipY != fy)) return false;
+    flipX = fx;
+    flipY = fy;
+  }
+  SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+  if (!tex) {
+    SDL_RenderFillRectF(renderer_, &dst);
+    ++stats_.copies;
+    return true;
+  }
+  if (!nearInt(u0) || !nearInt(u1) || !nearInt(v0) || !nearInt(v1)) return false;
+  SDL_Rect src{static_cast<int>(std::lround(u0)), static_cast<int>(std::lround(v0)),
+               static_cast<int>(std::lround(u1 - u0)), static_cast<int>(std::lround(v1 - v0))};
+  if (src.w <= 0 || src.h <= 0) return true;
+  (void)tw;
+  (void)th;
+  int flip = (flipX == 1 ? SDL_FLIP_HORIZONTAL : 0) | (flipY == 1 ? SDL_FLIP_VERTICAL : 0);
+  if (flip)
+    SDL_RenderCopyExF(renderer_, tex, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+  else
+    SDL_RenderCopyF(renderer_, tex, &src, &dst);
+  ++stats_.copies;
+  return true;
+}
+
+void SdlRenderBackend::drawGeometry(SDL_Texture* tex, const sdl::TexPolygon& poly, float tw, float th, Rgba color) {
+  if (poly.size() < 3) return;
+  vertices_.clear();
+  indices_.clear();
+  SDL_Color c{color.r, color.g, color.b, color.a};
+  for (const sdl::TexVertex& v : poly) {
+    SDL_Vertex sv;
+    sv.position = {v.pos.x, v.pos.y};
+    sv.color = c;
+    sv.tex_coord = tex ? SDL_FPoint{v.uv.x / tw, v.uv.y / th} : SDL_FPoint{0, 0};
+    vertices_.push_back(sv);
+  }
+  for (std::size_t i = 1; i + 1 < poly.size(); ++i) {
+    indices_.push_back(0);
+    indices_.push_back(static_cast<int>(i));
+    indices_.push_back(static_cast<int>(i + 1));
+  }
+  if (tex) {
+    // The vertex colour carries the tint here.
+    SDL_SetTextureColorMod(tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex, 255);
+  }
+  SDL_RenderGeometry(renderer_, tex, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+                     static_cast<int>(indices_.size()));
+  ++stats_.geometry;
+}
+
+// A blend function the renderer cannot do: the quad is drawn alone into a
+// scratch target (once as coverage, once as colour), the pixels beneath are
+// read back, and the GL blend equation is applied by hand.
+void SdlRenderBackend::drawComposed(SDL_Texture* tex, const sdl::TexPolygon& poly, float tw, float th, Rgba color,
+                                    Blend blend) {
+  if (poly.size() < 3) return;
+  float x0 = poly[0].pos.x, x1 = x0, y0 = poly[0].pos.y, y1 = y0;
+  for (const sdl::TexVertex& v : poly) {
+    x0 = std::min(x0, v.pos.x); x1 = std::max(x1, v.pos.x);
+    y0 = std::min(y0, v.pos.y); y1 = std::max(y1, v.pos.y);
+  }
+  const ClipRect& clip = currentClip();
+  int bx0 = std::max(clip.x, static_cast<int>(std::floor(x0)));
+  int by0 = std::max(clip.y, static_cast<int>(std::floor(y0)));
+  int bx1 = std::min(clip.x + clip.w, static_cast<int>(std::ceil(x1)));
+  int by1 = std::min(clip.y + clip.h, static_cast<int>(std::ceil(y1)));
+  const int bw = bx1 - bx0, bh = by1 - by0;
+  if (bw <= 0 || bh <= 0) return;
+  SDL_Texture* work = scratch(0, bw, bh);
+  SDL_Texture* out = scratch(1, bw, bh);
+  if (!work || !out) {
+    log("render: cannot compose a blend by hand: %s", SDL_GetError());
+    return;
+  }
+  sdl::TexPolygon local = poly;
+  for (sdl::TexVertex& v : local) v.pos -= Vec2(static_cast<float>(bx0), static_cast<float>(by0));
+  const std::size_t n = static_cast<std::size_t>(bw) * static_cast<std::size_t>(bh) * 4;
+  std::vector<uint8_t> cov(n), src(n), dst(n);
+  SDL_Rect local0{0, 0, bw, bh};
+
+  SDL_SetRenderTarget(renderer_, work);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+  SDL_RenderClear(renderer_);
+  drawGeometry(nullptr, local, 0, 0, Rgba(255, 255, 255, 255));
+  SDL_RenderReadPixels(renderer_, &local0, SDL_PIXELFORMAT_RGBA32, cov.data(), bw * 4);
+  SDL_RenderClear(renderer_);
+  if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+  drawGeometry(tex, local, tw, th, color);
+  SDL_RenderReadPixels(renderer_, &local0, SDL_PIXELFORMAT_RGBA32, src.data(), bw * 4);
+  stats_.geometry -= 2;  // the passes above are part of this one quad
+
+  SDL_SetRenderTarget(renderer_, targets_.back().sdlTarget);
+  applyClip();
+  SDL_Rect area{bx0, by0, bw, bh};
+  SDL_RenderReadPixels(renderer_, &area, SDL_PIXELFORMAT_RGBA32, dst.data(), bw * 4);
+
+  for (std::size_t i = 0; i < n; i += 4) {
+    if (cov[i + 3] == 0) continue;  // outside the quad: keep what is there
+    float s[4], d[4];
+    for (int k = 0; k < 4; ++k) {
+      s[k] = src[i + static_cast<std::size_t>(k)] / 255.0f;
+      d[k] = dst[i + static_cast<std::size_t>(k)] / 255.0f;
+    }
+    for (int k = 0; k < 4; ++k) {
+      float r = s[k] * factor(blend.src, s, d, k) + d[k] * factor(blend.dst, s, d, k);
+      dst[i + static_cast<std::size_t>(k)] = static_cast<uint8_t>(std::lround(std::clamp(r, 0.0f, 1.0f) * 255));
+    }
+  }
+  SDL_UpdateTexture(out, &local0, dst.data(), bw * 4);
+  SDL_RenderCopy(renderer_, out, &local0, &area);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  ++stats_.composed;
+}
+
+// ---------------------------------------------------------------------------
+// Output
+
+void SdlRenderBackend::present() { SDL_RenderPresent(renderer_); }
+
+std::vector<uint8_t> SdlRenderBackend::readPixels(int* width, int* height) const {
+  Size out = outputSize();
+  const int w = static_cast<int>(out.width), h = static_cast<int>(out.height);
+  std::vector<uint8_t> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+  if (w <= 0 || h <= 0 || SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, px.data(), w * 4) != 0) {
+    log("render: cannot read the frame: %s", SDL_GetError());
+    px.clear();
+  }
+  if (width) *width = px.empty() ? 0 : w;
+  if (height) *height = px.empty() ? 0 : h;
+  return px;
+}
+
+bool SdlRenderBackend::screenshot(const std::string& path) const {
+  int w = 0, h = 0;
+  std::vector<uint8_t> px = readPixels(&w, &h);
+  if (px.empty()) return false;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!s) {
+    log("render: screenshot '%s' failed: %s", path.c_str(), SDL_GetError());
+    return false;
+  }
+  bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+  if (!ok) log("render: cannot write screenshot '%s': %s", path.c_str(), IMG_GetError());
+  SDL_FreeSurface(s);
+  return ok;
+}
+
+}  // namespace engine

@@ -1,0 +1,144 @@
+// Turns the draw list into pixels through SDL_Renderer.
+//
+// Axis-aligned quads whose source rectangle falls on whole pixels are plain
+// copies (several times faster in the software renderer); everything else
+// goes through SDL_RenderGeometry. Textures are uploaded on first use and
+// again whenever their revision changes; a texture without pixels (the
+// placeholder of a missing image) is drawn as flat magenta.
+//
+// The design space is shown letterboxed: scale and offset come from a
+// GLView fed with the renderer's output size. Clip rectangles are in design
+// points and nest by intersection. Render targets draw 1:1 in pixels into an
+// SDL target texture whose pixels are read back into the engine texture,
+// stored bottom-up (whoever shows a render texture flips it).
+//
+// Blend functions SDL knows (normal, additive, replace) map to its modes;
+// the others become custom modes, and where the renderer refuses those (the
+// software renderer does) they are composed by hand from read-back pixels.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include <SDL.h>
+
+#include <map>
+
+#include "engine/base/color.h"
+#include "engine/director/gl_view.h"
+#include "engine/render/draw_list.h"
+#include "engine/sdl/quad_clip.h"
+
+namespace engine {
+
+class SdlRenderBackend : public RenderBackend {
+ public:
+  // The flat colour of textures without pixels.
+  static constexpr Rgba kPlaceholderColor{255, 0, 255, 255};
+
+  // Software renderer on an off-screen surface of width × height pixels;
+  // needs no video driver. Null (and a log line) when SDL fails.
+  static std::unique_ptr<SdlRenderBackend> createHeadless(int width, int height);
+  // The window's renderer: accelerated where available, else software.
+  static std::unique_ptr<SdlRenderBackend> createForWindow(SDL_Window* window, bool vsync);
+
+  ~SdlRenderBackend() override;
+  SdlRenderBackend(const SdlRenderBackend&) = delete;
+  SdlRenderBackend& operator=(const SdlRenderBackend&) = delete;
+
+  void render(const DrawList& list, Size designSize) override;
+  void deviceReset() override;
+
+  // Shows the frame drawn by the last render().
+  void present();
+  // The current frame as RGBA8, top row first; empty on failure.
+  std::vector<uint8_t> readPixels(int* width, int* height) const;
+  // Writes the current frame as a PNG; false (and a log line) on failure.
+  bool screenshot(const std::string& path) const;
+
+  SDL_Renderer* sdlRenderer() const { return renderer_; }
+  bool isSoftware() const { return software_; }
+  // Output size in pixels.
+  Size outputSize() const;
+  // The view of the last frame (output size, design size, letterbox).
+  const GLView& view() const { return view_; }
+  // Colour of the letterbox bars and of the frame before drawing.
+  void setClearColor(Rgba c) { clearColor_ = c; }
+
+  struct Stats {
+    uint64_t copies = 0;      // quads drawn as plain copies
+    uint64_t geometry = 0;    // quads drawn with SDL_RenderGeometry
+    uint64_t composed = 0;    // quads blended by hand
+    uint64_t uploads = 0;     // texture uploads
+    uint64_t targets = 0;     // render targets read back
+  };
+  const Stats& stats() const { return stats_; }
+  void resetStats() { stats_ = {}; }
+  // How many uploaded textures are alive.
+  std::size_t uploadedTextureCount() const { return uploads_.size(); }
+
+  struct Upload;  // an uploaded texture (engine texture's backend data)
+
+ private:
+  SdlRenderBackend(SDL_Renderer* renderer, SDL_Surface* surface, bool software);
+
+  // Where design points land on the current render target.
+  struct Mapping {
+    float ox = 0, oy = 0;  // pixel position of the design space's top-left
+    float sx = 1, sy = 1;  // pixels per point
+    float designH = 0;
+    Vec2 apply(Vec2 p) const { return {ox + p.x * sx, oy + (designH - p.y) * sy}; }
+  };
+  struct ClipRect {
+    int x = 0, y = 0, w = 0, h = 0;
+  };
+  struct TargetState {
+    Texture* texture = nullptr;  // null for the screen
+    SDL_Texture* sdlTarget = nullptr;
+    Mapping map;
+    ClipRect bounds;  // everything may draw here (the viewport)
+    std::vector<ClipRect> clips;
+  };
+
+  Upload* uploadFor(Texture* t);
+  SDL_Texture* textureFor(Texture* t);
+  void forget(Upload* u);
+
+  void beginFrame(Size designSize);
+  void drawQuad(const DrawCommand& cmd);
+  void pushClip(const Rect& r);
+  void popClip();
+  void beginTarget(const DrawCommand& cmd);
+  void endTarget();
+  void applyClip();
+  const ClipRect& currentClip() const;
+
+  // False when the renderer cannot do `b` itself.
+  bool blendModeFor(Blend b, SDL_BlendMode* mode);
+  bool drawAsCopy(SDL_Texture* tex, const sdl::TexPolygon& poly, float tw, float th);
+  void drawGeometry(SDL_Texture* tex, const sdl::TexPolygon& poly, float tw, float th, Rgba color);
+  void drawComposed(SDL_Texture* tex, const sdl::TexPolygon& poly, float tw, float th, Rgba color, Blend blend);
+  SDL_Texture* scratch(int kind, int w, int h);
+
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Surface* surface_ = nullptr;  // headless only
+  bool software_ = false;
+  GLView view_;
+  Rgba clearColor_{0, 0, 0, 255};
+  std::vector<TargetState> targets_;
+  std::unordered_set<Upload*> uploads_;
+  SDL_Texture* scratch_[2] = {nullptr, nullptr};
+  int scratchW_[2] = {0, 0}, scratchH_[2] = {0, 0};
+  SDL_Texture* probe_ = nullptr;             // for asking which blend modes work
+  std::map<uint32_t, bool> blendSupport_;   // custom mode -> supported
+  bool warnedClip_ = false, warnedOpen_ = false, warnedEnd_ = false;
+  Stats stats_;
+  bool warnedBlend_ = false, warnedSelf_ = false;
+  std::vector<SDL_Vertex> vertices_;
+  std::vector<int> indices_;
+};
+
+}  // namespace engine
