@@ -1,0 +1,287 @@
+// Golden frames: small 800 × 480 scenes run through the director and the
+// software renderer, compared with the picture each test works out itself
+// from the nodes' transforms. Pixels on shape edges are not compared.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <optional>
+
+#include "engine/director/director.h"
+#include "engine/scene/layer.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/sprite.h"
+#include "engine/sdl/sdl_render_backend.h"
+#include "tests/engine/sdl/image_check.h"
+
+namespace engine {
+namespace {
+
+using testing_sdl::Image;
+using testing_sdl::over;
+using testing_sdl::tint;
+
+constexpr Rgba kRed{220, 40, 40, 255}, kGreen{40, 220, 40, 255}, kBlue{40, 40, 220, 255}, kWhite{240, 240, 240, 255};
+
+// 64 × 64, one colour per quarter (as seen: red top-left, green top-right,
+// blue bottom-left, white bottom-right).
+Texture* quarters() {
+  return testing_sdl::makeTexture(64, 64, [](int x, int y) {
+    if (y < 32) return x < 32 ? kRed : kGreen;
+    return x < 32 ? kBlue : kWhite;
+  }, "quarters");
+}
+
+// Texel of `quarters` at a sprite-local point (y up), or nullopt near an
+// edge between quarters or outside.
+std::optional<Rgba> quarterAt(Vec2 local, float margin, bool flipX = false) {
+  float ix = flipX ? 64 - local.x : local.x, iy = 64 - local.y;
+  auto nearLine = [&](float v) { return std::fabs(v) < margin || std::fabs(v - 32) < margin || std::fabs(v - 64) < margin; };
+  if (nearLine(ix) || nearLine(iy)) return std::nullopt;
+  if (iy < 32) return ix < 32 ? kRed : kGreen;
+  return ix < 32 ? kBlue : kWhite;
+}
+
+enum class Where { Out, Edge, In };
+
+// Where a local point lies in a w × h box, with an undecided band of
+// `margin` around the border.
+Where inBox(Vec2 p, float w, float h, float margin) {
+  if (p.x < -margin || p.y < -margin || p.x > w + margin || p.y > h + margin) return Where::Out;
+  if (p.x < margin || p.y < margin || p.x > w - margin || p.y > h - margin) return Where::Edge;
+  return Where::In;
+}
+
+// A node that clips its subtree to its own box (in world design points).
+class ClipNode : public Node {
+ public:
+  void visit(DrawList& list, const AffineTransform& parentToWorld) override {
+    if (!isVisible()) return;
+    const AffineTransform world = parentToWorld * nodeToParentTransform();
+    list.pushClip(world.apply(Rect(0, 0, getContentSize().width, getContentSize().height)));
+    Node::visit(list, parentToWorld);
+    list.popClip();
+  }
+};
+
+// Draws its children into a render texture instead of the screen.
+class TargetNode : public Node {
+ public:
+  explicit TargetNode(Texture* t) : target_(t) {}
+  void visit(DrawList& list, const AffineTransform& parentToWorld) override {
+    list.beginTarget(target_, true, Rgba(0, 0, 0, 0));
+    Node::visit(list, AffineTransform::identity());
+    list.endTarget();
+  }
+
+ private:
+  RefPtr<Texture> target_;
+};
+
+class GoldenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Director::reset();
+    useOutput(800, 480);
+    scene = Scene::create();
+  }
+  void TearDown() override {
+    scene.reset();
+    Director::reset();
+    backend.reset();
+    AutoreleasePool::current().drain();
+  }
+  void useOutput(int w, int h) {
+    backend = SdlRenderBackend::createHeadless(w, h);
+    ASSERT_TRUE(backend);
+    Director::instance().setBackend(backend.get());
+  }
+  Image frame() {
+    Director& d = Director::instance();
+    if (!d.runningScene()) d.runWithScene(scene);
+    d.stepFrame(0);
+    Image img;
+    img.px = backend->readPixels(&img.w, &img.h);
+    // QV_GOLDEN_DIR=/some/dir keeps the frames for a look.
+    if (const char* dir = std::getenv("QV_GOLDEN_DIR"))
+      backend->screenshot(std::string(dir) + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                          ".png");
+    return img;
+  }
+  // The design point at the centre of a pixel.
+  Vec2 designAt(int x, int y) const {
+    return backend->view().toDesign(Vec2(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f));
+  }
+  Sprite* quarterSprite(Vec2 pos) {
+    Sprite* s = Sprite::createWithTexture(quarters());
+    s->setPosition(pos);
+    return s;
+  }
+
+  std::unique_ptr<SdlRenderBackend> backend;
+  RefPtr<Scene> scene;
+};
+
+TEST_F(GoldenTest, TintedRotatedSprite) {
+  const Rgba bg{30, 60, 90, 255};
+  scene->addChild(ColorLayer::create(bg));
+  Sprite* turned = quarterSprite({400, 240});
+  turned->setRotation(30);
+  turned->setScale(2);
+  turned->setColor({255, 160, 80});
+  scene->addChild(turned);
+  Sprite* ghost = quarterSprite({120, 360});  // a plain copy, mirrored, half transparent
+  ghost->setFlippedX(true);
+  ghost->setOpacity(128);
+  scene->addChild(ghost);
+
+  Image img = frame();
+  EXPECT_TRUE(testing_sdl::matches(img, [&](int x, int y) -> std::optional<Rgba> {
+    const Vec2 p = designAt(x, y);
+    Vec2 l = turned->toLocal(p);
+    switch (inBox(l, 64, 64, 0.75f)) {
+      case Where::Edge: return std::nullopt;
+      case Where::In: {
+        auto t = quarterAt(l, 0.75f);
+        return t ? std::optional<Rgba>(tint(*t, {255, 160, 80, 255})) : std::nullopt;
+      }
+      case Where::Out: break;
+    }
+    l = ghost->toLocal(p);
+    switch (inBox(l, 64, 64, 1)) {
+      case Where::Edge: return std::nullopt;
+      case Where::In: {
+        auto t = quarterAt(l, 1, true);
+        return t ? std::optional<Rgba>(over(tint(*t, {255, 255, 255, 128}), bg)) : std::nullopt;
+      }
+      case Where::Out: break;
+    }
+    return bg;
+  }));
+}
+
+TEST_F(GoldenTest, ClippedChildrenOnALetterboxedWindow) {
+  // 1000 × 720: scale 1.25, bars of 60 pixels above and below.
+  useOutput(1000, 720);
+  const Rgba bg{200, 200, 200, 255}, green{0, 128, 0, 255};
+  scene->addChild(ColorLayer::create(bg));
+  auto* clip = makeAutoreleased<ClipNode>();
+  clip->setPosition(100, 100);
+  clip->setContentSize(Size(300, 200));
+  scene->addChild(clip);
+  clip->addChild(ColorLayer::create(green, 600, 400));
+  Sprite* corner = quarterSprite({300, 200});  // in clip space; crosses the top-right corner
+  corner->setRotation(45);
+  corner->setScale(2);
+  clip->addChild(corner);
+
+  Image img = frame();
+  ASSERT_EQ(backend->view().viewport(), Rect(0, 60, 1000, 600));
+  const float m = 1.0f;  // design points
+  EXPECT_TRUE(testing_sdl::matches(img, [&](int x, int y) -> std::optional<Rgba> {
+    const Vec2 p = designAt(x, y);
+    switch (inBox(p, 800, 480, m)) {
+      case Where::Out: return Rgba(0, 0, 0, 255);
+      case Where::Edge: return std::nullopt;
+      case Where::In: break;
+    }
+    switch (inBox(p - Vec2(100, 100), 300, 200, m)) {
+      case Where::Out: return bg;
+      case Where::Edge: return std::nullopt;
+      case Where::In: break;
+    }
+    const Vec2 l = corner->toLocal(p);
+    switch (inBox(l, 64, 64, m / 2)) {
+      case Where::Edge: return std::nullopt;
+      case Where::In: return quarterAt(l, m / 2);
+      case Where::Out: break;
+    }
+    return green;
+  }));
+}
+
+TEST_F(GoldenTest, HalfTransparentColourLayers) {
+  const Rgba white{255, 255, 255, 255};
+  scene->addChild(ColorLayer::create(white));
+  Sprite* big = quarterSprite({400, 240});
+  big->setScale(3);
+  scene->addChild(big);
+  ColorLayer* mask = ColorLayer::create(Rgba(0, 0, 0, 255), 400, 480);
+  mask->setOpacity(128);
+  scene->addChild(mask);
+  ColorLayer* pink = ColorLayer::create(Rgba(255, 0, 0, 128), 200, 100);
+  pink->setPosition(500, 300);
+  scene->addChild(pink);
+
+  Image img = frame();
+  EXPECT_TRUE(testing_sdl::matches(img, [&](int x, int y) -> std::optional<Rgba> {
+    const Vec2 p = designAt(x, y);
+    Rgba base = white;
+    const Vec2 l = big->toLocal(p);
+    switch (inBox(l, 64, 64, 0.5f)) {
+      case Where::Edge: return std::nullopt;
+      case Where::In: {
+        auto t = quarterAt(l, 0.5f);
+        if (!t) return std::nullopt;
+        base = *t;
+        break;
+      }
+      case Where::Out: break;
+    }
+    if (std::fabs(p.x - 400) < 1) return std::nullopt;
+    if (p.x < 400) base = over({0, 0, 0, 128}, base);
+    switch (inBox(p - Vec2(500, 300), 200, 100, 1)) {
+      case Where::Edge: return std::nullopt;
+      case Where::In: base = over({255, 0, 0, 128}, base); break;
+      case Where::Out: break;
+    }
+    return base;
+  }));
+}
+
+TEST_F(GoldenTest, RenderTargetShownThroughAFlippedSprite) {
+  const Rgba bg{50, 50, 50, 255}, yellow{255, 255, 0, 255};
+  scene->addChild(ColorLayer::create(bg));
+  RefPtr<Texture> rt = Texture::createPlaceholder(128, 64, "rt");
+  auto* into = makeAutoreleased<TargetNode>(rt.get());
+  into->addChild(ColorLayer::create(yellow, 20, 10));
+  into->addChild(quarterSprite({64, 32}));
+  scene->addChild(into);
+  Sprite* shown = Sprite::createWithTexture(rt);
+  shown->setFlippedY(true);  // the image is stored bottom-up
+  shown->setPosition(400, 240);
+  shown->setScale(2);
+  scene->addChild(shown);
+
+  Image img = frame();
+  // The texture itself: its first rows are the bottom of the picture.
+  Image stored{128, 64, rt->pixels()};
+  EXPECT_EQ(stored.at(5, 5), yellow);
+  EXPECT_EQ(stored.at(5, 60).a, 0);
+  EXPECT_EQ(stored.at(40, 60), kRed);
+
+  EXPECT_TRUE(testing_sdl::matches(img, [&](int x, int y) -> std::optional<Rgba> {
+    const Vec2 l = shown->toLocal(designAt(x, y));
+    switch (inBox(l, 128, 64, 0.5f)) {
+      case Where::Edge: return std::nullopt;
+      case Where::Out: return bg;
+      case Where::In: break;
+    }
+    // Sprite-local points are the target's own points again.
+    switch (inBox(l - Vec2(32, 0), 64, 64, 0.5f)) {
+      case Where::Edge: return std::nullopt;
+      case Where::In: return quarterAt(l - Vec2(32, 0), 0.5f);
+      case Where::Out: break;
+    }
+    switch (inBox(l, 20, 10, 0.5f)) {
+      case Where::Edge: return std::nullopt;
+      case Where::In: return yellow;
+      case Where::Out: return bg;
+    }
+    return std::nullopt;
+  }));
+}
+
+}  // namespace
+}  // namespace engine
