@@ -1,0 +1,94 @@
+#include "engine/menu/menu.h"
+
+#include "engine/director/director.h"
+
+namespace engine {
+
+Menu* Menu::create(int priority) {
+  auto* m = new Menu();
+  if (!m->initWithPriority(priority)) {
+    delete m;
+    return nullptr;
+  }
+  m->autorelease();
+  return m;
+}
+
+Menu* Menu::createWithItems(std::initializer_list<MenuItem*> items, int priority) {
+  Menu* m = create(priority);
+  if (m) {
+    int z = 0;
+    for (MenuItem* item : items)
+      if (item) m->addChild(item, z++);
+  }
+  return m;
+}
+
+bool Menu::initWithPriority(int priority) {
+  if (!Layer::init()) return false;
+  priority_ = priority;
+  setPosition(Vec2(0, 0));
+  setTouchEnabled(true);
+  return true;
+}
+
+void Menu::registerWithTouchDispatcher() {
+  Director::instance().touchDispatcher().addTargetedHandler(this, this, priority_, true);
+}
+
+MenuItem* Menu::itemAt(Vec2 world) const {
+  const auto& children = getChildren();
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    auto* item = dynamic_cast<MenuItem*>(it->get());
+    if (!item || !item->isVisible() || !item->isEnabled()) continue;
+    if (item->containsWorldPoint(world)) return item;
+  }
+  return nullptr;
+}
+
+bool Menu::onTouchBegan(Touch* touch) {
+  if (state_ != State::Waiting || !isVisibleInTree()) return false;
+  MenuItem* item = itemAt(touch->getLocation());
+  if (!item) return false;
+  selected_ = item;
+  state_ = State::Tracking;
+  item->selected();
+  return true;
+}
+
+void Menu::onTouchMoved(Touch* touch) {
+  if (state_ != State::Tracking) return;
+  MenuItem* item = itemAt(touch->getLocation());
+  if (item == selected_.get()) return;
+  RefPtr<Menu> self(this);
+  if (RefPtr<MenuItem> old = std::move(selected_)) old->unselected();
+  selected_ = item;
+  if (item) item->selected();
+}
+
+void Menu::onTouchEnded(Touch* touch) {
+  // The callback may rebuild or remove this menu; it stays alive until the
+  // tap has been delivered.
+  RefPtr<Menu> self(this);
+  RefPtr<MenuItem> item = std::move(selected_);
+  state_ = State::Waiting;
+  if (item) {
+    item->unselected();
+    item->activate();
+  }
+}
+
+void Menu::onTouchCancelled(Touch* touch) {
+  RefPtr<Menu> self(this);
+  RefPtr<MenuItem> item = std::move(selected_);
+  state_ = State::Waiting;
+  if (item) item->unselected();
+}
+
+void Menu::onExit() {
+  if (RefPtr<MenuItem> item = std::move(selected_)) item->unselected();
+  state_ = State::Waiting;
+  Layer::onExit();
+}
+
+}  // namespace engine

@@ -1,0 +1,32 @@
+#include "engine/platform/host_entries.h"
+
+#include "engine/director/application.h"
+#include "engine/director/director.h"
+
+namespace engine::host {
+
+void touchesBegin(int id, float x, float y) { Director::instance().touchDispatcher().touchBegan(id, Vec2(x, y)); }
+
+void touchesMove(int n, const int* ids, const float* xs, const float* ys) {
+  for (int i = 0; i < n; ++i) Director::instance().touchDispatcher().touchMoved(ids[i], Vec2(xs[i], ys[i]));
+}
+
+void touchesEnd(int id, float x, float y) { Director::instance().touchDispatcher().touchEnded(id, Vec2(x, y)); }
+
+void touchesCancel(int n, const int* ids, const float* xs, const float* ys) {
+  for (int i = 0; i < n; ++i) Director::instance().touchDispatcher().touchCancelled(ids[i], Vec2(xs[i], ys[i]));
+}
+
+bool keyDown(Key key) { return Director::instance().keyDispatcher().dispatch(key); }
+
+void onPause() {
+  if (Application* app = Application::instance(); app && app->hasLaunched()) app->onBackground();
+}
+
+void onResume() {
+  if (Application* app = Application::instance(); app && app->hasLaunched()) app->onForeground();
+}
+
+void frame() { Director::instance().mainLoop(); }
+
+}  // namespace engine::host
