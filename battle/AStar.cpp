@@ -1,0 +1,211 @@
+#include "battle/AStar.h"
+
+#include <cmath>
+
+#include "battle/GameMap.h"
+
+Node* NodePool::m_freeList = nullptr;
+
+Node* NodePool::allocNode() {
+  Node* node = m_freeList;
+  if (node) {
+    m_freeList = node->next;
+  } else {
+    node = new Node;
+  }
+  *node = Node{};
+  return node;
+}
+
+void NodePool::freeNode(Node* node) {
+  if (!node) return;
+  *node = Node{};
+  node->next = m_freeList;
+  m_freeList = node;
+}
+
+void NodePool::freeAll() {
+  while (Node* node = m_freeList) {
+    m_freeList = node->next;
+    delete node;
+  }
+}
+
+const int AStar::m_xoff[4] = {0, 1, -1, 0};
+const int AStar::m_yoff[4] = {1, 0, 0, -1};
+
+namespace {
+
+void deleteList(Node*& head) {
+  while (Node* node = head) {
+    head = node->next;
+    delete node;
+  }
+}
+
+// A tile coordinate as a grid index; negative or huge values land outside
+// the grid instead of wrapping through an undefined conversion.
+unsigned cellOf(float v) {
+  if (!(v >= 0.0f) || v >= 65536.0f) return 0xFFFFFFFFu;
+  return static_cast<unsigned>(v);
+}
+
+bool sameCell(const Node* a, const Node* b) { return a->x == b->x && a->y == b->y; }
+
+}  // namespace
+
+AStar::AStar() = default;
+
+AStar::~AStar() {
+  deleteList(m_openList);
+  deleteList(m_closeList);
+  NodePool::freeAll();
+}
+
+void AStar::setMapHandler(GameMap* map) { m_map = map; }
+
+void AStar::setBlockedGrid(const uint8_t* grid) { m_grid = grid; }
+
+void AStar::setStartPoint(const engine::Vec2& tile) { m_startPoint = tile; }
+
+void AStar::setEndPoint(const engine::Vec2& tile) { m_endPoint = tile; }
+
+bool AStar::isBlocked(unsigned x, unsigned y) const {
+  if (m_map) return m_map->isBlockedPoint(x, y) != 0;
+  if (m_grid) return !isGridCell(x, y) || m_grid[gridIndex(x, y)] != 0;
+  return true;
+}
+
+bool AStar::startSearch() {
+  if (m_startPoint.x == m_endPoint.x && m_startPoint.y == m_endPoint.y) return true;
+  if (isBlocked(cellOf(m_endPoint.x), cellOf(m_endPoint.y))) return true;
+  clearStatus();
+
+  Node* current = NodePool::allocNode();
+  current->x = m_startPoint.x;
+  current->y = m_startPoint.y;
+  current->g = 0;
+  current->parent = nullptr;
+
+  while (!isSearchFinished(current)) {
+    for (int i = 0; i < 4; ++i) {
+      if (i == 0 && current->y == kMapRows - 1) continue;
+      if (i == 1 && current->x == kMapColumns - 1) continue;
+      if (i == 2 && current->x == 0) continue;
+      if (i == 3 && current->y == 0) continue;
+      Node* candidate = NodePool::allocNode();
+      candidate->parent = current;
+      candidate->x = current->x + static_cast<float>(m_xoff[i]);
+      candidate->y = current->y + static_cast<float>(m_yoff[i]);
+      validAddToOpenList(candidate);
+    }
+    addToCloseList(current);
+    current = getBestOpenNode();
+  }
+  return true;
+}
+
+void AStar::getPathList(std::vector<engine::Vec2>& points) {
+  Node* node = getFromList(cellOf(m_endPoint.x), cellOf(m_endPoint.y), 1);
+  for (; node; node = node->parent) points.emplace_back(node->x, node->y);
+}
+
+void AStar::clearStatus() {
+  for (Node** list : {&m_openList, &m_closeList}) {
+    while (Node* node = *list) {
+      *list = node->next;
+      NodePool::freeNode(node);
+    }
+  }
+}
+
+void AStar::setGn(Node* node) { node->g = (node->parent ? node->parent->g : 0) + 10; }
+
+void AStar::setHn(Node* node) {
+  const int dx = static_cast<int>(std::fabs(node->x - m_endPoint.x));
+  const int dy = static_cast<int>(std::fabs(node->y - m_endPoint.y));
+  node->h = 10 * (dx + dy);
+}
+
+void AStar::setFn(Node* node) { node->f = static_cast<uint32_t>(node->g + node->h); }
+
+void AStar::addToOpenList(Node* node) {
+  Node** link = &m_openList;
+  while (*link && (*link)->f < node->f) link = &(*link)->next;
+  node->next = *link;
+  *link = node;
+}
+
+void AStar::removeFromOpenList(Node* node) {
+  for (Node** link = &m_openList; *link; link = &(*link)->next) {
+    if (sameCell(*link, node)) {
+      Node* found = *link;
+      *link = found->next;
+      found->next = nullptr;
+      return;
+    }
+  }
+}
+
+Node* AStar::getBestOpenNode() {
+  Node* node = m_openList;
+  if (node) {
+    m_openList = node->next;
+    node->next = nullptr;
+  }
+  return node;
+}
+
+void AStar::addToCloseList(Node* node) {
+  if (!node) return;
+  node->next = m_closeList;
+  m_closeList = node;
+}
+
+bool AStar::isSearchFinished(Node* node) {
+  if (!node) return true;
+  if (node->x == m_endPoint.x && node->y == m_endPoint.y) {
+    addToCloseList(node);
+    return true;
+  }
+  return false;
+}
+
+Node* AStar::getFromList(unsigned x, unsigned y, int list) const {
+  Node* node = list == 0 ? m_openList : list == 1 ? m_closeList : nullptr;
+  for (; node; node = node->next) {
+    if (cellOf(node->x) == x && cellOf(node->y) == y) return node;
+  }
+  return nullptr;
+}
+
+bool AStar::isInList(Node* node, int list) const {
+  return node && getFromList(cellOf(node->x), cellOf(node->y), list) != nullptr;
+}
+
+void AStar::validAddToOpenList(Node* node) {
+  if (isBlocked(cellOf(node->x), cellOf(node->y))) {
+    NodePool::freeNode(node);
+    return;
+  }
+  setGn(node);
+  setHn(node);
+  setFn(node);
+  if (getFromList(cellOf(node->x), cellOf(node->y), 1)) {
+    NodePool::freeNode(node);
+    return;
+  }
+  if (Node* open = getFromList(cellOf(node->x), cellOf(node->y), 0)) {
+    if (node->f < open->f) {
+      open->f = node->f;
+      open->g = node->g;
+      open->h = node->h;
+      open->parent = node->parent;
+      removeFromOpenList(open);
+      addToOpenList(open);
+    }
+    NodePool::freeNode(node);
+    return;
+  }
+  addToOpenList(node);
+}

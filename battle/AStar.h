@@ -1,0 +1,82 @@
+// Four-way A* over the 10x7 battle grid. One AStar serves one search:
+//   new AStar; setMapHandler(map); setStartPoint/setEndPoint; startSearch();
+//   getPathList(points); delete.
+// Every step costs 10 and the heuristic is 10 x Manhattan distance. The open
+// list is kept ascending by f, a new node going in front of the first node
+// with f >= its own, so among equal f the newest is expanded first; together
+// with the fixed move order this decides which of several shortest paths
+// comes out.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "battle/MapGrid.h"
+#include "engine/base/geometry.h"
+
+class GameMap;
+
+struct Node {
+  float x;
+  float y;
+  uint32_t f;
+  int g;
+  int h;
+  Node* parent;
+  Node* next;
+};
+
+// Process-wide free list of nodes, shared by every AStar (render thread only).
+class NodePool {
+ public:
+  static Node* allocNode();
+  static void freeNode(Node* node);
+  static void freeAll();
+
+  static Node* m_freeList;
+};
+
+class AStar {
+ public:
+  AStar();
+  virtual ~AStar();
+
+  void setMapHandler(GameMap* map);
+  // Walls from a plain 70-byte grid (cell x*7+y, 1 = blocked) instead of a map;
+  // the grid is read, never copied, so it must outlive the search.
+  void setBlockedGrid(const uint8_t* grid);
+  void setStartPoint(const engine::Vec2& tile);
+  void setEndPoint(const engine::Vec2& tile);
+  // Always true; the outcome is what getPathList appends.
+  bool startSearch();
+  // Appends goal ... start (both included), nothing without a path. Never
+  // clears the vector.
+  void getPathList(std::vector<engine::Vec2>& points);
+
+  void clearStatus();
+  bool isBlocked(unsigned x, unsigned y) const;
+  void setGn(Node* node);
+  void setHn(Node* node);
+  void setFn(Node* node);
+  void addToOpenList(Node* node);
+  void removeFromOpenList(Node* node);
+  Node* getBestOpenNode();
+  void addToCloseList(Node* node);
+  bool isSearchFinished(Node* node);
+  // list 0 = open, 1 = closed; anything else gives null.
+  Node* getFromList(unsigned x, unsigned y, int list) const;
+  bool isInList(Node* node, int list) const;
+  void validAddToOpenList(Node* node);
+
+  static const int m_xoff[4];
+  static const int m_yoff[4];
+
+  GameMap* m_map = nullptr;
+  engine::Vec2 m_startPoint;
+  engine::Vec2 m_endPoint;
+  Node* m_openList = nullptr;
+  Node* m_closeList = nullptr;
+
+ private:
+  const uint8_t* m_grid = nullptr;
+};
