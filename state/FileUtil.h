@@ -1,0 +1,50 @@
+// Reads and writes the three save files in the writable folder, and copies
+// the prop counts, tutorial flags and prop-unlock flags between the settings
+// store and the Game record.
+//
+// Saving writes "<name>.tmp" next to the file and renames it over the old one
+// only after a complete write, so a crash or a full disk never costs the
+// previous save. Reading copies a record only when it was read whole and
+// passes its checks; a record that fails them goes back to its default.
+#pragma once
+
+#include <string>
+
+#include "framework/Singleton.h"
+#include "state/Records.h"
+
+class FileUtil : public Singleton<FileUtil> {
+ public:
+  static constexpr const char* kPassFile = "st_passInfo.txt";
+  static constexpr const char* kWeaponFile = "st_weaponInfo.txt";
+  static constexpr const char* kScoreFile = "st_scoreInfo.txt";
+
+  void savePassInfo(const char* name, PassInfo* records, int count);
+  bool readPassInfo(const char* name, PassInfo* records, int count);
+  void saveWeaponInfo(const char* name, WeaponInfo* records, int count);
+  bool readWeaponInfo(const char* name, WeaponInfo* records, int count);
+  void saveScoreInfo(const char* name, ScoreInfo* records, int count);
+  bool readScoreInfo(const char* name, ScoreInfo* records, int count);
+
+  // The settings keys, on explicit tables.
+  static void savePropNum(const int* counts);
+  static void readPropNum(int* counts);
+  static void savePropOneNum(int i, int count);
+  static void saveNewGuide(const bool* done);
+  static void readNewGuide(bool* done);
+  static void saveOneNewGuide(int i, bool done);
+  static void saveUnlockProp(const bool* pending);
+  static void readUnlockProp(bool* pending);
+  static void saveOneUnlockProp(int i, bool pending);
+
+  // A file of the resource tree with a zero byte after its last byte; null
+  // when it cannot be read. The caller frees it with free().
+  static char* readFile(const char* name);
+
+  // Writable folder + "/" + name; "" (logged) when that exceeds 199 bytes.
+  static std::string savePath(const char* name);
+
+ private:
+  friend class Singleton<FileUtil>;
+  FileUtil() = default;
+};
