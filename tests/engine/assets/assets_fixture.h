@@ -1,0 +1,45 @@
+// A headless engine with empty asset caches and a resource root to write
+// fixture files into.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/assets/animation.h"
+#include "engine/assets/sprite_frame_cache.h"
+#include "engine/assets/texture_cache.h"
+#include "engine/formats/formats.h"
+#include "engine/testing/headless_fixture.h"
+
+namespace assets_test {
+
+class AssetsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fx = std::make_unique<engine::testing::HeadlessFixture>();
+    resetCaches();
+    fx->runScene();
+  }
+  void TearDown() override {
+    resetCaches();
+    fx.reset();
+  }
+  static void resetCaches() {
+    engine::TextureCache::reset();
+    engine::SpriteFrameCache::reset();
+    engine::AnimationCache::reset();
+  }
+  std::string res(const std::string& name) const { return fx->resourceRoot() + name; }
+  // A w×h PNG of one colour under the resource root.
+  void png(const std::string& name, int w, int h, engine::Rgba c) {
+    ASSERT_TRUE(engine::formats::writePng(res(name), engine::formats::Image(w, h, c)));
+  }
+  engine::TextureCache& textures() { return engine::TextureCache::instance(); }
+  engine::Scene* scene() { return fx->scene(); }
+
+  std::unique_ptr<engine::testing::HeadlessFixture> fx;
+};
+
+}  // namespace assets_test
