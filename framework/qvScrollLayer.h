@@ -1,0 +1,83 @@
+// The drag container: its children are the content, which follows one finger
+// inside a fixed view rectangle and is drawn clipped to it. On release it
+// settles in 0.5 s back inside the content's bounds, onto a page (when a page
+// size is set) or after a short fling. An optional page mark is told the page
+// after each settle, and one inner touch delegate (usually a menu) can get the
+// tracked touch so that taps on the content still work.
+#pragma once
+#include "engine/base/geometry.h"
+#include "engine/input/touch.h"
+#include "framework/qvLayer.h"
+
+namespace quvora {
+
+class qvScrollLayerPageMark : public qvLayer {
+ public:
+  ~qvScrollLayerPageMark() override = default;
+  virtual void setPageIndex(int pageCount, int pageIndex) = 0;
+};
+
+class qvScrollLayer : public qvLayer {
+ public:
+  // Tag of the settle moves, so that a new drag can stop them.
+  static constexpr int kSettleActionTag = 0x5c5e;
+  static constexpr float kSettleDuration = 0.5f;
+  // An inner delegate gets touch-ended only below this many points of drag.
+  static constexpr float kInnerTapLimit = 20;
+
+  static qvScrollLayer* create();
+  ~qvScrollLayer() override = default;
+  bool init() override;
+
+  virtual engine::Rect getViewRect() const { return viewRect; }
+  virtual void setViewRect(engine::Rect r) { viewRect = r; }
+  virtual engine::Rect getFullRect() const { return fullRect; }
+  virtual void setFullRect(engine::Rect r) { fullRect = r; }
+  virtual float getStayRadixX() const { return stayRadixX; }
+  virtual void setStayRadixX(float v) { stayRadixX = v; }
+  virtual float getStayRadixY() const { return stayRadixY; }
+  virtual void setStayRadixY(float v) { stayRadixY = v; }
+  virtual int getScrollDirection() const { return scrollDirection; }
+  virtual void setScrollDirection(int d) { scrollDirection = d; }
+  virtual qvScrollLayerPageMark* getPageMark() const { return pageMark; }
+  virtual void setPageMark(qvScrollLayerPageMark* m) { pageMark = m; }
+  // End of a settle move.
+  virtual void actionRunOver();
+  virtual void updatePageMark();
+
+  // The delegate gets touches only through this layer: a layer's own touch is
+  // switched off. Null clears it.
+  void addInnerTouch(engine::TouchDelegate* delegate);
+  engine::TouchDelegate* getInnerTouch() const { return innerTouch; }
+  bool isTracking() const { return trackedTouch != nullptr; }
+
+  void update(float dt) override;
+  void visit(engine::DrawList& list, const engine::AffineTransform& parentToWorld) override;
+  bool onTouchBegan(engine::Touch* touch) override;
+  void onTouchMoved(engine::Touch* touch) override;
+  void onTouchEnded(engine::Touch* touch) override;
+  void onTouchCancelled(engine::Touch* touch) override;
+
+ protected:
+  // The settle target along one axis (x: axis 0, y: axis 1).
+  float settleTarget(int axis, float pos) const;
+
+  engine::Rect viewRect;
+  engine::Rect fullRect;
+  float stayRadixX = 0;
+  float stayRadixY = 0;
+  int scrollDirection = 1;
+  qvScrollLayerPageMark* pageMark = nullptr;
+  engine::Vec2 startPosition;
+  engine::Vec2 startPoint;
+  engine::Vec2 currentPoint;
+  engine::Vec2 strokeStart;
+  engine::Vec2 previousPoint;
+  engine::Vec2 lastPoint;
+  float strokeTime = 0;
+  engine::RefPtr<engine::Touch> trackedTouch;
+  engine::TouchDelegate* innerTouch = nullptr;
+  bool innerClaimed = false;
+};
+
+}  // namespace quvora
