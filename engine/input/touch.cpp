@@ -84,6 +84,9 @@ std::vector<std::shared_ptr<TouchDispatcher::Handler>> TouchDispatcher::ordered(
 
 void TouchDispatcher::touchBegan(int id, Vec2 viewPoint) {
   if (!enabled_) return;
+  // A finger that is still down (its end was lost): its claimers get a
+  // cancel first, so no stale claim takes the new touch's events.
+  if (touches_.count(id)) dispatchFollowUp(id, touches_[id]->getLocationInView(), Phase::Cancelled);
   RefPtr<Touch> touch = RefPtr<Touch>::adopt(new Touch(id, viewPoint));
   touches_[id] = touch;
   for (auto& h : ordered()) {

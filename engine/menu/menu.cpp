@@ -47,6 +47,9 @@ MenuItem* Menu::itemAt(Vec2 world) const {
 }
 
 bool Menu::onTouchBegan(Touch* touch) {
+  // A press whose end never reached the menu (its touch was switched off
+  // mid-press) is over once no other finger is down.
+  if (state_ == State::Tracking && Director::instance().touchDispatcher().activeTouchCount() <= 1) dropPress();
   if (state_ != State::Waiting || !isVisibleInTree()) return false;
   MenuItem* item = itemAt(touch->getLocation());
   if (!item) return false;
@@ -80,14 +83,17 @@ void Menu::onTouchEnded(Touch* touch) {
 
 void Menu::onTouchCancelled(Touch* touch) {
   RefPtr<Menu> self(this);
+  dropPress();
+}
+
+void Menu::dropPress() {
   RefPtr<MenuItem> item = std::move(selected_);
   state_ = State::Waiting;
   if (item) item->unselected();
 }
 
 void Menu::onExit() {
-  if (RefPtr<MenuItem> item = std::move(selected_)) item->unselected();
-  state_ = State::Waiting;
+  dropPress();
   Layer::onExit();
 }
 

@@ -44,6 +44,9 @@ class Menu : public Layer {
   MenuItem* itemAt(Vec2 world) const;
 
  protected:
+  // Unselects the pressed item (if any) and waits for the next touch.
+  void dropPress();
+
   int priority_ = kDefaultPriority;
   State state_ = State::Waiting;
   RefPtr<MenuItem> selected_;

@@ -172,6 +172,18 @@ TEST_F(MenuTest, SecondFingerIsNotClaimedWhileTracking) {
   EXPECT_EQ(static_cast<Node*>(screen->senders[0])->getPositionX(), 100);
 }
 
+TEST_F(MenuTest, PressCutOffBySwitchingTouchOffDoesNotJamTheMenu) {
+  TwoImageMenuItem* a = item(Vec2(100, 100));
+  fx.touchDown(0, Vec2(100, 100));
+  menu->setTouchEnabled(false);  // mid-press: the end never arrives
+  fx.touchUp(0, Vec2(100, 100));
+  EXPECT_TRUE(screen->senders.empty());
+  menu->setTouchEnabled(true);
+  fx.tap(Vec2(100, 100));
+  EXPECT_EQ(screen->senders, (std::vector<Ref*>{a}));
+  EXPECT_FALSE(a->isSelected());
+}
+
 TEST_F(MenuTest, HitTestIsInTheItemsOwnSpace) {
   // 40 × 20 scaled by 2 covers 80 × 40 around its centre, edges included.
   struct Case {

@@ -215,6 +215,22 @@ TEST_F(TouchDispatchTest, CancelGoesToClaimersInsteadOfEnded) {
   EXPECT_EQ(td.activeTouchCount(), 0u);
 }
 
+TEST_F(TouchDispatchTest, BeganForAFingerAlreadyDownCancelsTheOldTouch) {
+  // A lost touch-up must not leave the old claim behind: the handler that
+  // had the old touch would otherwise get the new one's moves and end.
+  Probe* a = add("a", 0, true);
+  add("b", 1, true);
+  bool first = true;
+  a->onBegan = [&](Touch*) {
+    a->claims_ = first;
+    first = false;
+  };
+  down();
+  down();  // same id, no up in between
+  up();
+  EXPECT_EQ(log, (Log{"a:began", "a:cancelled", "a:began", "b:began", "b:ended"}));
+}
+
 TEST_F(TouchDispatchTest, MovesAndEndsOfUnknownTouchesAreIgnored) {
   add("a", 0, true);
   move(7);

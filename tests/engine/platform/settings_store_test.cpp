@@ -1,0 +1,179 @@
+// The settings store: values across store instances, defaults, what an
+// unflushed write does, corrupt files, parsing across types.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/base/log.h"
+#include "engine/platform/file_utils.h"
+#include "engine/platform/settings_store.h"
+#include "engine/testing/headless_fixture.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void write(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+class SettingsStoreTest : public ::testing::Test {
+ protected:
+  testing::HeadlessFixture fx;
+  std::string path = fx.writablePath() + "settings.xml";
+};
+
+TEST_F(SettingsStoreTest, ValuesSurviveIntoASecondStore) {
+  {
+    SettingsStore s(path);
+    s.setInt("gold", 2013);
+    s.setInt("star3", -7);
+    s.setBool("musicState", false);
+    s.setBool("isfirstplay", true);
+    s.setFloat("musicVolume", 0.1f);
+    s.setDouble("d", 1.0 / 3.0);
+    ASSERT_TRUE(s.flush());
+  }
+  SettingsStore t(path);
+  EXPECT_EQ(t.getInt("gold", 0), 2013);
+  EXPECT_EQ(t.getInt("star3", 0), -7);
+  EXPECT_FALSE(t.getBool("musicState", true));
+  EXPECT_TRUE(t.getBool("isfirstplay", false));
+  EXPECT_EQ(t.getFloat("musicVolume", 1), 0.1f);
+  EXPECT_EQ(t.getDouble("d", 0), 1.0 / 3.0);
+  EXPECT_FALSE(fs::exists(path + ".tmp"));
+}
+
+TEST_F(SettingsStoreTest, AbsentKeysGiveTheCallersDefault) {
+  SettingsStore s(path);  // no file yet: no complaint
+  EXPECT_EQ(s.getInt("weaponId", 9), 9);
+  EXPECT_TRUE(s.getBool("effectState", true));
+  EXPECT_EQ(s.getFloat("effectVolume", 0.5f), 0.5f);
+  EXPECT_EQ(s.getDouble("x", 2.5), 2.5);
+  EXPECT_FALSE(fx.log().contains("SettingsStore"));
+}
+
+TEST_F(SettingsStoreTest, UnflushedValueIsLostOnReopenButKeptByTheNextFlush) {
+  SettingsStore s(path);
+  s.setInt("gold", 1);
+  ASSERT_TRUE(s.flush());
+  s.setInt("QVSG_GAMEPROCESS_1", 5);  // no flush
+  s.setInt("gold", 2);
+  EXPECT_EQ(s.getInt("QVSG_GAMEPROCESS_1", 0), 5);  // in memory
+  EXPECT_EQ(SettingsStore(path).getInt("QVSG_GAMEPROCESS_1", 0), 0);
+  EXPECT_EQ(SettingsStore(path).getInt("gold", 0), 1);
+
+  s.setBool("firstSignin", true);
+  ASSERT_TRUE(s.flush());  // a flush of any key writes everything
+  SettingsStore t(path);
+  EXPECT_EQ(t.getInt("QVSG_GAMEPROCESS_1", 0), 5);
+  EXPECT_EQ(t.getInt("gold", 0), 2);
+}
+
+TEST_F(SettingsStoreTest, CorruptFileIsKeptAsideAndDefaultsRule) {
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"empty", ""},
+      {"truncated", "<?xml version=\"1.0\"?>\n<settings>\n  <entry key=\"gold\" type=\"int\">10"},
+      {"garbage", std::string("\x89PNG\r\n\x1a\n\0\0", 10)},
+      {"wrong root", "<prefs><entry key=\"gold\">10</entry></prefs>"},
+      {"entity declaration",
+       "<?xml version=\"1.0\"?><!DOCTYPE settings [<!ENTITY big \"100\">]>"
+       "<settings><entry key=\"gold\" type=\"int\">&big;</entry></settings>"},
+      {"external entity",
+       "<?xml version=\"1.0\"?><!DOCTYPE settings [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
+       "<settings><entry key=\"gold\" type=\"int\">&x;</entry></settings>"},
+  };
+  for (const auto& [what, text] : cases) {
+    SCOPED_TRACE(what);
+    fs::remove(path + ".corrupt");
+    write(path, text);
+    fx.log().clear();
+    SettingsStore s(path);
+    EXPECT_EQ(s.getInt("gold", 42), 42);
+    EXPECT_TRUE(fx.log().contains("corrupt"));
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(slurp(path + ".corrupt"), text);
+    // The store works on from defaults.
+    s.setInt("gold", 3);
+    ASSERT_TRUE(s.flush());
+    EXPECT_EQ(SettingsStore(path).getInt("gold", 0), 3);
+  }
+}
+
+TEST_F(SettingsStoreTest, ReadingAnotherTypeParsesTheText) {
+  write(path,
+        "<settings>"
+        "<entry key=\"i\" type=\"int\">12</entry>"
+        "<entry key=\"lead\" type=\"int\">7abc</entry>"
+        "<entry key=\"t\" type=\"bool\">true</entry>"
+        "<entry key=\"f\" type=\"bool\">false</entry>"
+        "<entry key=\"one\" type=\"int\">1</entry>"
+        "<entry key=\"zero\" type=\"int\">0</entry>"
+        "<entry key=\"fl\" type=\"float\">2.75</entry>"
+        "<entry key=\"word\" type=\"string\">hello</entry>"
+        "<entry key=\"amp\">&lt;5&amp;</entry>"
+        "</settings>");
+  SettingsStore s(path);
+  struct Case {
+    const char* key;
+    int asInt;
+    bool asBool;
+    float asFloat;
+  };
+  // Read with the defaults int 99, bool true, float -1.
+  const std::vector<Case> cases = {
+      {"i", 12, true, 12.f},
+      {"lead", 7, true, 7.f},
+      {"t", 99, true, -1.f},
+      {"f", 99, false, -1.f},
+      {"one", 1, true, 1.f},
+      {"zero", 0, false, 0.f},
+      {"fl", 2, true, 2.75f},
+      {"word", 99, true, -1.f},
+      {"amp", 99, true, -1.f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(s.getInt(c.key, 99), c.asInt);
+    EXPECT_EQ(s.getBool(c.key, true), c.asBool);
+    EXPECT_EQ(s.getFloat(c.key, -1), c.asFloat);
+  }
+}
+
+TEST_F(SettingsStoreTest, FailedFlushLeavesTheOldFile) {
+  {
+    SettingsStore s(path);
+    s.setInt("gold", 1);
+    ASSERT_TRUE(s.flush());
+  }
+  const std::string before = slurp(path);
+  // A folder where the temporary file would go makes the write fail.
+  fs::create_directory(path + ".tmp");
+  SettingsStore s(path);
+  s.setInt("gold", 2);
+  EXPECT_FALSE(s.flush());
+  EXPECT_TRUE(fx.log().contains("SettingsStore"));
+  EXPECT_EQ(slurp(path), before);
+}
+
+TEST_F(SettingsStoreTest, SharedStoreLivesInTheWritableFolder) {
+  EXPECT_EQ(SettingsStore::instance().path(), fx.writablePath() + "settings.xml");
+  SettingsStore::instance().setInt("gold", 100);
+  ASSERT_TRUE(SettingsStore::instance().flush());
+  SettingsStore::reset();
+  EXPECT_EQ(SettingsStore::instance().getInt("gold", 0), 100);
+}
+
+}  // namespace
+}  // namespace engine

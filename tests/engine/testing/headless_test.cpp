@@ -1,0 +1,244 @@
+// The headless fixture and the scripted runner.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/director/application.h"
+#include "engine/director/director.h"
+#include "engine/platform/host_bridge.h"
+#include "engine/platform/host_entries.h"
+#include "engine/scene/layer.h"
+#include "engine/testing/headless_fixture.h"
+#include "engine/testing/runner.h"
+
+namespace engine {
+namespace {
+
+using engine::testing::HeadlessFixture;
+using engine::testing::RunnerHooks;
+using engine::testing::Script;
+
+// --- fixture ---
+
+TEST(HeadlessFixtureTest, DesignAndWindowPointsRoundTripThroughTheLetterbox) {
+  struct Case {
+    int w, h;
+    Vec2 design, window;
+  };
+  const std::vector<Case> cases = {
+      {800, 480, {0, 0}, {0, 480}},
+      {800, 480, {800, 480}, {800, 0}},
+      {1600, 960, {400, 240}, {800, 480}},
+      {1000, 480, {0, 0}, {100, 480}},    // bars left and right
+      {800, 600, {800, 480}, {800, 60}},  // bars top and bottom
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    HeadlessFixture fx(HeadlessFixture::Options{c.w, c.h});
+    EXPECT_EQ(fx.toWindow(c.design), c.window);
+    EXPECT_EQ(fx.toDesign(c.window), c.design);
+  }
+}
+
+class Counter : public Layer {
+ public:
+  static Counter* create() { return createWithInit(new Counter()); }
+  void update(float dt) override {
+    ++frames;
+    time += dt;
+  }
+  bool onTouchBegan(Touch* t) override {
+    at = t->getLocation();
+    return true;
+  }
+  int frames = 0;
+  float time = 0;
+  Vec2 at;
+};
+
+TEST(HeadlessFixtureTest, StepsFramesAndDeliversTouchesInDesignPoints) {
+  HeadlessFixture fx(HeadlessFixture::Options{1000, 600});
+  Scene* scene = fx.runScene();
+  Counter* c = Counter::create();
+  c->startFrameUpdate();
+  c->setTouchEnabled(true);
+  scene->addChild(c);
+  fx.step(4);
+  fx.advance(0.5);  // 32 frames of 1/64 s
+  EXPECT_EQ(c->frames, 36);
+  EXPECT_FLOAT_EQ(c->time, 36.0f / 64.0f);
+  fx.touchDown(3, Vec2(123, 45));
+  EXPECT_EQ(c->at, Vec2(123, 45));
+  EXPECT_EQ(fx.backend().frames(), 37);
+}
+
+// --- runner ---
+
+// A tiny game: one screen whose back key asks the activity to end.
+class TinyScreen : public Layer {
+ public:
+  static TinyScreen* create() { return createWithInit(new TinyScreen()); }
+  bool init() override {
+    Layer::init();
+    setKeysEnabled(true);
+    setTouchEnabled(true);
+    return true;
+  }
+  bool onBackKey() override {
+    if (auto m = HostBridge::current()->findStatic(host::kActivityClass, "destroyApp", host::kVoid)) (*m)({});
+    return true;
+  }
+  bool onTouchBegan(Touch* t) override {
+    taps.push_back(t->getLocation());
+    return true;
+  }
+  static inline std::vector<Vec2> taps;
+};
+
+class TinyApp : public Application {
+ public:
+  bool onLaunched() override {
+    Scene* s = Scene::create();
+    s->addChild(TinyScreen::create());
+    Director::instance().runWithScene(s);
+    return true;
+  }
+  void onBackground() override { events.push_back("background"); }
+  void onForeground() override { events.push_back("foreground"); }
+  std::vector<std::string> events;
+};
+
+class RunnerTest : public ::testing::Test {
+ protected:
+  HeadlessFixture fx;  // short folders, log capture
+  std::unique_ptr<TinyApp> app;
+  int inits = 0, reloads = 0, loads = 0;
+  HostBridge* bridgeAtLoad = nullptr;
+
+  RunnerHooks hooks() {
+    RunnerHooks h;
+    h.onLoad = [this](HostBridge* b) {
+      ++loads;
+      bridgeAtLoad = b;
+      return host::kLoadVersion;
+    };
+    h.rendererInit = [this](int w, int hgt) {
+      ++inits;
+      Director& d = Director::instance();
+      if (d.hasView()) {
+        ++reloads;  // context re-created: reload only
+        d.reloadAllTextures();
+        d.restoreDefaultRenderState();
+        return;
+      }
+      auto view = std::make_unique<GLView>();
+      view->setSurfaceSize(float(w), float(hgt));
+      view->setDesignSize(800, 480);
+      d.setView(std::move(view));
+      app = std::make_unique<TinyApp>();
+      app->run();
+    };
+    return h;
+  }
+  void SetUp() override { TinyScreen::taps.clear(); }
+};
+
+TEST_F(RunnerTest, ScriptedAppEndsOnTheBackKeyAndExitsZero) {
+  auto script = Script::parse(
+      "# boot, tap, go to the background and back, then the back key\n"
+      "dt 0.015625\n"
+      "frames 3\n"
+      "touch down 0 400 240\n"
+      "touch up 0 400 240\n"
+      "background\n"
+      "background   # twice in a row is passed on twice\n"
+      "foreground\n"
+      "renderer-init 800 480\n"
+      "wait 0.5\n"
+      "key back\n"
+      "expect-end\n"
+      "frames 100   # never reached\n");
+  ASSERT_TRUE(script.has_value());
+  auto r = engine::testing::runHeadless(hooks(), *script);
+  EXPECT_EQ(r.exitCode, 0) << r.error;
+  EXPECT_TRUE(r.endedByApp);
+  EXPECT_EQ(r.frames, 3u + 32u + 1u);
+  EXPECT_EQ(r.hostCalls, (std::vector<std::string>{"destroyApp"}));
+  EXPECT_EQ(loads, 1);
+  EXPECT_NE(bridgeAtLoad, nullptr);
+  EXPECT_EQ(inits, 2);
+  EXPECT_EQ(reloads, 1);
+  EXPECT_EQ(app->events, (std::vector<std::string>{"background", "background", "foreground"}));
+  EXPECT_EQ(TinyScreen::taps, (std::vector<Vec2>{Vec2(400, 240)}));
+}
+
+TEST_F(RunnerTest, ExitCodes) {
+  struct Case {
+    const char* script;
+    int code;
+    bool endedByApp;
+  };
+  const std::vector<Case> cases = {
+      {"frames 5", 0, false},             // the runner ends it cleanly
+      {"frames 5\nexpect-end 10", 3, false},
+      {"key back\nframes 1\nkey back\nframes 5", 0, true},  // the first key comes before the stage
+      {"frames 50", 4, false},            // over --max-frames
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    engine::testing::RunnerOptions options;
+    options.maxFrames = 20;
+    auto r = engine::testing::runHeadless(hooks(), *Script::parse(c.script), options);
+    EXPECT_EQ(r.exitCode, c.code) << r.error;
+    EXPECT_EQ(r.endedByApp, c.endedByApp);
+    app.reset();
+  }
+  RunnerHooks none;
+  EXPECT_EQ(engine::testing::runHeadless(none, Script{}).exitCode, engine::testing::kExitLaunchFailed);
+  RunnerHooks noApp;
+  noApp.rendererInit = [](int, int) {};
+  EXPECT_EQ(engine::testing::runHeadless(noApp, Script{}).exitCode, engine::testing::kExitLaunchFailed);
+}
+
+TEST_F(RunnerTest, BadScriptsNameTheLine) {
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"frames 1\njump 3", "line 2: unknown command \"jump\""},
+      {"touch press 0 1 1", "line 1: touch needs down, move, up or cancel"},
+      {"touch down 0 1", "line 1: touch needs an id and x y in window pixels"},
+      {"frames -1", "line 1: frames needs a count"},
+      {"dt 0", "line 1: dt needs a positive number of seconds"},
+      {"key home", "line 1: key needs back or menu"},
+      {"frames 2 3", "line 1: unexpected \"3\""},
+  };
+  for (const auto& [text, message] : cases) {
+    std::string error;
+    EXPECT_FALSE(Script::parse(text, &error).has_value()) << text;
+    EXPECT_EQ(error, message);
+  }
+  EXPECT_TRUE(Script::parse("\n  # only a comment\nexpect-end 3\nrenderer-init 640 400\n").has_value());
+}
+
+TEST_F(RunnerTest, CommandLine) {
+  const std::string path = fx.tempDir() + "run.txt";
+  std::ofstream(path) << "frames 2\nkey back\nexpect-end\n";
+  const std::string logPath = fx.tempDir() + "run.log";
+  std::vector<std::string> args = {"runner", "--script", path, "--dt", "0.02", "--size", "1000x600",
+                                   "--log", logPath, "--data-dir", fx.writablePath()};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  EXPECT_EQ(engine::testing::runnerMain(int(argv.size()), argv.data(), hooks()), 0);
+  EXPECT_TRUE(std::filesystem::exists(logPath));
+  app.reset();
+
+  std::vector<std::string> bad = {"runner", "--script", fx.tempDir() + "missing.txt"};
+  std::vector<char*> badv;
+  for (auto& a : bad) badv.push_back(a.data());
+  EXPECT_EQ(engine::testing::runnerMain(int(badv.size()), badv.data(), hooks()), engine::testing::kExitBadScript);
+}
+
+}  // namespace
+}  // namespace engine
