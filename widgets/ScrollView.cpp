@@ -1,0 +1,237 @@
+#include "widgets/ScrollView.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/base/log.h"
+#include "engine/director/director.h"
+#include "engine/input/touch.h"
+
+using engine::Rect;
+using engine::Touch;
+using engine::Vec2;
+
+ScrollViewElement* ScrollViewElement::create() { return engine::createWithInit(new ScrollViewElement()); }
+
+ScrollView* ScrollView::create() { return engine::createWithInit(new ScrollView()); }
+
+bool ScrollView::init() {
+  if (!qvLayer::init()) return false;
+  addedCount = 0;
+  touching = false;
+  setTouchEnabled(true);
+  return true;
+}
+
+void ScrollView::setAttribute(float w, float h, float g, int total, int visible) {
+  elementWidth = w;
+  elementHeight = h;
+  gap = g;
+  totalCount = total;
+  visibleCount = visible;
+}
+
+void ScrollView::addElement(ScrollViewElement* e, int z) {
+  if (!e) return;
+  if (addedCount == visibleCount / 2) {
+    midIndex = addedCount;
+    restPosition = e->getPosition();
+  }
+  addChild(e, z, addedCount);
+  e->setVisible(addedCount < visibleCount);
+  ++addedCount;
+}
+
+void ScrollView::addElement(ScrollViewElement* e, int z, int index) {
+  if (!e) return;
+  if (index == midIndex) restPosition = e->getPosition();
+  addChild(e, z, index);
+  e->setVisible(true);
+}
+
+int ScrollView::wrap(long i) const {
+  if (totalCount <= 0) return 0;
+  long m = i % totalCount;
+  if (m < 0) m += totalCount;
+  return static_cast<int>(m);
+}
+
+int ScrollView::getIndexSinaMidIndex(float sense, int mid, int n) const {
+  const int k = wrap(static_cast<long>(n) + 1);
+  return sense >= 0 ? wrap(static_cast<long>(mid) + k) : wrap(static_cast<long>(mid) - k);
+}
+
+int ScrollView::getIndexAgoMidIndex(float sense, int mid, int n) const {
+  const int k = wrap(static_cast<long>(n) + 1);
+  return sense >= 0 ? wrap(static_cast<long>(mid) - k) : wrap(static_cast<long>(mid) + k);
+}
+
+bool ScrollView::isInVisibleScope(float x, float y) const {
+  const float half = getPitch() / 2;
+  return x >= viewRect.minX() - half && x <= viewRect.maxX() + half && y >= viewRect.minY() - half &&
+         y <= viewRect.maxY() + half;
+}
+
+void ScrollView::setElementInfo(ScrollViewElement* e, float x, float y) {
+  if (!isInVisibleScope(x, y)) {
+    e->setVisible(false);
+    return;
+  }
+  e->setVisible(true);
+  e->setPosition(x, y);
+  computeMiddleOffset(e);
+}
+
+void ScrollView::computeMiddleOffset(ScrollViewElement* e) {
+  const float x = e->getPositionX();
+  if (std::fabs(x - restPosition.x) <= getPitch()) {
+    e->notifyPosition(std::fabs(std::trunc(restPosition.x - x)), midIndex);
+  } else {
+    e->notifyPosition(-1.0f, midIndex);
+  }
+}
+
+ScrollViewElement* ScrollView::elementAt(int index) {
+  auto* e = dynamic_cast<ScrollViewElement*>(childWithTag(index));
+  if (!e && !missingLogged) {
+    missingLogged = true;
+    engine::log("ScrollView: no element for index %d of %d, skipped", index, totalCount);
+  }
+  return e;
+}
+
+void ScrollView::placeAlong(int index, float a) {
+  ScrollViewElement* e = elementAt(index);
+  if (!e) return;
+  if (scrollDirection == ScrollHorizontal) {
+    setElementInfo(e, a, restPosition.y);
+  } else {
+    setElementInfo(e, restPosition.x, a);
+  }
+}
+
+void ScrollView::layoutPass(float offset, float senseOffset, float countOffset, bool allowEffect) {
+  const float pitch = getPitch();
+  if (pitch <= 0) return;
+  const float rest = along(restPosition);
+  const float c = rest + offset;
+  const float s = senseOffset >= 0 ? 1.0f : -1.0f;
+  const float low = scrollDirection == ScrollHorizontal ? viewRect.minX() : viewRect.minY();
+  const float high = scrollDirection == ScrollHorizontal ? viewRect.maxX() : viewRect.maxY();
+  const float edge = s > 0 ? low - pitch / 2 : high + pitch / 2;
+  if (visibleCount > 1) {
+    for (int i = 0; i < visibleCount / 2; ++i)
+      placeAlong(getIndexSinaMidIndex(senseOffset, midIndex, i), c + s * static_cast<float>(i + 1) * pitch);
+  }
+  const int n = std::abs(static_cast<int>(std::trunc((rest + countOffset - edge) / pitch)));
+  for (int j = 0; j <= n; ++j) {
+    const int index = getIndexAgoMidIndex(senseOffset, midIndex, j - 1);
+    placeAlong(index, c - s * static_cast<float>(j) * pitch);
+    if (j == 0 && allowEffect && effectPending) {
+      effectPending = false;
+      if (ScrollViewElement* e = elementAt(index)) e->playerEffect();
+    }
+  }
+}
+
+void ScrollView::goToElement(float offset) { layoutPass(offset, offset, offset, true); }
+
+void ScrollView::updateCheck() {
+  const float t = static_cast<float>(snapFrame) * snapSpeed;
+  ++snapFrame;
+  const float s = dragOffset >= 0 ? 1.0f : -1.0f;
+  const float travelled = std::fabs(t) > std::fabs(snapDistance) ? snapDistance : t;
+  layoutPass(dragOffset + s * travelled, dragOffset, dragOffset + s * t, false);
+  if (snapRemaining > 0) {
+    snapRemaining -= kGlideStep;
+    return;
+  }
+  setTouchEnabled(true);
+  removeAllTimers();
+  const float pitch = getPitch();
+  const float target = dragOffset + s * snapDistance;
+  const int q = pitch > 0 ? static_cast<int>(std::lround(std::fabs(target) / pitch)) : 0;
+  midIndex = getIndexAgoMidIndex(dragOffset, midIndex, q - 1);
+  if (ScrollViewElement* e = elementAt(midIndex)) {
+    if (scrollDirection == ScrollHorizontal) {
+      e->clickBtn(midIndex, 0.0f);
+    } else {
+      e->moveCallback(midIndex, t);
+    }
+  }
+}
+
+void ScrollView::registerWithTouchDispatcher() {
+  engine::Director::instance().touchDispatcher().addTargetedHandler(this, this, kTouchPriority, true);
+}
+
+void ScrollView::update(float) { updateCheck(); }
+
+void ScrollView::visit(engine::DrawList& list, const engine::AffineTransform& parentToWorld) {
+  if (!isVisible()) return;
+  list.pushClip(viewRect);
+  qvLayer::visit(list, parentToWorld);
+  list.popClip();
+}
+
+bool ScrollView::onTouchBegan(Touch* touch) {
+  const Vec2 p = touch->getLocation();
+  effectPending = true;
+  if (touching || !viewRect.containsPoint(p)) return false;
+  touching = true;
+  touchStart = p;
+  return true;
+}
+
+void ScrollView::onTouchMoved(Touch* touch) {
+  const Vec2 p = touch->getLocation();
+  if (viewRect.containsPoint(p)) goToElement(along(p) - along(touchStart));
+}
+
+void ScrollView::onTouchEnded(Touch* touch) {
+  const Vec2 p = touch->getLocation();
+  effectPending = false;
+  const float d = along(p) - along(touchStart);
+  const float pitch = getPitch();
+  if (std::fabs(d) <= kTapLimit) {
+    int index = midIndex;
+    float value = 1.0f;
+    if (scrollDirection == ScrollHorizontal) {
+      const float r = p.x - restPosition.x;
+      if (std::fabs(r) > pitch / 2) index = getIndexSinaMidIndex(r, midIndex, 0);
+    } else {
+      const float r = p.y - restPosition.y;
+      value = r;
+      const int h = pitch > 0 ? std::abs(static_cast<int>(std::trunc(r / (pitch / 2)))) : 0;
+      if (h == 1 || h == 2) {
+        index = getIndexSinaMidIndex(r, midIndex, 0);
+      } else if (h > 2) {
+        // The element whose slot holds the tap.
+        const long slots = std::lround(std::fabs(r) / pitch);
+        index = wrap(midIndex + (r >= 0 ? slots : -slots));
+      }
+    }
+    touching = false;
+    if (ScrollViewElement* e = elementAt(index)) e->clickBtn(index, value);
+    return;
+  }
+  touching = false;
+  dragOffset = d;
+  snapFrame = 1;
+  const float k = pitch > 0 ? std::trunc(std::fabs(d) / pitch) : 0;
+  const float back = std::fabs(d) - k * pitch;
+  const float onward = (k + 1) * pitch - std::fabs(d);
+  if (onward > back) {
+    snapSpeed = -kGlideStep;
+    snapRemaining = back;
+    snapDistance = -back;
+  } else {
+    snapSpeed = kGlideStep;
+    snapRemaining = onward;
+    snapDistance = onward;
+  }
+  setTouchEnabled(false);
+  startFrameUpdate();
+}
+
+void ScrollView::onTouchCancelled(Touch*) { touching = false; }

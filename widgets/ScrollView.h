@@ -1,0 +1,95 @@
+// The wrap-around carousel: a ring of elements one pitch apart along one
+// axis. The player drags the ring; a touch that hardly moves is a tap on an
+// element; after a drag the ring glides to the nearest element at 15 points
+// per frame. Drawing is clipped to the view rectangle and touches are taken
+// only inside it. All places are world points: the owner adds the carousel at
+// the origin.
+#pragma once
+#include "engine/base/geometry.h"
+#include "engine/scene/node.h"
+#include "framework/qvLayer.h"
+
+enum ScrollDirection { ScrollHorizontal = 0, ScrollVertical = 1 };
+
+// Base of the carousel's elements; its tag is its index in the ring. The
+// callbacks do nothing here.
+class ScrollViewElement : public engine::Node {
+ public:
+  static ScrollViewElement* create();
+  virtual void clickBtn(int index, float value) {}
+  virtual void notifyPosition(float distance, int midIndex) {}
+  virtual void moveCallback(int index, float value) {}
+  virtual void playerEffect() {}
+};
+
+class ScrollView : public quvora::qvLayer {
+ public:
+  static constexpr float kGlideStep = 15;   // points per frame
+  static constexpr float kTapLimit = 5;     // points along the axis
+  static constexpr int kTouchPriority = 1;
+
+  static ScrollView* create();
+  bool init() override;
+
+  void setViewRect(engine::Rect r) { viewRect = r; }
+  void setScrollDirection(ScrollDirection d) { scrollDirection = d; }
+  void setMidIndex(int i) { midIndex = i; }
+  void setAttribute(float elementWidth, float elementHeight, float gap, int totalCount, int visibleCount);
+  // In index order; the element numbered visibleCount / 2 becomes the middle.
+  void addElement(ScrollViewElement* e, int z);
+  // With an explicit index; the element at midIndex sets the rest position.
+  void addElement(ScrollViewElement* e, int z, int index);
+
+  int getMidIndex() const { return midIndex; }
+  engine::Vec2 getRestPosition() const { return restPosition; }
+  float getPitch() const { return elementWidth + gap; }
+  bool isTouching() const { return touching; }
+
+  // Index helpers; n = -1 gives mid itself, results wrap into 0..total-1.
+  int getIndexSinaMidIndex(float sense, int mid, int n) const;
+  int getIndexAgoMidIndex(float sense, int mid, int n) const;
+  bool isInVisibleScope(float x, float y) const;
+  void setElementInfo(ScrollViewElement* e, float x, float y);
+  void computeMiddleOffset(ScrollViewElement* e);
+  // The layout pass for a drag offset along the axis.
+  void goToElement(float offset);
+  // One frame of the glide.
+  void updateCheck();
+
+  void registerWithTouchDispatcher() override;
+  void update(float dt) override;
+  void visit(engine::DrawList& list, const engine::AffineTransform& parentToWorld) override;
+  bool onTouchBegan(engine::Touch* touch) override;
+  void onTouchMoved(engine::Touch* touch) override;
+  void onTouchEnded(engine::Touch* touch) override;
+  void onTouchCancelled(engine::Touch* touch) override;
+
+ private:
+  int wrap(long i) const;
+  float along(engine::Vec2 p) const { return scrollDirection == ScrollHorizontal ? p.x : p.y; }
+  ScrollViewElement* elementAt(int index);
+  void placeAlong(int index, float a);
+  // Places the runs at `offset`; sense and indices follow `senseOffset`, the
+  // trailing count follows `countOffset`.
+  void layoutPass(float offset, float senseOffset, float countOffset, bool allowEffect);
+
+  int scrollDirection = ScrollHorizontal;
+  engine::Vec2 touchStart;
+  engine::Vec2 restPosition;
+  engine::Rect viewRect;
+  float snapDistance = 0;
+  float dragOffset = 0;
+  float snapRemaining = 0;
+  float snapSpeed = 0;
+  float elementWidth = 0;
+  float elementHeight = 0;
+  float gap = 0;
+  int visibleCount = 1;
+  int totalCount = 1;
+  int addedCount = 0;
+  int midIndex = 0;
+  int snapFrame = 1;
+  bool touching = false;
+  bool effectPending = false;
+  bool missingLogged = false;
+};
