@@ -70,15 +70,13 @@ class TwoImageMenuItem : public MenuItem {
  public:
   static TwoImageMenuItem* create(Node* normal, Node* selected, Node* disabled = nullptr);
   static TwoImageMenuItem* create(Node* normal, Node* selected, Ref* target, MenuCallbackFn selector);
-  static TwoImageMenuItem* create(Node* normal, Node* selected, Node* disabled, Ref* target,
-                                  MenuCallbackFn selector);
+  static TwoImageMenuItem* create(Node* normal, Node* selected, Node* disabled, Ref* target, MenuCallbackFn selector);
   template <class T>
   static TwoImageMenuItem* create(Node* normal, Node* selected, T* target, void (T::*selector)(Ref*)) {
     return create(normal, selected, nullptr, static_cast<Ref*>(target), menuSelector(selector));
   }
   template <class T>
-  static TwoImageMenuItem* create(Node* normal, Node* selected, Node* disabled, T* target,
-                                  void (T::*selector)(Ref*)) {
+  static TwoImageMenuItem* create(Node* normal, Node* selected, Node* disabled, T* target, void (T::*selector)(Ref*)) {
     return create(normal, selected, disabled, static_cast<Ref*>(target), menuSelector(selector));
   }
   static TwoImageMenuItem* create(Node* normal, Node* selected, Callback callback);

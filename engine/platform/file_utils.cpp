@@ -67,8 +67,7 @@ void FileUtils::setResourceRoot(const std::string& folder) { root_ = withSlash(n
 bool FileUtils::setWritablePath(const std::string& folder) {
   std::string path = withSlash(normalise(folder));
   if (path.size() > kMaxWritablePathLength) {
-    log("FileUtils: writable folder \"%s\" is longer than %zu bytes; refused", path.c_str(),
-        kMaxWritablePathLength);
+    log("FileUtils: writable folder \"%s\" is longer than %zu bytes; refused", path.c_str(), kMaxWritablePathLength);
     return false;
   }
   std::error_code ec;
@@ -97,7 +96,8 @@ bool FileUtils::isAllowed(const std::string& absolutePath) {
 std::string FileUtils::fullPathForFilename(const std::string& name) {
   if (name.empty()) return "";
   fs::path p(name);
-  std::string full = p.is_absolute() ? p.lexically_normal().string() : (fs::path(root_) / p).lexically_normal().string();
+  std::string full =
+      p.is_absolute() ? p.lexically_normal().string() : (fs::path(root_) / p).lexically_normal().string();
   if (!isAllowed(full)) {
     log("FileUtils: \"%s\" lies outside the resource root and the writable folder; refused", name.c_str());
     return "";
@@ -141,7 +141,8 @@ std::optional<std::string> FileUtils::getStringFromFile(const std::string& name)
 bool FileUtils::isFileExist(const std::string& name) {
   if (name.empty()) return false;
   fs::path p(name);
-  std::string full = p.is_absolute() ? p.lexically_normal().string() : (fs::path(root_) / p).lexically_normal().string();
+  std::string full =
+      p.is_absolute() ? p.lexically_normal().string() : (fs::path(root_) / p).lexically_normal().string();
   if (!isAllowed(full)) return false;
   std::error_code ec;
   return fs::is_regular_file(full, ec);

@@ -40,8 +40,7 @@ class HostBridge {
   static void setCurrent(HostBridge* bridge);
 
   // Registering an existing method replaces it.
-  void registerStatic(const std::string& cls, const std::string& name, const std::string& signature,
-                      HostMethod method);
+  void registerStatic(const std::string& cls, const std::string& name, const std::string& signature, HostMethod method);
   // Returns whether it was there.
   bool removeStatic(const std::string& cls, const std::string& name, const std::string& signature);
   void removeAll() { methods_.clear(); }
@@ -53,8 +52,8 @@ class HostBridge {
   std::size_t methodCount() const { return methods_.size(); }
 
   // Looks up and calls; nothing when the method is absent.
-  std::optional<std::string> callStatic(const std::string& cls, const std::string& name,
-                                        const std::string& signature, const HostArgs& args = {}) const;
+  std::optional<std::string> callStatic(const std::string& cls, const std::string& name, const std::string& signature,
+                                        const HostArgs& args = {}) const;
 
  private:
   using Key = std::tuple<std::string, std::string, std::string>;

@@ -5,6 +5,11 @@
 
 namespace engine::host {
 
+int onLoad(HostBridge* bridge) {
+  HostBridge::setCurrent(bridge);
+  return kLoadVersion;
+}
+
 void touchesBegin(int id, float x, float y) { Director::instance().touchDispatcher().touchBegan(id, Vec2(x, y)); }
 
 void touchesMove(int n, const int* ids, const float* xs, const float* ys) {

@@ -4,11 +4,16 @@
 #pragma once
 
 #include "engine/input/keys.h"
+#include "engine/platform/host_bridge.h"
 
 namespace engine::host {
 
 // The library-load hook's answer (the activity's interface version).
 constexpr int kLoadVersion = 0x00010004;
+
+// The library-load hook: hands the host's bridge to the engine (it becomes
+// HostBridge::current()) and answers kLoadVersion.
+int onLoad(HostBridge* bridge);
 
 void touchesBegin(int id, float x, float y);
 void touchesMove(int n, const int* ids, const float* xs, const float* ys);

@@ -104,7 +104,8 @@ void SdlAudioEngine::playBackgroundMusic(const std::string& path, bool loop) {
     impl_->musicPath = path;
   }
   Mix_VolumeMusic(mixVolume(musicVolume_));
-  if (Mix_PlayMusic(impl_->music, loop ? -1 : 0) != 0) log("AudioEngine: cannot play \"%s\": %s", path.c_str(), Mix_GetError());
+  if (Mix_PlayMusic(impl_->music, loop ? -1 : 0) != 0)
+    log("AudioEngine: cannot play \"%s\": %s", path.c_str(), Mix_GetError());
 }
 
 void SdlAudioEngine::stopBackgroundMusic(bool releaseData) {

@@ -43,11 +43,20 @@ std::string escape(const std::string& s) {
   std::string out;
   for (char c : s) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -196,9 +205,7 @@ float SettingsStore::getFloat(const std::string& key, float def) const {
 void SettingsStore::setInt(const std::string& key, int v) { values_[key] = Value{"int", std::to_string(v)}; }
 void SettingsStore::setBool(const std::string& key, bool v) { values_[key] = Value{"bool", v ? "true" : "false"}; }
 void SettingsStore::setFloat(const std::string& key, float v) { values_[key] = Value{"float", format("%.9g", v)}; }
-void SettingsStore::setDouble(const std::string& key, double v) {
-  values_[key] = Value{"double", format("%.17g", v)};
-}
+void SettingsStore::setDouble(const std::string& key, double v) { values_[key] = Value{"double", format("%.17g", v)}; }
 
 bool SettingsStore::flush() {
   std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings>\n";

@@ -17,8 +17,10 @@ namespace engine::testing {
 HeadlessFixture::HeadlessFixture() : HeadlessFixture(Options{}) {}
 
 HeadlessFixture::HeadlessFixture(Options options) : options_(options) {
-  if (options_.captureLog) log_ = std::make_unique<LogCapture>();
-  else log_ = std::make_unique<LogCapture>(true);
+  if (options_.captureLog)
+    log_ = std::make_unique<LogCapture>();
+  else
+    log_ = std::make_unique<LogCapture>(true);
 
   char pattern[] = "/tmp/qvt.XXXXXX";
   const char* made = ::mkdtemp(pattern);

@@ -59,11 +59,16 @@ bool parseLine(const std::string& raw, int line, std::vector<ScriptCommand>& out
   } else if (word == "touch") {
     std::string phase;
     in >> phase;
-    if (phase == "down") c.kind = K::TouchDown;
-    else if (phase == "move") c.kind = K::TouchMove;
-    else if (phase == "up") c.kind = K::TouchUp;
-    else if (phase == "cancel") c.kind = K::TouchCancel;
-    else return fail(error, line, "touch needs down, move, up or cancel");
+    if (phase == "down")
+      c.kind = K::TouchDown;
+    else if (phase == "move")
+      c.kind = K::TouchMove;
+    else if (phase == "up")
+      c.kind = K::TouchUp;
+    else if (phase == "cancel")
+      c.kind = K::TouchCancel;
+    else
+      return fail(error, line, "touch needs down, move, up or cancel");
     if (!readNumber(in, id) || !readNumber(in, a) || !readNumber(in, b) || id != std::floor(id))
       return fail(error, line, "touch needs an id and x y in window pixels");
     c.id = static_cast<int>(id);
@@ -72,9 +77,12 @@ bool parseLine(const std::string& raw, int line, std::vector<ScriptCommand>& out
   } else if (word == "key") {
     std::string which;
     in >> which;
-    if (which == "back") c.kind = K::KeyBack;
-    else if (which == "menu") c.kind = K::KeyMenu;
-    else return fail(error, line, "key needs back or menu");
+    if (which == "back")
+      c.kind = K::KeyBack;
+    else if (which == "menu")
+      c.kind = K::KeyMenu;
+    else
+      return fail(error, line, "key needs back or menu");
   } else if (word == "background") {
     c.kind = K::Background;
   } else if (word == "foreground") {
@@ -208,7 +216,9 @@ RunResult runHeadless(const RunnerHooks& hooks, const Script& script, const Runn
   for (const ScriptCommand& c : script.commands) {
     if (!running) break;
     switch (c.kind) {
-      case K::Dt: dt = c.value; break;
+      case K::Dt:
+        dt = c.value;
+        break;
       case K::Frames:
         for (long i = 0; i < c.count && running; ++i) running = frame();
         break;
@@ -217,15 +227,33 @@ RunResult runHeadless(const RunnerHooks& hooks, const Script& script, const Runn
         for (long i = 0; i < n && running; ++i) running = frame();
         break;
       }
-      case K::TouchDown: host::touchesBegin(c.id, c.x, c.y); break;
-      case K::TouchMove: host::touchesMove(1, &c.id, &c.x, &c.y); break;
-      case K::TouchUp: host::touchesEnd(c.id, c.x, c.y); break;
-      case K::TouchCancel: host::touchesCancel(1, &c.id, &c.x, &c.y); break;
-      case K::KeyBack: host::keyDown(Key::Back); break;
-      case K::KeyMenu: host::keyDown(Key::Menu); break;
-      case K::Background: host::onPause(); break;
-      case K::Foreground: host::onResume(); break;
-      case K::RendererInit: hooks.rendererInit(c.id, c.height); break;
+      case K::TouchDown:
+        host::touchesBegin(c.id, c.x, c.y);
+        break;
+      case K::TouchMove:
+        host::touchesMove(1, &c.id, &c.x, &c.y);
+        break;
+      case K::TouchUp:
+        host::touchesEnd(c.id, c.x, c.y);
+        break;
+      case K::TouchCancel:
+        host::touchesCancel(1, &c.id, &c.x, &c.y);
+        break;
+      case K::KeyBack:
+        host::keyDown(Key::Back);
+        break;
+      case K::KeyMenu:
+        host::keyDown(Key::Menu);
+        break;
+      case K::Background:
+        host::onPause();
+        break;
+      case K::Foreground:
+        host::onResume();
+        break;
+      case K::RendererInit:
+        hooks.rendererInit(c.id, c.height);
+        break;
       case K::ExpectEnd:
         for (long i = 0; i < c.count && running; ++i) running = frame();
         if (running && !tooMany)
@@ -303,8 +331,8 @@ int runnerMain(int argc, char** argv, const RunnerHooks& hooks) {
     script = std::move(*s);
   }
   RunResult r = runHeadless(hooks, script, options);
-  std::fprintf(stderr, "runner: %llu frames, exit code %d%s%s\n", static_cast<unsigned long long>(r.frames),
-               r.exitCode, r.error.empty() ? "" : ": ", r.error.c_str());
+  std::fprintf(stderr, "runner: %llu frames, exit code %d%s%s\n", static_cast<unsigned long long>(r.frames), r.exitCode,
+               r.error.empty() ? "" : ": ", r.error.c_str());
   return r.exitCode;
 }
 

@@ -55,15 +55,26 @@ struct RunnerOptions {
 
 struct ScriptCommand {
   enum class Kind {
-    Dt, Frames, Wait, TouchDown, TouchMove, TouchUp, TouchCancel, KeyBack, KeyMenu,
-    Background, Foreground, RendererInit, ExpectEnd,
+    Dt,
+    Frames,
+    Wait,
+    TouchDown,
+    TouchMove,
+    TouchUp,
+    TouchCancel,
+    KeyBack,
+    KeyMenu,
+    Background,
+    Foreground,
+    RendererInit,
+    ExpectEnd,
   };
   Kind kind;
   double value = 0;  // dt, wait seconds
   long count = 0;    // frames, expect-end frames
   int id = 0;        // touch id; renderer width
   float x = 0, y = 0;
-  int height = 0;    // renderer height
+  int height = 0;  // renderer height
   int line = 0;
 };
 

@@ -1,6 +1,8 @@
 // Menus and two-image items: claiming, hit tests in the item's own space,
 // selection that follows the finger, activation, and menus changed from
 // inside their own taps.
+#include "engine/menu/menu.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "engine/director/director.h"
-#include "engine/menu/menu.h"
 #include "engine/menu/menu_item.h"
 #include "engine/render/texture.h"
 #include "engine/scene/sprite.h"
@@ -193,8 +194,8 @@ TEST_F(MenuTest, HitTestIsInTheItemsOwnSpace) {
   MenuItem* it = item(Vec2(400, 240));
   it->setScale(2);
   const std::vector<Case> cases = {
-      {{400, 240}, true}, {{439, 259}, true}, {{440, 260}, true},   // corner, on the edge
-      {{441, 240}, false}, {{400, 261}, false}, {{360, 220}, true}, // other corner
+      {{400, 240}, true},  {{439, 259}, true},  {{440, 260}, true},  // corner, on the edge
+      {{441, 240}, false}, {{400, 261}, false}, {{360, 220}, true},  // other corner
       {{359, 240}, false},
   };
   for (const auto& c : cases) {
@@ -299,8 +300,8 @@ TEST(TwoImageMenuItemTest, ImagesFollowTheState) {
     bool enabled, selected;
     Node* shown;
   };
-  for (const Case& c : std::vector<Case>{{true, false, normal}, {true, true, pressed}, {false, false, disabled},
-                                         {false, true, disabled}}) {
+  for (const Case& c : std::vector<Case>{
+           {true, false, normal}, {true, true, pressed}, {false, false, disabled}, {false, true, disabled}}) {
     it->setEnabled(c.enabled);
     c.selected ? it->selected() : it->unselected();
     for (Node* n : {static_cast<Node*>(normal), static_cast<Node*>(pressed), static_cast<Node*>(disabled)})

@@ -12,6 +12,7 @@
 #include "engine/platform/audio_engine.h"
 #include "engine/platform/file_utils.h"
 #include "engine/platform/host_bridge.h"
+#include "engine/platform/host_entries.h"
 #include "engine/platform/message_box.h"
 #include "engine/scene/layer.h"
 #include "engine/testing/headless_fixture.h"
@@ -46,7 +47,10 @@ TEST_F(FileUtilsTest, ResolvesNamesAgainstTheResourceRoot) {
 TEST_F(FileUtilsTest, ReadsOutsideBothFoldersAreRefused) {
   write(fx.tempDir() + "secret.txt", "x");
   const std::vector<std::string> refused = {
-      "../secret.txt", "v3/../../secret.txt", fx.tempDir() + "secret.txt", "/etc/passwd",
+      "../secret.txt",
+      "v3/../../secret.txt",
+      fx.tempDir() + "secret.txt",
+      "/etc/passwd",
       fx.resourceRoot() + "../secret.txt",
   };
   for (const auto& name : refused) {
@@ -119,8 +123,12 @@ TEST(AudioTest, RecordingBackendLogsEveryCall) {
 std::string silentWav() {
   const uint32_t rate = 22050, samples = 2205;
   std::string w;
-  auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) w += char((v >> (8 * i)) & 0xff); };
-  auto u16 = [&](uint16_t v) { for (int i = 0; i < 2; ++i) w += char((v >> (8 * i)) & 0xff); };
+  auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) w += char((v >> (8 * i)) & 0xff);
+  };
+  auto u16 = [&](uint16_t v) {
+    for (int i = 0; i < 2; ++i) w += char((v >> (8 * i)) & 0xff);
+  };
   w += "RIFF";
   u32(36 + samples * 2);
   w += "WAVEfmt ";
@@ -203,6 +211,14 @@ TEST(HostBridgeTest, DesktopActivityOffersEveryMethod) {
   EXPECT_EQ(fx.bridge().calls(),
             (std::vector<std::string>{"openWebBrowser http://example.org/", "startMoreGameActivity P1"}));
   EXPECT_TRUE(fx.log().contains("http://example.org/"));
+}
+
+TEST(HostBridgeTest, LoadHookHandsTheBridgeOver) {
+  testing::HeadlessFixture fx;
+  DesktopHostBridge other;
+  EXPECT_EQ(host::onLoad(&other), 0x00010004);
+  EXPECT_EQ(HostBridge::current(), &other);
+  host::onLoad(&fx.bridge());
 }
 
 TEST(HostBridgeTest, MissingMethodGivesTheCallersFallback) {

@@ -1,5 +1,7 @@
 // The settings store: values across store instances, defaults, what an
 // unflushed write does, corrupt files, parsing across types.
+#include "engine/platform/settings_store.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,7 +11,6 @@
 
 #include "engine/base/log.h"
 #include "engine/platform/file_utils.h"
-#include "engine/platform/settings_store.h"
 #include "engine/testing/headless_fixture.h"
 
 namespace engine {
@@ -24,9 +25,7 @@ std::string slurp(const std::string& path) {
   return s.str();
 }
 
-void write(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+void write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 class SettingsStoreTest : public ::testing::Test {
  protected:
@@ -133,15 +132,9 @@ TEST_F(SettingsStoreTest, ReadingAnotherTypeParsesTheText) {
   };
   // Read with the defaults int 99, bool true, float -1.
   const std::vector<Case> cases = {
-      {"i", 12, true, 12.f},
-      {"lead", 7, true, 7.f},
-      {"t", 99, true, -1.f},
-      {"f", 99, false, -1.f},
-      {"one", 1, true, 1.f},
-      {"zero", 0, false, 0.f},
-      {"fl", 2, true, 2.75f},
-      {"word", 99, true, -1.f},
-      {"amp", 99, true, -1.f},
+      {"i", 12, true, 12.f},  {"lead", 7, true, 7.f},   {"t", 99, true, -1.f},
+      {"f", 99, false, -1.f}, {"one", 1, true, 1.f},    {"zero", 0, false, 0.f},
+      {"fl", 2, true, 2.75f}, {"word", 99, true, -1.f}, {"amp", 99, true, -1.f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key);

@@ -30,11 +30,9 @@ TEST(HeadlessFixtureTest, DesignAndWindowPointsRoundTripThroughTheLetterbox) {
     Vec2 design, window;
   };
   const std::vector<Case> cases = {
-      {800, 480, {0, 0}, {0, 480}},
-      {800, 480, {800, 480}, {800, 0}},
-      {1600, 960, {400, 240}, {800, 480}},
-      {1000, 480, {0, 0}, {100, 480}},    // bars left and right
-      {800, 600, {800, 480}, {800, 60}},  // bars top and bottom
+      {800, 480, {0, 0}, {0, 480}},        {800, 480, {800, 480}, {800, 0}},
+      {1600, 960, {400, 240}, {800, 480}}, {1000, 480, {0, 0}, {100, 480}},  // bars left and right
+      {800, 600, {800, 480}, {800, 60}},                                     // bars top and bottom
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
@@ -183,10 +181,10 @@ TEST_F(RunnerTest, ExitCodes) {
     bool endedByApp;
   };
   const std::vector<Case> cases = {
-      {"frames 5", 0, false},             // the runner ends it cleanly
+      {"frames 5", 0, false},  // the runner ends it cleanly
       {"frames 5\nexpect-end 10", 3, false},
       {"key back\nframes 1\nkey back\nframes 5", 0, true},  // the first key comes before the stage
-      {"frames 50", 4, false},            // over --max-frames
+      {"frames 50", 4, false},                              // over --max-frames
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
@@ -226,8 +224,8 @@ TEST_F(RunnerTest, CommandLine) {
   const std::string path = fx.tempDir() + "run.txt";
   std::ofstream(path) << "frames 2\nkey back\nexpect-end\n";
   const std::string logPath = fx.tempDir() + "run.log";
-  std::vector<std::string> args = {"runner", "--script", path, "--dt", "0.02", "--size", "1000x600",
-                                   "--log", logPath, "--data-dir", fx.writablePath()};
+  std::vector<std::string> args = {"runner",   "--script", path,    "--dt",       "0.02",           "--size",
+                                   "1000x600", "--log",    logPath, "--data-dir", fx.writablePath()};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   EXPECT_EQ(engine::testing::runnerMain(int(argv.size()), argv.data(), hooks()), 0);
