@@ -1,0 +1,188 @@
+#include "host/desktop_host.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+#include "engine/base/log.h"
+#include "engine/director/application.h"
+#include "engine/director/director.h"
+#include "engine/platform/file_utils.h"
+#include "engine/platform/host_entries.h"
+#include "engine/sdl/sdl_render_backend.h"
+#include "host/event_mapper.h"
+
+namespace desktop {
+namespace {
+
+using engine::Director;
+using engine::log;
+
+class DesktopHost : public HostEvents {
+ public:
+  DesktopHost(const HostOptions& options, const GameHooks& hooks) : options_(options), hooks_(hooks) {}
+  ~DesktopHost() override { shutdown(); }
+
+  int run() {
+    if (!start()) return kHostExitStartFailed;
+    const long limit = options_.frames >= 0 ? options_.frames : (options_.headless ? 60 : -1);
+    using Clock = std::chrono::steady_clock;
+    while (limit < 0 || frames_ < limit) {
+      const auto frameStart = Clock::now();
+      pollEvents();
+      if (options_.headless) clock_.advance(Director::instance().animationInterval());
+      engine::host::frame();
+      ++frames_;
+      takeScreenshots();
+      backend_->present();
+      if (Director::instance().hasEnded()) break;
+      if (!options_.headless) pace(frameStart);
+    }
+    log("host: %s after %ld frames", Director::instance().hasEnded() ? "the game ended" : "frame limit reached",
+        frames_);
+    return kHostExitClean;
+  }
+
+  // --- HostEvents ---
+  void touchBegan(int id, float x, float y) override { engine::host::touchesBegin(id, x, y); }
+  void touchMoved(int id, float x, float y) override { engine::host::touchesMove(1, &id, &x, &y); }
+  void touchEnded(int id, float x, float y) override { engine::host::touchesEnd(id, x, y); }
+  void key(engine::Key k) override { engine::host::keyDown(k); }
+  void background() override { engine::host::onPause(); }
+  void foreground() override { engine::host::onResume(); }
+  void rendererReset() override {
+    log("host: the render device was reset; initialising the renderer again");
+    backend_->deviceReset();
+    const engine::Size px = backend_->outputSize();
+    if (hooks_.rendererInit) hooks_.rendererInit(static_cast<int>(px.width), static_cast<int>(px.height));
+  }
+  void resized() override { updateGeometry(); }
+  // The same way out as the game's own exit: destroyApp, which ends the
+  // director after the current frame.
+  void closeRequested() override {
+    if (exitRequested_) return;
+    exitRequested_ = true;
+    if (!bridge_.callStatic(engine::host::kActivityClass, "destroyApp", engine::host::kVoid))
+      Director::instance().end();
+  }
+
+ private:
+  bool start() {
+    if (options_.headless) {
+      setenv("SDL_VIDEODRIVER", "dummy", 0);
+      setenv("SDL_AUDIODRIVER", "dummy", 0);
+    }
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+      log("host: cannot start SDL: %s", SDL_GetError());
+      return false;
+    }
+    sdlStarted_ = true;
+    if (!options_.resDir.empty()) engine::FileUtils::instance().setResourceRoot(options_.resDir);
+    if (!options_.dataDir.empty() && !engine::FileUtils::instance().setWritablePath(options_.dataDir))
+      log("host: keeping the writable folder %s", engine::FileUtils::instance().getWritablePath().c_str());
+
+    if (options_.headless) {
+      backend_ = engine::SdlRenderBackend::createHeadless(options_.width, options_.height);
+    } else {
+      window_ = SDL_CreateWindow("Quvora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
+                                 options_.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+      if (!window_) {
+        log("host: cannot open the window: %s", SDL_GetError());
+        return false;
+      }
+      backend_ = engine::SdlRenderBackend::createForWindow(window_, options_.vsync);
+    }
+    if (!backend_) return false;
+
+    Director& d = Director::instance();
+    d.setBackend(backend_.get());
+    if (options_.headless) d.setClock(&clock_);
+    engine::HostBridge::setCurrent(&bridge_);
+    if (hooks_.onLoad) hooks_.onLoad(&bridge_);
+    const engine::Size px = backend_->outputSize();
+    if (!hooks_.rendererInit) {
+      log("host: the game has no renderer initialisation");
+      return false;
+    }
+    hooks_.rendererInit(static_cast<int>(px.width), static_cast<int>(px.height));
+    if (!d.hasView()) {
+      auto view = std::make_unique<engine::GLView>();
+      view->setSurfaceSize(px.width, px.height);
+      view->setDesignSize(800, 480);
+      d.setView(std::move(view));
+    }
+    updateGeometry();
+    engine::Application* app = engine::Application::instance();
+    if (!app || !app->hasLaunched()) {
+      log("host: the application did not launch");
+      return false;
+    }
+    return true;
+  }
+
+  void updateGeometry() {
+    const engine::Size px = backend_->outputSize();
+    int ww = static_cast<int>(px.width), wh = static_cast<int>(px.height);
+    if (window_) SDL_GetWindowSize(window_, &ww, &wh);
+    mapper_.setWindowGeometry(ww, wh, static_cast<int>(px.width), static_cast<int>(px.height));
+    if (engine::GLView* v = Director::instance().view()) v->setSurfaceSize(px.width, px.height);
+  }
+
+  void pollEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) mapper_.handle(e);
+  }
+
+  void takeScreenshots() {
+    for (const Screenshot& s : options_.screenshots) {
+      if (s.frame != frames_) continue;
+      if (backend_->screenshot(s.path)) log("host: frame %ld written to %s", frames_, s.path.c_str());
+    }
+  }
+
+  // Frames at the director's interval: vsync may already have waited; the
+  // rest is slept off. In the background the loop idles more slowly.
+  void pace(std::chrono::steady_clock::time_point frameStart) {
+    using namespace std::chrono;
+    double interval = Director::instance().animationInterval();
+    if (mapper_.isInBackground()) interval = std::max(interval, 0.1);
+    const auto due = frameStart + duration_cast<steady_clock::duration>(duration<double>(interval));
+    const auto now = steady_clock::now();
+    if (due > now) std::this_thread::sleep_for(due - now);
+  }
+
+  void shutdown() {
+    // Scenes and textures go before the renderer that holds their uploads.
+    Director::reset();
+    engine::AutoreleasePool::current().drain();
+    engine::HostBridge::setCurrent(nullptr);
+    backend_.reset();
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    if (sdlStarted_) SDL_Quit();
+    sdlStarted_ = false;
+  }
+
+  HostOptions options_;
+  GameHooks hooks_;
+  engine::DesktopHostBridge bridge_;
+  engine::ManualClock clock_;
+  EventMapper mapper_{*this};
+  SDL_Window* window_ = nullptr;
+  std::unique_ptr<engine::SdlRenderBackend> backend_;
+  bool sdlStarted_ = false;
+  bool exitRequested_ = false;
+  long frames_ = 0;
+};
+
+}  // namespace
+
+int runHost(const HostOptions& options, const GameHooks& hooks) {
+  DesktopHost host(options, hooks);
+  return host.run();
+}
+
+}  // namespace desktop

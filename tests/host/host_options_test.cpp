@@ -1,0 +1,49 @@
+#include "host/host_options.h"
+
+#include <gtest/gtest.h>
+
+namespace desktop {
+namespace {
+
+TEST(HostOptions, DefaultsAndEveryOption) {
+  std::string error;
+  auto o = parseHostOptions({}, &error);
+  ASSERT_TRUE(o);
+  EXPECT_FALSE(o->headless);
+  EXPECT_EQ(o->frames, -1);
+  EXPECT_EQ(o->width, 800);
+  EXPECT_EQ(o->height, 480);
+
+  o = parseHostOptions({"--headless", "--frames", "12", "--screenshot", "/tmp/a@b.png@3", "--screenshot=x.png@10",
+                        "--data-dir", "/tmp/d", "--res-dir=/tmp/r", "--size", "640x360", "--no-vsync"},
+                       &error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_TRUE(o->headless);
+  EXPECT_EQ(o->frames, 12);
+  ASSERT_EQ(o->screenshots.size(), 2u);
+  EXPECT_EQ(o->screenshots[0].path, "/tmp/a@b.png");  // the last '@' splits
+  EXPECT_EQ(o->screenshots[0].frame, 3);
+  EXPECT_EQ(o->screenshots[1].path, "x.png");
+  EXPECT_EQ(o->screenshots[1].frame, 10);
+  EXPECT_EQ(o->dataDir, "/tmp/d");
+  EXPECT_EQ(o->resDir, "/tmp/r");
+  EXPECT_EQ(o->width, 640);
+  EXPECT_EQ(o->height, 360);
+  EXPECT_FALSE(o->vsync);
+}
+
+TEST(HostOptions, BadCommandLinesAreRefusedWithAReason) {
+  const std::vector<std::vector<std::string>> bad = {
+      {"--frames"}, {"--frames", "ten"}, {"--frames", "-1"}, {"--screenshot", "shot.png"},
+      {"--screenshot", "shot.png@0"}, {"--screenshot", "@5"}, {"--data-dir"}, {"--size", "800"},
+      {"--size", "0x480"}, {"--fullscreen"},
+  };
+  for (const auto& args : bad) {
+    std::string error;
+    EXPECT_FALSE(parseHostOptions(args, &error)) << args[0] << (args.size() > 1 ? " " + args[1] : "");
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+}  // namespace
+}  // namespace desktop
