@@ -1,0 +1,144 @@
+#include "online/qvSingleGame.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/base/log.h"
+#include "online/GSConnection.h"
+#include "online/OnlineSettings.h"
+#include "online/qsgMessages.h"
+
+namespace quvora {
+
+qsgConfig* qvSingleGame::m_config = nullptr;
+int qvSingleGame::m_serviceId = 0;
+int qvSingleGame::m_serviceVersion = 0;
+int64_t qvSingleGame::m_userId = 0;
+bool qvSingleGame::m_deviceInfoDue = false;
+
+std::string qsgConfig::getProperty(const std::string& key, const std::string& def) const {
+  auto it = m_properties.find(key);
+  return it == m_properties.end() ? def : it->second;
+}
+
+int qsgConfig::getIntProperty(const std::string& key, int def) const {
+  auto it = m_properties.find(key);
+  if (it == m_properties.end()) return def;
+  errno = 0;
+  const long v = std::strtol(it->second.c_str(), nullptr, 10);
+  if (v > INT_MAX) return INT_MAX;
+  if (v < INT_MIN) return INT_MIN;
+  return static_cast<int>(v);
+}
+
+float qsgConfig::getFloatProperty(const std::string& key, float def) const {
+  auto it = m_properties.find(key);
+  if (it == m_properties.end()) return def;
+  return static_cast<float>(std::strtod(it->second.c_str(), nullptr));
+}
+
+bool qsgConfig::decodeProperties(ByteBuffer* in, Properties* out) {
+  out->clear();
+  const int n = in->readShort();
+  // Each pair takes at least its two counts: a larger n cannot be there.
+  if (in->hasError() || (n > 0 && n > in->remaining() / 4)) {
+    in->setError();
+    return false;
+  }
+  for (int i = 0; i < n; ++i) {
+    std::string key = in->readUTF();
+    std::string value = in->readUTF();
+    if (in->hasError()) {
+      out->clear();
+      return false;
+    }
+    out->emplace(std::move(key), std::move(value));  // the first of a key stays
+  }
+  return true;
+}
+
+bool qsgConfig::gspDecode(ByteBuffer* in) {
+  Properties next;
+  if (!decodeProperties(in, &next)) return false;
+  m_properties = std::move(next);
+  return true;
+}
+
+void qvSingleGame::init(int serviceId, int serviceVersion) {
+  delete m_config;
+  m_config = new qsgConfig();
+  m_serviceId = serviceId;
+  m_serviceVersion = serviceVersion;
+  qsgGSPBody::configGSP();
+}
+
+void qvSingleGame::purge() {
+  delete m_config;
+  m_config = nullptr;
+}
+
+void qvSingleGame::reset() {
+  purge();
+  m_serviceId = 0;
+  m_serviceVersion = 0;
+  m_userId = 0;
+  m_deviceInfoDue = false;
+}
+
+void qvSingleGame::sendGSPUserLogin() {
+  if (m_serviceId == 0) return;
+  if (onlineEndpoint().empty()) return;  // online is off
+  qsgGSPUserLogin body;
+  if (GSConnection::sharedInstance()->send(&body, false)) m_deviceInfoDue = true;
+}
+
+void qvSingleGame::applyLogin(int64_t userId, qsgConfig::Properties properties) {
+  if (!m_config) return;
+  m_userId = userId;
+  m_config->replace(std::move(properties));
+  if (!m_deviceInfoDue) return;  // at most one device information per login
+  m_deviceInfoDue = false;
+  qsgGSPUserDeviceInfo body;
+  GSConnection::sharedInstance()->send(&body, false);
+}
+
+void qvSingleGame::sendGSPGameProgress(int type, int value, int force) {
+  if (m_userId == 0) return;
+  if (force == 0 && onlineSettings().getInt(gameProgressKey(type), 0) >= value) return;
+  qsgGSPUserGameProgress body(type, value, force);
+  GSConnection::sharedInstance()->send(&body, false);
+}
+
+void qvSingleGame::sendGSPGameIntData(int16_t, int key, int value) {
+  if (m_userId == 0) return;
+  qsgGSPUserData body(qsgGSPUserData::kIntKind, key, value);
+  GSConnection::sharedInstance()->send(&body, false);
+}
+
+void qvSingleGame::sendGSPGameStrData(int key, const std::string& text) {
+  if (m_userId == 0) return;
+  qsgGSPUserData body(qsgGSPUserData::kTextKind, key, 0, text);
+  GSConnection::sharedInstance()->send(&body, false);
+}
+
+void qvSingleGame::sendGSPUserScore(int scoreType, int score) {
+  if (m_userId == 0) return;
+  qsgGSPUserScore body(static_cast<int16_t>(scoreType), score);
+  GSConnection::sharedInstance()->send(&body, false);
+}
+
+std::vector<std::string> qvSingleGame::debugLines() {
+  char line[64];
+  std::vector<std::string> lines;
+  std::snprintf(line, sizeof line, "serviceId: %i", m_serviceId);
+  lines.emplace_back(line);
+  std::snprintf(line, sizeof line, "userId: %lli", static_cast<long long>(m_userId));
+  lines.emplace_back(line);
+  std::snprintf(line, sizeof line, "channelId: %i", onlineDeviceInfo().channel);
+  lines.emplace_back(line);
+  return lines;
+}
+
+}  // namespace quvora

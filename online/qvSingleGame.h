@@ -1,0 +1,78 @@
+// The game's whole view of the online service: service id and version, the
+// user id the login returns, the service configuration, and one
+// fire-and-forget send per kind of report. A report made before a login
+// succeeded is dropped, not queued; nothing waits for an answer.
+//
+// With no valid endpoint setting the service is off: nothing is sent and
+// nothing fails visibly.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "online/ByteBuffer.h"
+
+namespace quvora {
+
+// The key-value configuration that the login reply fills.
+class qsgConfig {
+ public:
+  using Properties = std::map<std::string, std::string>;
+
+  std::string getProperty(const std::string& key, const std::string& def) const;
+  // The text's leading decimal integer, clamped to the int range, or def.
+  int getIntProperty(const std::string& key, int def) const;
+  float getFloatProperty(const std::string& key, float def) const;
+  // Replaces the content from a login reply's list (i16 n, n text pairs;
+  // the first of a repeated key stays). On a short or broken list the
+  // content is left as it was and false is returned.
+  bool gspDecode(ByteBuffer* in);
+  // Reads such a list into `out` without touching any configuration.
+  static bool decodeProperties(ByteBuffer* in, Properties* out);
+  void replace(Properties properties) { m_properties = std::move(properties); }
+  const Properties& properties() const { return m_properties; }
+
+ private:
+  Properties m_properties;
+};
+
+class qvSingleGame {
+ public:
+  // A fresh configuration (replacing any earlier one), the ids, and the
+  // response bodies registered.
+  static void init(int serviceId, int serviceVersion);
+  static void purge();
+  static qsgConfig* getConfig() { return m_config; }
+  static int getServiceId() { return m_serviceId; }
+  static int getServiceVersion() { return m_serviceVersion; }
+  static int64_t getUserId() { return m_userId; }
+
+  static void sendGSPUserLogin();
+  static void sendGSPGameProgress(int type, int value, int force);
+  static void sendGSPGameIntData(int16_t op, int key, int value);
+  static void sendGSPGameIntDataSet(int key, int value) { sendGSPGameIntData(0, key, value); }
+  static void sendGSPGameIntDataAdd(int key, int value) { sendGSPGameIntData(1, key, value); }
+  static void sendGSPGameStrData(int key, const std::string& text);
+  static void sendGSPUserScore(int scoreType, int score);
+
+  // The lines of the debug display: "serviceId: %i", "userId: %lli",
+  // "channelId: %i". For debug builds only: it shows the user id.
+  static std::vector<std::string> debugLines();
+
+  // Applies a successful login reply (the login reply body calls it).
+  static void applyLogin(int64_t userId, qsgConfig::Properties properties);
+  // Back to the state before init (tests).
+  static void reset();
+
+ private:
+  static qsgConfig* m_config;
+  static int m_serviceId;
+  static int m_serviceVersion;
+  static int64_t m_userId;
+  // A login went out and its device information is still to be sent.
+  static bool m_deviceInfoDue;
+};
+
+}  // namespace quvora
