@@ -376,6 +376,14 @@ std::vector<std::string> checkMapLayout(const MapLayout& map, int level) {
       problems.push_back("entrance " + std::to_string(i) + " at " + cellText(e) + " cannot reach the target");
   }
   if (level == 1) {
+    // The third tutorial wave drops props on these cells (the second of a
+    // pair when the first is blocked): they must be free.
+    const MapLayout::Cell drops[][2] = {{{1, 0}, {0, 1}}, {{1, 2}, {0, 2}}, {{7, 0}, {7, 0}}, {{5, 0}, {5, 0}},
+                                        {{5, 2}, {5, 2}}, {{7, 2}, {7, 2}}, {{9, 2}, {9, 2}}, {{5, 3}, {5, 3}},
+                                        {{6, 4}, {6, 4}}};
+    for (const auto& d : drops)
+      if (map.wall(d[0].c, d[0].r) && map.wall(d[1].c, d[1].r))
+        problems.push_back("tutorial drop cell " + cellText(d[0]) + " is a wall");
     // The tutorial asks the player to put a roadblock on (8,4).
     MapLayout::Cell rb{8, 4};
     bool entrance = std::any_of(map.entrances.begin(), map.entrances.end(),
