@@ -1,0 +1,53 @@
+#include "app/GameApplication.h"
+
+#include "app/BattleLink.h"
+#include "engine/director/director.h"
+#include "engine/platform/audio_engine.h"
+#include "framework/Game.h"
+#include "frontend/LogoScene.h"
+
+namespace {
+BattleLink* g_link = nullptr;
+}
+
+BattleLink* BattleLink::current() { return g_link; }
+void BattleLink::setCurrent(BattleLink* link) { g_link = link; }
+
+GameApplication::~GameApplication() {
+  engine::AudioEngine::instance().end();
+  engine::Director::instance().end();
+}
+
+bool GameApplication::onLaunched() {
+  Game::setFirstScreenFactory([]() -> quvora::qvScene* { return LogoScene::create(); });
+  Game* g = new Game();
+  g->open();
+  return true;
+}
+
+void GameApplication::onBackground() {
+  engine::Director::instance().pause();
+  engine::AudioEngine::instance().pauseBackgroundMusic();
+
+  Game* g = Game::getInstance();
+  if (!g || g->inBattle != 1 || !g->battleActive) return;
+  BattleLink* link = BattleLink::current();
+  if (!link || !g->currentScene || !link->isBattleScreen(g->currentScene)) return;
+  // A message box, the mall or the unlock box holds the battle and has switched
+  // the battle layer's touch off: pausing on top of it would overwrite the
+  // stop state it restores later, and the battle would stay frozen.
+  engine::Layer* layer = link->battleLayer();
+  if (!layer || !layer->isTouchEnabled()) return;
+
+  layer->setTouchEnabled(false);
+  link->disableMenus();
+  link->setSavedStopped(link->isStopped());
+  link->setStopped(true);
+  g->battleStatus = 3;
+  link->switchScene();
+}
+
+void GameApplication::onForeground() {
+  engine::Director::instance().resume();
+  engine::AudioEngine::instance().resumeBackgroundMusic();
+}

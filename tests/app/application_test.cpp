@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/BattleLink.h"
+#include "app/GameApplication.h"
+#include "app/entry.h"
+#include "engine/director/director.h"
+#include "engine/platform/audio_engine.h"
+#include "engine/platform/host_bridge.h"
+#include "framework/Game.h"
+#include "framework/qvDevice.h"
+#include "frontend/LogoScene.h"
+
+namespace {
+
+class AppTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::Director::reset();
+    auto a = std::make_unique<engine::RecordingAudioEngine>();
+    audio = a.get();
+    engine::AudioEngine::setInstance(std::move(a));
+    engine::HostBridge::setCurrent(&host);
+    quvora::app::onLibraryLoad(&host);
+  }
+  void TearDown() override {
+    BattleLink::setCurrent(nullptr);
+    delete engine::Application::instance();
+    quvora::qvStage::destroy();
+    Game::setFirstScreenFactory(nullptr);
+    engine::Director::reset();
+    engine::HostBridge::setCurrent(nullptr);
+    engine::AudioEngine::setInstance(nullptr);
+    quvora::qvDevice::purgeDevice();
+    quvora::resetChannel();
+  }
+  static engine::Director& director() { return engine::Director::instance(); }
+
+  engine::HostBridge host;
+  engine::RecordingAudioEngine* audio = nullptr;
+};
+
+TEST_F(AppTest, FirstInitOpensTheStageOnTheLogoScreen) {
+  EXPECT_EQ(quvora::app::onLibraryLoad(), 0x00010004);
+  quvora::app::onRendererInit(1600, 960);
+  ASSERT_NE(game, nullptr);
+  EXPECT_EQ(quvora::qvStage::sharedInstance(), game);
+  EXPECT_EQ(quvora::getChannel(), 2014);
+  EXPECT_EQ(quvora::qvDevice::getDevice()->screenWidth, 1600);
+  EXPECT_EQ(director().winSize().width, 800);
+  EXPECT_EQ(director().winSize().height, 480);
+  ASSERT_NE(dynamic_cast<LogoScene*>(game->currentScene), nullptr);
+  director().stepFrame(0);
+  ASSERT_NE(director().runningScene(), nullptr);
+  EXPECT_EQ(game->currentScene->getParent(), director().runningScene());
+  EXPECT_EQ(game->channelKind, 0);
+  EXPECT_TRUE(engine::Application::instance()->hasLaunched());
+}
+
+TEST_F(AppTest, SecondInitOnlyReloadsTextures) {
+  quvora::app::onRendererInit(800, 480);
+  int reloads = 0;
+  director().setTextureReloader([&] { ++reloads; });
+  Game* first = game;
+  engine::Application* app = engine::Application::instance();
+  quvora::qvScene* screen = first->currentScene;
+  quvora::app::onRendererInit(1024, 600);
+  EXPECT_EQ(game, first);
+  EXPECT_EQ(engine::Application::instance(), app);
+  EXPECT_EQ(first->currentScene, screen);
+  EXPECT_EQ(reloads, 1);
+  EXPECT_EQ(quvora::qvDevice::getDevice()->screenWidth, 800);
+}
+
+TEST_F(AppTest, BackKeyOnTheLogoScreenEndsTheGameAfterTheFrame) {
+  quvora::app::onRendererInit(800, 480);
+  director().stepFrame(0);
+  EXPECT_TRUE(quvora::app::onKey(engine::Key::Back));
+  EXPECT_TRUE(quvora::app::shouldQuit());
+  director().stepFrame(0);
+  EXPECT_TRUE(director().hasEnded());
+}
+
+TEST_F(AppTest, ChannelKinds) {
+  EXPECT_EQ(LogoScene::channelKindOf(2014), 0);
+  EXPECT_EQ(LogoScene::channelKindOf(2000), 1);
+  EXPECT_EQ(LogoScene::channelKindOf(1999), 2);
+  EXPECT_EQ(LogoScene::channelKindOf(-1), 2);
+}
+
+// The battle classes as far as the background hook sees them.
+struct FakeBattle : BattleLink {
+  bool isBattleScreen(quvora::qvScene* s) const override { return s == screen; }
+  engine::Layer* battleLayer() const override { return layer; }
+  void disableMenus() override { effects.push_back("disEnableMenu"); }
+  bool isStopped() const override { return stopped; }
+  void setStopped(bool s) override {
+    stopped = s;
+    effects.push_back(s ? "stop" : "go");
+  }
+  void setSavedStopped(bool s) override {
+    saved = s;
+    effects.push_back(std::string("saved=") + (s ? "1" : "0"));
+  }
+  void switchScene() override {
+    effects.push_back("switchScene");
+    game->battleActive = false;  // as the real GameLayer::switchScene does
+  }
+  quvora::qvScene* screen = nullptr;
+  engine::Layer* layer = nullptr;
+  bool stopped = false, saved = false;
+  std::vector<std::string> effects;
+};
+
+TEST_F(AppTest, BackgroundActsOnlyOnARunningUncoveredBattle) {
+  struct Case {
+    const char* name;
+    int inBattle;
+    bool battleActive, battleScreen, layerTouch, stoppedBefore;
+    std::vector<std::string> effects;
+  };
+  const std::vector<std::string> pause0 = {"disEnableMenu", "saved=0", "stop", "switchScene"};
+  const std::vector<std::string> pause1 = {"disEnableMenu", "saved=1", "stop", "switchScene"};
+  const Case cases[] = {
+      {"running battle", 1, true, true, true, false, pause0},
+      {"in-place pause toggle", 1, true, true, true, true, pause1},
+      {"pause dialog or result overlay", 1, false, true, false, true, {}},
+      {"message box holds the battle", 1, true, true, false, true, {}},
+      {"loading screen", 1, true, false, true, false, {}},
+      {"outside a battle", 0, true, true, true, false, {}},
+  };
+  quvora::app::onRendererInit(800, 480);
+  director().stepFrame(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeBattle battle;
+    battle.screen = quvora::qvScene::create();
+    game->relpaceScene(game->currentScene, battle.screen);
+    auto* layer = quvora::qvLayer::create();
+    battle.screen->addChild(layer);
+    layer->setTouchEnabled(c.layerTouch);
+    battle.layer = layer;
+    if (!c.battleScreen) game->relpaceScene(nullptr, quvora::qvScene::create());
+    battle.stopped = c.stoppedBefore;
+    BattleLink::setCurrent(&battle);
+    game->inBattle = c.inBattle;
+    game->battleActive = c.battleActive;
+    game->battleStatus = 0;
+    audio->clearCalls();
+
+    quvora::app::onPause();
+    EXPECT_TRUE(director().isPaused());
+    EXPECT_EQ(audio->calls(), (std::vector<std::string>{"pauseBackgroundMusic"}));
+    EXPECT_EQ(battle.effects, c.effects);
+    const bool acted = !c.effects.empty();
+    EXPECT_EQ(game->battleStatus, acted ? 3 : 0);
+    EXPECT_EQ(layer->isTouchEnabled(), c.layerTouch && !acted);
+    if (acted) {
+      EXPECT_EQ(battle.saved, c.stoppedBefore);
+    }
+
+    // A second background in a row pauses the battle no further.
+    battle.effects.clear();
+    quvora::app::onPause();
+    EXPECT_TRUE(battle.effects.empty());
+
+    audio->clearCalls();
+    battle.effects.clear();
+    quvora::app::onResume();
+    EXPECT_FALSE(director().isPaused());
+    EXPECT_EQ(audio->calls(), (std::vector<std::string>{"resumeBackgroundMusic"}));
+    EXPECT_TRUE(battle.effects.empty());
+    EXPECT_EQ(game->battleStatus, acted ? 3 : 0);
+    BattleLink::setCurrent(nullptr);
+  }
+}
+
+}  // namespace
