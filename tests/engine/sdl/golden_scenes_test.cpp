@@ -13,6 +13,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
 #include "engine/sdl/sdl_render_backend.h"
+#include "engine/text/truetype_label.h"
 #include "tests/engine/sdl/image_check.h"
 
 namespace engine {
@@ -281,6 +282,31 @@ TEST_F(GoldenTest, RenderTargetShownThroughAFlippedSprite) {
     }
     return std::nullopt;
   }));
+}
+
+TEST_F(GoldenTest, TrueTypeLabel) {
+  const Rgba bg{255, 255, 255, 255};
+  const Rgb ink{2, 2, 131};
+  scene->addChild(ColorLayer::create(bg));
+  TrueTypeLabel* label = TrueTypeLabel::create("防御 Defence", "", 32);
+  const Size size = label->getContentSize();
+  // Whole-pixel placement, so texels land on pixels.
+  label->setPosition(400 + std::fmod(size.width, 2.0f) / 2, 240 + std::fmod(size.height, 2.0f) / 2);
+  label->setColor(ink);
+  scene->addChild(label);
+  RefPtr<Texture> glyphs = label->getTexture();
+
+  Image img = frame();
+  int inked = 0;
+  EXPECT_TRUE(testing_sdl::matches(img, [&](int x, int y) -> std::optional<Rgba> {
+    const Vec2 l = label->toLocal(designAt(x, y));
+    if (inBox(l, size.width, size.height, 0) != Where::In) return bg;
+    const int tx = static_cast<int>(l.x), ty = static_cast<int>(size.height - l.y);
+    const uint8_t a = glyphs->pixels()[(static_cast<std::size_t>(ty) * glyphs->pixelsWide() + tx) * 4 + 3];
+    if (a > 128) ++inked;
+    return over(Rgba(ink, a), bg);
+  }));
+  EXPECT_GT(inked, 200);
 }
 
 }  // namespace
