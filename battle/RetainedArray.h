@@ -1,0 +1,11 @@
+// A reference-counted array of reference-counted objects, for lists that
+// several battle objects share (the map's entrances, for one).
+#pragma once
+
+#include "engine/base/ref.h"
+
+template <class T>
+class RetainedArray : public engine::Ref, public engine::RefArray<T> {
+ public:
+  static RetainedArray* create() { return engine::makeAutoreleased<RetainedArray>(); }
+};
