@@ -1,0 +1,34 @@
+// A band of light swept across the shape of an image, over and over; only
+// the part of the band over the image's opaque pixels shows. The owner
+// places it over the image itself.
+#pragma once
+#include "engine/render/texture.h"
+#include "engine/scene/node.h"
+#include "engine/scene/sprite.h"
+
+namespace quvora {
+
+class qvShineStreak : public engine::Node {
+ public:
+  // Both files are read from the view-size folder. Null for a period <= 0.
+  static qvShineStreak* createWithFile(const char* imageFile, const char* shineFile, float period);
+  bool initWithFile(const char* imageFile, const char* shineFile, float period);
+
+  void update(float dt) override;
+  void visit(engine::DrawList& list, const engine::AffineTransform& parentToWorld) override;
+
+  float getPeriod() const { return period; }
+  float getElapsed() const { return elapsed; }
+  // Sweep offset X·elapsed/period of the current frame.
+  float sweepOffset() const;
+  int bandWidth() const;
+
+ private:
+  engine::RefPtr<engine::Sprite> imageSprite;
+  engine::RefPtr<engine::Sprite> shineSprite;
+  float period = 2;
+  float elapsed = 0;
+  engine::RefPtr<engine::Texture> pending;  // this frame's pass, drawn at the next visit
+};
+
+}  // namespace quvora
