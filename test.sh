@@ -10,6 +10,19 @@ cmake -S . -B build -G Ninja -DQV_WERROR=ON
 cmake --build build -j "$JOBS"
 ctest --test-dir build --output-on-failure -j "$JOBS" --timeout 600
 
+# The resource readers' fuzz targets (clang + libFuzzer): built, then a short
+# smoke run over the seed corpus. New inputs go to the build folder only.
+if command -v clang++ >/dev/null; then
+  CC=clang CXX=clang++ cmake -S fuzz -B build-fuzz -G Ninja >/dev/null
+  cmake --build build-fuzz -j "$JOBS"
+  for t in tmx plist fnt; do
+    mkdir -p "build-fuzz/out/$t"
+    "build-fuzz/fuzz_$t" -runs=2000 "build-fuzz/out/$t" "fuzz/corpus/$t" 2>"build-fuzz/fuzz_$t.log" ||
+      { tail -40 "build-fuzz/fuzz_$t.log"; exit 1; }
+  done
+  echo "fuzz smoke runs done"
+fi
+
 cmake -S . -B build-asan -G Ninja -DQV_WERROR=ON -DQV_SANITIZE=ON -DQV_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 cmake --build build-asan -j "$JOBS"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \

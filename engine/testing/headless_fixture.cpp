@@ -5,16 +5,30 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/assets/animation.h"
+#include "engine/assets/sprite_frame_cache.h"
+#include "engine/assets/texture_cache.h"
 #include "engine/director/application.h"
 #include "engine/platform/file_utils.h"
 #include "engine/platform/host_entries.h"
 #include "engine/platform/settings_store.h"
+#include "engine/text/bitmap_font.h"
 
 namespace fs = std::filesystem;
 
 namespace engine::testing {
 
 HeadlessFixture::HeadlessFixture() : HeadlessFixture(Options{}) {}
+
+// Each test starts with empty caches: a texture or font cached by an earlier
+// test may come from another temporary folder.
+void HeadlessFixture::resetCaches() {
+  TextureCache::instance().waitForLoader();
+  TextureCache::reset();
+  SpriteFrameCache::reset();
+  AnimationCache::reset();
+  BitmapFont::clearCache();
+}
 
 HeadlessFixture::HeadlessFixture(Options options) : options_(options) {
   if (options_.captureLog)
@@ -28,6 +42,7 @@ HeadlessFixture::HeadlessFixture(Options options) : options_(options) {
   std::error_code ec;
   fs::create_directories(resourceRoot(), ec);
 
+  resetCaches();
   Director::reset();
   FileUtils::reset();
   SettingsStore::reset();
@@ -50,6 +65,7 @@ HeadlessFixture::HeadlessFixture(Options options) : options_(options) {
 }
 
 HeadlessFixture::~HeadlessFixture() {
+  resetCaches();
   Director::reset();
   SettingsStore::reset();
   FileUtils::reset();

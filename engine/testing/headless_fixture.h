@@ -75,6 +75,7 @@ class HeadlessFixture {
   void foreground();
 
  private:
+  static void resetCaches();
   Options options_;
   std::string temp_;
   ManualClock clock_;
