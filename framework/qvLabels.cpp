@@ -1,0 +1,142 @@
+#include "framework/qvLabels.h"
+
+#include <cmath>
+
+#include "engine/assets/texture_cache.h"
+#include "engine/base/log.h"
+#include "framework/qvRenderPass.h"
+
+namespace quvora {
+
+using engine::Rect;
+using engine::Vec2;
+
+qvLabelAtlas* qvLabelAtlas::Create(const char* text, const char* imageFile, int columns, int rows,
+                                   const char* charMap) {
+  return Create(text, imageFile, Rect(), columns, rows, charMap);
+}
+
+qvLabelAtlas* qvLabelAtlas::Create(const char* text, const char* imageFile, const Rect& rect, int columns, int rows,
+                                   const char* charMap) {
+  auto* l = new qvLabelAtlas();
+  if (!l->initWithLabel(text, imageFile, rect, columns, rows, charMap)) {
+    delete l;
+    return nullptr;
+  }
+  l->autorelease();
+  return l;
+}
+
+bool qvLabelAtlas::initWithLabel(const char* t, const char* imageFile, const Rect& rect, int cols, int rws,
+                                 const char* map) {
+  if (cols <= 0 || rws <= 0 || !imageFile) {
+    engine::log("qvLabelAtlas: a grid of %d x %d cells holds nothing", cols, rws);
+    return false;
+  }
+  charMap = qvUtf8String(map);
+  engine::Texture* texture = engine::TextureCache::instance().load(imageFile);
+  atlasRect = (rect.size.width == 0 || rect.size.height == 0) ? Rect(Vec2(), texture->contentSize()) : rect;
+  cellWidth = static_cast<int>(atlasRect.size.width / static_cast<float>(cols));
+  cellHeight = static_cast<int>(atlasRect.size.height / static_cast<float>(rws));
+  columns = cols;
+  rows = rws;
+  if (!initWithTexture(texture, 29)) return false;
+  setText(t);
+  return true;
+}
+
+Rect qvLabelAtlas::rectAt(int i) const {
+  return Rect(static_cast<float>(cellWidth * (i % columns)) + atlasRect.origin.x,
+              static_cast<float>(cellHeight * (i / columns)) + atlasRect.origin.y, static_cast<float>(cellWidth),
+              static_cast<float>(cellHeight));
+}
+
+void qvLabelAtlas::setText(const char* t) {
+  removeAllChildren(true);
+  text = qvUtf8String(t);
+  const long n = text.length();
+  setContentSize(engine::Size(static_cast<float>(cellWidth * n), static_cast<float>(cellHeight)));
+  const long cells = charMap.length();
+  for (long k = 0; k < n; ++k) {
+    const int ch = text.unicodeValueAt(k);
+    for (long i = 0; i < cells; ++i) {
+      if (charMap.unicodeValueAt(i) != ch) continue;
+      engine::Sprite* s = engine::Sprite::createWithTexture(getTexture(), rectAt(static_cast<int>(i)));
+      s->setAnchorPoint(Vec2(0, 0));
+      s->setPosition(static_cast<float>(cellWidth * k), 0);
+      addChild(s);
+      break;
+    }
+  }
+}
+
+qvLabelTTFStroke* qvLabelTTFStroke::create(engine::Sprite* label, engine::Rgb stroke, engine::Rgb text, float size) {
+  auto* n = new qvLabelTTFStroke();
+  if (!n->init(label, stroke, text, size)) {
+    delete n;
+    return nullptr;
+  }
+  n->autorelease();
+  return n;
+}
+
+bool qvLabelTTFStroke::init(engine::Sprite* l, engine::Rgb stroke, engine::Rgb text, float size) {
+  if (!l) return false;
+  strokeColor = stroke;
+  textColor = text;
+  strokeSize = size;
+  const float s = size;
+  const int w = static_cast<int>(l->getContentSize().width + 2 * s);
+  const int h = static_cast<int>(l->getContentSize().height + 2 * s);
+  engine::Texture* target = makeRenderTexture(w, h);
+  if (!target) {
+    addChild(l);
+    setContentSize(l->getContentSize());
+    return true;
+  }
+  target->setAntiAlias(false);
+  label = l;
+  pending = target;
+  image = engine::Sprite::createWithTexture(target);
+  image->setFlippedY(true);
+  image->setAnchorPoint(Vec2(0, 0));
+  image->setPosition(0, 0);
+  addChild(image);
+  setContentSize(image->getContentSize());
+  return true;
+}
+
+void qvLabelTTFStroke::visit(engine::DrawList& list, const engine::AffineTransform& parentToWorld) {
+  if (!isVisible()) return;
+  if (pending && label) {
+    const float w = static_cast<float>(pending->pixelsWide());
+    const float h = static_cast<float>(pending->pixelsHigh());
+    const float s = strokeSize;
+    engine::Sprite* l = label.get();
+    const engine::Blend saved = l->getBlend();
+    renderIntoTexture(list, pending, [&](const auto& draw) {
+      l->setColor(strokeColor);
+      // The outline is the union of the copies. Summing them (source alpha,
+      // one) would leave the cleared target's alpha at 0 on backends whose
+      // additive mode keeps the destination alpha, so they are laid over
+      // each other with the normal blend, which shows the same outline.
+      l->setBlend(engine::Blend::normal());
+      l->setAnchorPoint(Vec2(0.5f, 0.5f));
+      constexpr double kPi = 3.14159265358979323846;
+      for (int a = 0; a < 360; a += 15) {
+        const double r = a * kPi / 180.0;
+        l->setPosition(static_cast<float>(w / 2 + s * std::sin(r)), static_cast<float>(h / 2 + s * std::cos(r)));
+        draw(l);
+      }
+      l->setColor(textColor);
+      l->setBlend(saved);
+      l->setPosition(w / 2, h / 2);
+      draw(l);
+    });
+    pending = nullptr;
+    label = nullptr;
+  }
+  Node::visit(list, parentToWorld);
+}
+
+}  // namespace quvora

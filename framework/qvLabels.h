@@ -1,0 +1,58 @@
+// Two text nodes: a label drawn from a grid of equal glyph cells looked up
+// in a UTF-8 character map, and a TrueType label turned into one image with
+// a coloured outline.
+#pragma once
+#include <string>
+
+#include "engine/base/color.h"
+#include "engine/scene/sprite.h"
+#include "framework/qvUtf8String.h"
+
+namespace quvora {
+
+class qvLabelAtlas : public engine::SpriteBatch {
+ public:
+  // The image is loaded by its plain name; an empty rect means the whole
+  // image. Null for an empty grid.
+  static qvLabelAtlas* Create(const char* text, const char* imageFile, int columns, int rows, const char* charMap);
+  static qvLabelAtlas* Create(const char* text, const char* imageFile, const engine::Rect& rect, int columns,
+                              int rows, const char* charMap);
+  bool initWithLabel(const char* text, const char* imageFile, const engine::Rect& rect, int columns, int rows,
+                     const char* charMap);
+  engine::Rect rectAt(int i) const;
+  // One sprite per character from the first cell holding it; a character
+  // missing from the map leaves a gap.
+  void setText(const char* text);
+  std::string getText() const { return text.getSrcString(); }
+  int getCellWidth() const { return cellWidth; }
+  int getCellHeight() const { return cellHeight; }
+
+ private:
+  qvUtf8String charMap;
+  engine::Rect atlasRect;
+  int cellWidth = 0, cellHeight = 0;
+  int columns = 0, rows = 0;
+  qvUtf8String text;
+};
+
+class qvLabelTTFStroke : public engine::Node {
+ public:
+  static qvLabelTTFStroke* create(engine::Sprite* label, engine::Rgb strokeColor, engine::Rgb textColor,
+                                  float strokeSize);
+  bool init(engine::Sprite* label, engine::Rgb strokeColor, engine::Rgb textColor, float strokeSize);
+  float getStrokeSize() const { return strokeSize; }
+  void setStrokeSize(float s) { strokeSize = s; }
+  engine::Sprite* getImage() const { return image; }
+
+  void visit(engine::DrawList& list, const engine::AffineTransform& parentToWorld) override;
+
+ private:
+  engine::Sprite* image = nullptr;
+  // Held only until the outline has been drawn.
+  engine::RefPtr<engine::Sprite> label;
+  engine::RefPtr<engine::Texture> pending;
+  engine::Rgb strokeColor, textColor;
+  float strokeSize = 0;
+};
+
+}  // namespace quvora
