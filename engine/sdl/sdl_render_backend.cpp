@@ -32,6 +32,9 @@ struct SdlRenderBackend::Upload : Texture::BackendData {
 namespace {
 
 constexpr float kEps = 1e-3f;
+// Corners further out than this (pixels) are not drawn: the rasterisers
+// work in fixed point.
+constexpr float kFar = 1e6f;
 
 bool near(float a, float b) { return std::fabs(a - b) < kEps; }
 bool nearInt(float a) { return near(a, std::round(a)); }
@@ -461,7 +464,25 @@ void SdlRenderBackend::drawQuad(const DrawCommand& cmd) {
     if (poly.empty()) return;
   }
   const Mapping& map = targets_.back().map;
-  for (sdl::TexVertex& v : poly) v.pos = map.apply(v.pos);
+  float x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  for (std::size_t i = 0; i < poly.size(); ++i) {
+    sdl::TexVertex& v = poly[i];
+    v.pos = map.apply(v.pos);
+    if (!std::isfinite(v.pos.x) || !std::isfinite(v.pos.y) || std::fabs(v.pos.x) > kFar || std::fabs(v.pos.y) > kFar) {
+      if (!warnedFar_) log("render: quad with a corner at (%g, %g) skipped", v.pos.x, v.pos.y);
+      warnedFar_ = true;
+      return;
+    }
+    x0 = i ? std::min(x0, v.pos.x) : v.pos.x;
+    x1 = i ? std::max(x1, v.pos.x) : v.pos.x;
+    y0 = i ? std::min(y0, v.pos.y) : v.pos.y;
+    y1 = i ? std::max(y1, v.pos.y) : v.pos.y;
+  }
+  // Nothing of it inside the clip: nothing to do.
+  if (x1 <= clip.x || y1 <= clip.y || x0 >= clip.x + clip.w || y0 >= clip.y + clip.h) {
+    ++stats_.culled;
+    return;
+  }
 
   SDL_BlendMode mode;
   if (!blendModeFor(blend, &mode)) {

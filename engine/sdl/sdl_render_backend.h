@@ -74,6 +74,7 @@ class SdlRenderBackend : public RenderBackend {
     uint64_t composed = 0;    // quads blended by hand
     uint64_t uploads = 0;     // texture uploads
     uint64_t targets = 0;     // render targets read back
+    uint64_t culled = 0;      // quads wholly outside the clip
   };
   const Stats& stats() const { return stats_; }
   void resetStats() { stats_ = {}; }
@@ -136,7 +137,7 @@ class SdlRenderBackend : public RenderBackend {
   std::map<uint32_t, bool> blendSupport_;   // custom mode -> supported
   bool warnedClip_ = false, warnedOpen_ = false, warnedEnd_ = false;
   Stats stats_;
-  bool warnedBlend_ = false, warnedSelf_ = false;
+  bool warnedBlend_ = false, warnedSelf_ = false, warnedFar_ = false;
   std::vector<SDL_Vertex> vertices_;
   std::vector<int> indices_;
 };

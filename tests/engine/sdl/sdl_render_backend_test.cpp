@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <limits>
 #include <unistd.h>
 
 #include "engine/base/log.h"
@@ -211,6 +212,18 @@ TEST_F(SdlBackendTest, FlippedCopiesShowTheImageMirrored) {
   EXPECT_TRUE(near(at(img, 14, 20), {0, 0, 255, 255}));
   EXPECT_TRUE(near(at(img, 38, 20), {255, 0, 0, 255}));
   EXPECT_EQ(backend->stats().geometry, 0u);
+}
+
+TEST_F(SdlBackendTest, QuadsOutsideTheViewOrFarAwayAreNotDrawn) {
+  LogCapture logs;
+  RefPtr<Texture> tex = solidTexture(8, 8, {255, 0, 0, 255});
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  Image img = draw({rect(tex, 500, 10, 8, 8), rect(tex, -20, 10, 8, 8), rect(tex, nan, 10, 8, 8),
+                    quad(tex, AffineTransform::scaling(1e9f, 1e9f), Size(8, 8)), rect(tex, 10, 10, 8, 8)});
+  EXPECT_EQ(backend->stats().culled, 2u);
+  EXPECT_EQ(backend->stats().copies, 2u);  // background and the last one
+  EXPECT_TRUE(logs.contains("skipped"));
+  EXPECT_TRUE(near(at(img, 14, 14), {255, 0, 0, 255}));
 }
 
 // --- uploads -----------------------------------------------------------------
