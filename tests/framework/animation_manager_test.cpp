@@ -8,7 +8,10 @@ namespace {
 
 class AnimationManagerTest : public ::testing::Test {
  protected:
-  void TearDown() override { engine::AnimationCache::reset(); }
+  void TearDown() override {
+    engine::AutoreleasePool::current().drain();
+    engine::AnimationCache::reset();
+  }
   static engine::Animation* oneFrame() {
     engine::Animation* a = engine::Animation::create(0.1f);
     a->addFrameWithTexture(engine::Texture::createPlaceholder(4, 4), engine::Rect(0, 0, 4, 4));

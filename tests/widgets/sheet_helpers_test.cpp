@@ -12,6 +12,7 @@ class SheetHelpersTest : public ::testing::Test {
  protected:
   void SetUp() override { engine::Director::reset(); }
   void TearDown() override {
+    engine::AutoreleasePool::current().drain();
     engine::SpriteFrameCache::reset();
     engine::Director::reset();
   }
