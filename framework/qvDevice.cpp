@@ -23,7 +23,7 @@ std::function<int64_t()> g_timeSource;
 struct ViewSize {
   int w, h;
 };
-constexpr ViewSize kViewSizes[] = {{320, 240}, {480, 320}, {800, 480}, {854, 480},
+constexpr ViewSize kViewSizes[] = {{320, 240}, {480, 320},  {800, 480}, {854, 480},
                                    {960, 640}, {1024, 768}, {1280, 720}};
 
 std::optional<std::string> callActivity(const char* name, const char* sig, std::vector<std::string> args = {}) {
@@ -45,10 +45,14 @@ std::size_t completeUtf8Prefix(const std::string& s) {
   unsigned char lead = static_cast<unsigned char>(s[i - 1]);
   int need = 0;
   if (lead < 0x80) return n;
-  if ((lead & 0xE0) == 0xC0) need = 1;
-  else if ((lead & 0xF0) == 0xE0) need = 2;
-  else if ((lead & 0xF8) == 0xF0) need = 3;
-  else return n;  // not UTF-8: leave as it is
+  if ((lead & 0xE0) == 0xC0)
+    need = 1;
+  else if ((lead & 0xF0) == 0xE0)
+    need = 2;
+  else if ((lead & 0xF8) == 0xF0)
+    need = 3;
+  else
+    return n;  // not UTF-8: leave as it is
   return back < need ? i - 1 : n;
 }
 

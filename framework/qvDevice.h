@@ -51,8 +51,7 @@ void resetChannel();
 
 // printf-style; the result holds at most maxLength bytes, never ending inside a
 // UTF-8 sequence. `flag` has no effect. Data texts go through "%s".
-std::string utilStringFormat(int maxLength, int flag, const char* format, ...)
-    __attribute__((format(printf, 3, 4)));
+std::string utilStringFormat(int maxLength, int flag, const char* format, ...) __attribute__((format(printf, 3, 4)));
 int utilStringUTF8ToGBK(std::string& text);
 int utilStringGBKToUTF8(std::string& text);
 

@@ -71,8 +71,10 @@ void installDesktopBridge(engine::HostBridge& bridge, DesktopBridgeOptions optio
       const std::string url = args.empty() ? std::string() : args[0];
       engine::log("%s: %s", what, url.c_str());
       if (allow) {
-        if (isWebUrl(url)) spawnOpener(opener, url);
-        else engine::log("%s: not an http(s) URL, not opened", what);
+        if (isWebUrl(url))
+          spawnOpener(opener, url);
+        else
+          engine::log("%s: not an http(s) URL, not opened", what);
       }
       return std::string();
     };
@@ -84,8 +86,10 @@ void installDesktopBridge(engine::HostBridge& bridge, DesktopBridgeOptions optio
     return std::string();
   });
   auto getter = [&bridge](const char* name, const std::optional<std::string>& value) {
-    if (value) bridge.registerStatic(kActivityClass, name, kSigGetText, [v = *value](const engine::HostArgs&) { return v; });
-    else bridge.removeStatic(kActivityClass, name, kSigGetText);
+    if (value)
+      bridge.registerStatic(kActivityClass, name, kSigGetText, [v = *value](const engine::HostArgs&) { return v; });
+    else
+      bridge.removeStatic(kActivityClass, name, kSigGetText);
   };
   getter("getPhonenumber", options.phoneNumber);
   getter("getIMEI", options.imei);

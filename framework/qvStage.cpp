@@ -94,8 +94,10 @@ bool qvStage::open() {
     return false;
   }
   pendingRoot_ = root;
-  if (d.runningScene()) d.replaceScene(root);
-  else d.runWithScene(root);
+  if (d.runningScene())
+    d.replaceScene(root);
+  else
+    d.runWithScene(root);
   return true;
 }
 

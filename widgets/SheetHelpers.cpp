@@ -76,8 +76,7 @@ engine::TwoImageMenuItem* createSheetMenuItem(engine::Ref* target, engine::MenuC
   return item;
 }
 
-engine::Animation* createGridAnimation(engine::Texture* texture, int cols, int rows, int first, int last,
-                                       float delay) {
+engine::Animation* createGridAnimation(engine::Texture* texture, int cols, int rows, int first, int last, float delay) {
   if (!texture || cols < 1 || rows < 1) {
     engine::log("sheet animation: bad texture or grid %d x %d", cols, rows);
     return nullptr;
@@ -103,8 +102,10 @@ engine::Animation* createFrameGridAnimation(const std::string& frameName, int co
   engine::Animation* anim = engine::Animation::create(delay);
   for (int i = 0; i < count; ++i) {
     bool rotated = false;
-    if (engine::SpriteFrame* cell = frameCell(frameName, cols, 2, i, rotated)) anim->addFrame(cell);
-    else return nullptr;
+    if (engine::SpriteFrame* cell = frameCell(frameName, cols, 2, i, rotated))
+      anim->addFrame(cell);
+    else
+      return nullptr;
   }
   return anim;
 }

@@ -25,8 +25,7 @@ engine::Sprite* createGridCellSprite(engine::Texture* texture, int cols, int row
 engine::TwoImageMenuItem* createSheetMenuItem(engine::Ref* target, engine::MenuCallbackFn selector, int tag,
                                               engine::Texture* texture, int cols, int rows, int normalIndex,
                                               int selectedIndex);
-engine::Animation* createGridAnimation(engine::Texture* texture, int cols, int rows, int first, int last,
-                                       float delay);
+engine::Animation* createGridAnimation(engine::Texture* texture, int cols, int rows, int first, int last, float delay);
 engine::Sprite* createFrameCellSprite(const std::string& frameName, int cols, int rows, int index);
 engine::Animation* createFrameGridAnimation(const std::string& frameName, int cols, int count, float delay);
 
@@ -34,9 +33,15 @@ engine::Animation* createFrameGridAnimation(const std::string& frameName, int co
 engine::Sprite* spriteOrPlaceholder(engine::Sprite* sprite);
 
 // Fixed-argument forms used by the screens.
-inline engine::Sprite* createDropCellSprite(engine::Texture* t, int index) { return createGridCellSprite(t, 3, 3, index); }
-inline engine::Sprite* createStripFirstCellSprite(engine::Texture* t, int cols) { return createGridCellSprite(t, cols, 1, 0); }
-inline engine::Sprite* createFirstCellSprite(engine::Texture* t, int cols, int rows) { return createGridCellSprite(t, cols, rows, 0); }
+inline engine::Sprite* createDropCellSprite(engine::Texture* t, int index) {
+  return createGridCellSprite(t, 3, 3, index);
+}
+inline engine::Sprite* createStripFirstCellSprite(engine::Texture* t, int cols) {
+  return createGridCellSprite(t, cols, 1, 0);
+}
+inline engine::Sprite* createFirstCellSprite(engine::Texture* t, int cols, int rows) {
+  return createGridCellSprite(t, cols, rows, 0);
+}
 inline engine::Sprite* createWholeSprite(engine::Texture* t) { return createGridCellSprite(t, 1, 1, 0); }
 
 // No selected index: the pressed image is the normal cell tinted.
@@ -55,9 +60,8 @@ inline engine::TwoImageMenuItem* createRowMenuItem(engine::Ref* target, engine::
   return createSheetMenuItem(target, selector, tag, t, cols, 1, normalIndex, selectedIndex);
 }
 template <class T>
-engine::TwoImageMenuItem* createSheetMenuItem(T* target, void (T::*selector)(engine::Ref*), int tag,
-                                              engine::Texture* t, int cols, int rows, int normalIndex,
-                                              int selectedIndex = -1) {
+engine::TwoImageMenuItem* createSheetMenuItem(T* target, void (T::*selector)(engine::Ref*), int tag, engine::Texture* t,
+                                              int cols, int rows, int normalIndex, int selectedIndex = -1) {
   return createSheetMenuItem(static_cast<engine::Ref*>(target), engine::menuSelector(selector), tag, t, cols, rows,
                              normalIndex, selectedIndex);
 }

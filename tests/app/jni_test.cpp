@@ -2,9 +2,8 @@
 // call through JNI, and the fallbacks when a class or method is absent.
 #include <dlfcn.h>
 #include <glob.h>
-#include <jni.h>
-
 #include <gtest/gtest.h>
+#include <jni.h>
 
 #include <cstdlib>
 #include <string>

@@ -105,8 +105,10 @@ TEST_F(DeviceTest, DestroyAppEndsTheLoopAfterTheFrameAndWebCallsOnlyLog) {
 
 TEST_F(DeviceTest, ExitWithMessageHandsTheTextToDestroyApp) {
   std::string got;
-  host.registerStatic(quvora::kActivityClass, "destroyApp", quvora::kSigText,
-                      [&](const engine::HostArgs& a) { got = a.at(0); return std::string(); });
+  host.registerStatic(quvora::kActivityClass, "destroyApp", quvora::kSigText, [&](const engine::HostArgs& a) {
+    got = a.at(0);
+    return std::string();
+  });
   quvora::exitWithMessage("bye 100%");
   EXPECT_EQ(got, "bye 100%");
   // Without the method nothing happens.
@@ -164,8 +166,13 @@ TEST(CurrentTime, AllSevenFormsAndOutOfRange) {
   t.tm_hour = 9;
   t.tm_min = 5;
   t.tm_sec = 3;
-  const char* expected[] = {"2014", "2014-01", "2014-01-01", "2014-01-01 09", "2014-01-01 09:05",
-                            "2014-01-01 09:05:03", "2014-01-01 09:05:03.45"};
+  const char* expected[] = {"2014",
+                            "2014-01",
+                            "2014-01-01",
+                            "2014-01-01 09",
+                            "2014-01-01 09:05",
+                            "2014-01-01 09:05:03",
+                            "2014-01-01 09:05:03.45"};
   for (int p = 1; p <= 7; ++p) EXPECT_EQ(quvora::formatTimeString(p, t, 45), expected[p - 1]) << p;
   EXPECT_EQ(quvora::formatTimeString(0, t, 45), "");
   EXPECT_EQ(quvora::formatTimeString(8, t, 45), "");

@@ -100,8 +100,7 @@ TEST_F(LayerTest, MenuSitsAtTheOriginAndActivatesOnTouchEnd) {
   int hits = 0;
   engine::Node* img = engine::Node::create();
   img->setContentSize(engine::Size(40, 40));
-  engine::TwoImageMenuItem* item =
-      engine::TwoImageMenuItem::create(img, nullptr, [&](engine::Ref*) { ++hits; });
+  engine::TwoImageMenuItem* item = engine::TwoImageMenuItem::create(img, nullptr, [&](engine::Ref*) { ++hits; });
   item->setPosition(740, 130);
   menu->addChild(item);
   root()->addChild(menu);

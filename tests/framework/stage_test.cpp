@@ -135,7 +135,6 @@ TEST_F(GameTest, ConstructionClearsTheRecord) {
   EXPECT_EQ(Game::iCurrentDay, 1);
 }
 
-
 TEST_F(GameTest, WeaponIsOwnedAndReplacedWithoutLeak) {
   Game* g = new Game();
   auto* w1 = new Weapon();

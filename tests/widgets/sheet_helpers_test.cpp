@@ -86,7 +86,8 @@ TEST_F(SheetHelpersTest, GridAnimationRunsAcrossRows) {
 TEST_F(SheetHelpersTest, RotatedFrameIsSlicedAcrossItsStoredRegion) {
   engine::Texture* sheet = tex(512, 512);
   engine::SpriteFrameCache::instance().addFrame(
-      "game_btn.png", engine::SpriteFrame::create(sheet, Rect(10, 20, 60, 200), true, engine::Vec2(), engine::Size(200, 60)));
+      "game_btn.png",
+      engine::SpriteFrame::create(sheet, Rect(10, 20, 60, 200), true, engine::Vec2(), engine::Size(200, 60)));
   for (int i = 0; i < 3; ++i) {
     engine::Sprite* s = createGameButtonSprite(i);
     ASSERT_NE(s, nullptr);
