@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <cstdlib>
 #include <string>
 #include <optional>
@@ -13,6 +14,11 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
 #include "engine/sdl/sdl_render_backend.h"
+#include "engine/assets/texture_cache.h"
+#include "engine/formats/bmfont.h"
+#include "engine/formats/image.h"
+#include "engine/platform/file_utils.h"
+#include "engine/text/bitmap_label.h"
 #include "engine/text/truetype_label.h"
 #include "tests/engine/sdl/image_check.h"
 
@@ -282,6 +288,64 @@ TEST_F(GoldenTest, RenderTargetShownThroughAFlippedSprite) {
     }
     return std::nullopt;
   }));
+}
+
+TEST_F(GoldenTest, BitmapLabel) {
+  // A font of two glyphs: 'A' a red 8 × 12 cell, 'B' a green 6 × 12 one.
+  char dirTemplate[] = "/tmp/qv_fntXXXXXX";
+  ASSERT_NE(mkdtemp(dirTemplate), nullptr);
+  const std::string dir = dirTemplate;
+  std::filesystem::create_directories(dir + "/fnt");
+  formats::Image page(32, 16);
+  page.fillRect(0, 0, 8, 12, {255, 0, 0, 255});
+  page.fillRect(10, 0, 6, 12, {0, 255, 0, 255});
+  ASSERT_TRUE(formats::writePng(dir + "/fnt/golden.png", page));
+  formats::BitmapFontDesc f;
+  f.face = "golden";
+  f.size = f.lineHeight = 16;
+  f.base = 12;
+  f.scaleW = 32;
+  f.scaleH = 16;
+  f.pages = {"golden.png"};
+  f.chars = {{'A', 0, 0, 8, 12, 0, 2, 10, 0}, {'B', 10, 0, 6, 12, 0, 2, 8, 0}};
+  ASSERT_TRUE(formats::writeFnt(dir + "/fnt/golden.fnt", f));
+  FileUtils::instance().setResourceRoot(dir);
+
+  const Rgba bg{20, 20, 20, 255};
+  scene->addChild(ColorLayer::create(bg));
+  BitmapLabel* label = BitmapLabel::create("AB\nBA", "fnt/golden.fnt");
+  ASSERT_EQ(label->getChildrenCount(), 4u);
+  label->setPosition(400, 240);
+  label->setScale(4);
+  label->setColor({255, 255, 128});
+  scene->addChild(label);
+
+  Image img = frame();
+  EXPECT_TRUE(testing_sdl::matches(img, [&](int x, int y) -> std::optional<Rgba> {
+    const Vec2 p = designAt(x, y);
+    for (const auto& child : label->getChildren()) {
+      auto* glyph = static_cast<Sprite*>(child.get());
+      const Size s = glyph->getContentSize();
+      switch (inBox(glyph->toLocal(p), s.width, s.height, 0.3f)) {
+        case Where::Edge: return std::nullopt;
+        case Where::In: return tint(glyph->getTextureRect().minX() < 8 ? Rgba(255, 0, 0, 255) : Rgba(0, 255, 0, 255),
+                                    {255, 255, 128, 255});
+        case Where::Out: break;
+      }
+    }
+    return bg;
+  }));
+  // Line one reads A then B; line two B then A.
+  const Vec2 firstA = label->getChildren()[0]->toWorld(Vec2(4, 6));
+  const Vec2 secondA = label->getChildren()[3]->toWorld(Vec2(4, 6));
+  EXPECT_LT(firstA.x, 400);
+  EXPECT_GT(firstA.y, 240);
+  EXPECT_GT(secondA.x, 400);
+  EXPECT_LT(secondA.y, 240);
+
+  TextureCache::instance().removeAll();
+  FileUtils::reset();
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(GoldenTest, TrueTypeLabel) {
