@@ -10,6 +10,14 @@ namespace {
 
 qvStage* g_stage = nullptr;
 
+// A screen removed from inside one of its own callbacks stays alive until the
+// frame ends, so the callback never runs on a destroyed screen.
+void removeAtFrameEnd(engine::Node* root, engine::Node* screen) {
+  screen->retain();
+  screen->autorelease();
+  root->removeChild(screen, true);
+}
+
 // Slides the incoming scene over the outgoing one, which keeps being drawn
 // (still, its actions stopped) until the slide ends; then the incoming scene
 // becomes the director's running scene.
@@ -120,7 +128,7 @@ void qvStage::relpaceScene(qvScene* scene, int tag, int transition) {
     pendingRoot_ = wrapper;
   } else {
     engine::Scene* root = rootScene();
-    if (currentScene && root) root->removeChild(currentScene, true);
+    if (currentScene && root && currentScene->getParent() == root) removeAtFrameEnd(root, currentScene);
     if (root) root->addChild(scene);
   }
   if (tag != 0) scene->setTag(tag);
@@ -131,7 +139,7 @@ void qvStage::relpaceScene(qvScene* oldScene, qvScene* newScene) {
   if (!newScene) return;
   engine::Scene* root = rootScene();
   if (!root) return;
-  if (oldScene && oldScene->getParent() == root) root->removeChild(oldScene, true);
+  if (oldScene && oldScene->getParent() == root) removeAtFrameEnd(root, oldScene);
   root->addChild(newScene);
   currentScene = newScene;
 }

@@ -169,3 +169,32 @@ TEST_F(GameTest, InitSceneAddsTheFirstScreenAndUnregisterClearsOnlyItself) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Counted : quvora::qvScene {
+  static inline int alive = 0;
+  Counted() { ++alive; }
+  ~Counted() override { --alive; }
+  static Counted* make() { return engine::createWithInit(new Counted()); }
+};
+
+class StageLifetimeTest : public fw_test::FrameworkTest {};
+
+TEST_F(StageLifetimeTest, AScreenReplacedFromItsOwnCallbackLivesUntilTheFrameEnds) {
+  Counted* old = Counted::make();
+  root()->addChild(old);
+  stage->currentScene = old;
+  step();
+  int aliveInCallback = -1;
+  // As a menu callback of the old screen would do.
+  old->runAction(engine::CallFunc::create([&] {
+    stage->relpaceScene(old, quvora::qvScene::create());
+    aliveInCallback = Counted::alive;
+  }));
+  step(1, 0.016f);
+  EXPECT_EQ(aliveInCallback, 1);
+  EXPECT_EQ(Counted::alive, 0);  // released when the frame ended
+}
+
+}  // namespace
