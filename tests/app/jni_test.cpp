@@ -4,6 +4,7 @@
 #include <glob.h>
 #include <gtest/gtest.h>
 #include <jni.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -74,6 +75,8 @@ class JniTest : public ::testing::Test {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "a JVM does not run under AddressSanitizer";
 #endif
+    if (access((buildDir() + "/app/java/quvora/QuvoraActivity.class").c_str(), R_OK) != 0)
+      GTEST_SKIP() << "the Java host stand-ins were not compiled (no javac)";
     std::string why;
     vm = startVm(&why);
     if (!vm) GTEST_SKIP() << "no JVM: " << why;
