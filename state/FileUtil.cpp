@@ -11,6 +11,7 @@
 #include "engine/base/log.h"
 #include "engine/platform/file_utils.h"
 #include "engine/platform/settings_store.h"
+#include "framework/Game.h"
 
 namespace {
 
@@ -207,3 +208,13 @@ char* FileUtil::readFile(const char* name) {
   out[data->size()] = 0;
   return out;
 }
+
+void FileUtil::savePropNum() { savePropNum(Game::getInstance()->propCount); }
+void FileUtil::readPropNum() { readPropNum(Game::getInstance()->propCount); }
+void FileUtil::savePropOneNum(int i) {
+  if (i >= 0 && i < kPropKinds) savePropOneNum(i, Game::getInstance()->propCount[i]);
+}
+void FileUtil::saveNewGuide() { saveNewGuide(Game::getInstance()->newGuide); }
+void FileUtil::readNewGuide() { readNewGuide(Game::getInstance()->newGuide); }
+void FileUtil::saveUnlockProp() { saveUnlockProp(Game::getInstance()->unlockProp); }
+void FileUtil::readUnlockProp() { readUnlockProp(Game::getInstance()->unlockProp); }

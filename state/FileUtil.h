@@ -26,7 +26,16 @@ class FileUtil : public Singleton<FileUtil> {
   void saveScoreInfo(const char* name, ScoreInfo* records, int count);
   bool readScoreInfo(const char* name, ScoreInfo* records, int count);
 
-  // The settings keys, on explicit tables.
+  // The settings keys, on the Game record's tables.
+  static void savePropNum();
+  static void readPropNum();
+  static void savePropOneNum(int i);
+  static void saveNewGuide();
+  static void readNewGuide();
+  static void saveUnlockProp();
+  static void readUnlockProp();
+
+  // The same on explicit tables.
   static void savePropNum(const int* counts);
   static void readPropNum(int* counts);
   static void savePropOneNum(int i, int count);

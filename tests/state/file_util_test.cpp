@@ -11,6 +11,7 @@
 #include "engine/base/log.h"
 #include "engine/platform/file_utils.h"
 #include "engine/platform/settings_store.h"
+#include "framework/Game.h"
 #include "state/FileUtil.h"
 
 namespace {
@@ -202,6 +203,20 @@ TEST_F(FileUtilTest, SettingsKeysOfPropsGuidesAndUnlocks) {
   for (int i = 0; i < kPropKinds; ++i) EXPECT_EQ(unlocks[i], flags[i]) << i;
   EXPECT_FALSE(guides[2]);
   EXPECT_TRUE(guides[3]);
+}
+
+TEST_F(FileUtilTest, GameRecordTablesGoThroughTheSameKeys) {
+  Game* g = Game::getInstance();
+  g->propCount[2] = 5;
+  FileUtil::savePropOneNum(2);
+  g->propCount[2] = 0;
+  FileUtil::readPropNum();
+  EXPECT_EQ(g->propCount[2], 5);
+  g->unlockProp[3] = false;
+  FileUtil::saveUnlockProp();
+  g->unlockProp[3] = true;
+  FileUtil::readUnlockProp();
+  EXPECT_FALSE(g->unlockProp[3]);
 }
 
 TEST(FileUtilPathTest, OverlongPathIsRefused) {
