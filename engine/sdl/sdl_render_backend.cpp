@@ -493,11 +493,11 @@ void SdlRenderBackend::drawQuad(const DrawCommand& cmd) {
     SDL_SetTextureBlendMode(tex, mode);
     SDL_SetTextureColorMod(tex, color.r, color.g, color.b);
     SDL_SetTextureAlphaMod(tex, color.a);
-    if (drawAsCopy(tex, poly, tw, th)) return;
+    if (drawAsCopy(tex, poly)) return;
   } else {
     SDL_SetRenderDrawBlendMode(renderer_, mode);
     SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
-    if (drawAsCopy(nullptr, poly, 0, 0)) return;
+    if (drawAsCopy(nullptr, poly)) return;
   }
   drawGeometry(tex, poly, tw, th, color);
 }
@@ -505,7 +505,7 @@ void SdlRenderBackend::drawQuad(const DrawCommand& cmd) {
 // Axis-aligned quads whose source rectangle lies on whole pixels, drawn as
 // a copy (or a filled rectangle without texture). False when the quad is
 // not of that kind.
-bool SdlRenderBackend::drawAsCopy(SDL_Texture* tex, const sdl::TexPolygon& poly, float tw, float th) {
+bool SdlRenderBackend::drawAsCopy(SDL_Texture* tex, const sdl::TexPolygon& poly) {
   if (poly.size() != 4) return false;
   float x0 = poly[0].pos.x, x1 = x0, y0 = poly[0].pos.y, y1 = y0;
   float u0 = poly[0].uv.x, u1 = u0, v0 = poly[0].uv.y, v1 = v0;
@@ -540,8 +540,6 @@ bool SdlRenderBackend::drawAsCopy(SDL_Texture* tex, const sdl::TexPolygon& poly,
   SDL_Rect src{static_cast<int>(std::lround(u0)), static_cast<int>(std::lround(v0)),
                static_cast<int>(std::lround(u1 - u0)), static_cast<int>(std::lround(v1 - v0))};
   if (src.w <= 0 || src.h <= 0) return true;
-  (void)tw;
-  (void)th;
   int flip = (flipX == 1 ? SDL_FLIP_HORIZONTAL : 0) | (flipY == 1 ? SDL_FLIP_VERTICAL : 0);
   if (flip)
     SDL_RenderCopyExF(renderer_, tex, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
@@ -551,7 +549,8 @@ bool SdlRenderBackend::drawAsCopy(SDL_Texture* tex, const sdl::TexPolygon& poly,
   return true;
 }
 
-void SdlRenderBackend::drawGeometry(SDL_Texture* tex, const sdl::TexPolygon& poly, float tw, float th, Rgba color) {
+void SdlRenderBackend::drawGeometry(SDL_Texture* tex, const sdl::TexPolygon& poly, float tw, float th, Rgba color,
+                                    bool counted) {
   if (poly.size() < 3) return;
   vertices_.clear();
   indices_.clear();
@@ -575,7 +574,7 @@ void SdlRenderBackend::drawGeometry(SDL_Texture* tex, const sdl::TexPolygon& pol
   }
   SDL_RenderGeometry(renderer_, tex, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
                      static_cast<int>(indices_.size()));
-  ++stats_.geometry;
+  if (counted) ++stats_.geometry;
 }
 
 // A blend function the renderer cannot do: the quad is drawn alone into a
@@ -613,13 +612,12 @@ void SdlRenderBackend::drawComposed(SDL_Texture* tex, const sdl::TexPolygon& pol
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
   SDL_RenderClear(renderer_);
-  drawGeometry(nullptr, local, 0, 0, Rgba(255, 255, 255, 255));
+  drawGeometry(nullptr, local, 0, 0, Rgba(255, 255, 255, 255), false);
   SDL_RenderReadPixels(renderer_, &local0, SDL_PIXELFORMAT_RGBA32, cov.data(), bw * 4);
   SDL_RenderClear(renderer_);
   if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
-  drawGeometry(tex, local, tw, th, color);
+  drawGeometry(tex, local, tw, th, color, false);
   SDL_RenderReadPixels(renderer_, &local0, SDL_PIXELFORMAT_RGBA32, src.data(), bw * 4);
-  stats_.geometry -= 2;  // the passes above are part of this one quad
 
   SDL_SetRenderTarget(renderer_, targets_.back().sdlTarget);
   applyClip();

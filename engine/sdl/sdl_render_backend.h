@@ -1,8 +1,9 @@
 // Turns the draw list into pixels through SDL_Renderer.
 //
 // Axis-aligned quads whose source rectangle falls on whole pixels are plain
-// copies (several times faster in the software renderer); everything else
-// goes through SDL_RenderGeometry. Textures are uploaded on first use and
+// copies (several times faster in the software renderer), tint and opacity
+// going through the texture's colour and alpha modulation; everything else
+// goes through SDL_RenderGeometry with the tint in the vertex colours. Textures are uploaded on first use and
 // again whenever their revision changes; a texture without pixels (the
 // placeholder of a missing image) is drawn as flat magenta.
 //
@@ -119,8 +120,9 @@ class SdlRenderBackend : public RenderBackend {
 
   // False when the renderer cannot do `b` itself.
   bool blendModeFor(Blend b, SDL_BlendMode* mode);
-  bool drawAsCopy(SDL_Texture* tex, const sdl::TexPolygon& poly, float tw, float th);
-  void drawGeometry(SDL_Texture* tex, const sdl::TexPolygon& poly, float tw, float th, Rgba color);
+  bool drawAsCopy(SDL_Texture* tex, const sdl::TexPolygon& poly);
+  void drawGeometry(SDL_Texture* tex, const sdl::TexPolygon& poly, float tw, float th, Rgba color,
+                    bool counted = true);
   void drawComposed(SDL_Texture* tex, const sdl::TexPolygon& poly, float tw, float th, Rgba color, Blend blend);
   SDL_Texture* scratch(int kind, int w, int h);
 
