@@ -242,6 +242,9 @@ void TextureCache::loaderMain() {
       // Posted under the lock so that waitForLoader() returns only after the
       // delivery is queued.
       Director::instance().scheduler().post([] { TextureCache::instance().deliverReady(); });
+      // The request (and what its completion holds) belongs to the render
+      // thread from here on: never let the last reference go on this one.
+      job.reset();
       busy_ = false;
     }
     idle_.notify_all();

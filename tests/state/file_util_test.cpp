@@ -206,7 +206,9 @@ TEST_F(FileUtilTest, SettingsKeysOfPropsGuidesAndUnlocks) {
 }
 
 TEST_F(FileUtilTest, GameRecordTablesGoThroughTheSameKeys) {
+  engine::RefPtr<Game> owner = engine::RefPtr<Game>::adopt(new Game());
   Game* g = Game::getInstance();
+  ASSERT_EQ(g, owner.get());
   g->propCount[2] = 5;
   FileUtil::savePropOneNum(2);
   g->propCount[2] = 0;
