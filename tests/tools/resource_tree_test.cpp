@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/assets/plist_reader.h"
+#include "engine/base/ref.h"
 #include "engine/assets/sprite_frame_cache.h"
 #include "engine/assets/texture_cache.h"
 #include "engine/formats/particle.h"
@@ -45,6 +46,13 @@ class ResourceTree : public ::testing::Test {
     engine::TextureCache::reset();
     engine::SpriteFrameCache::reset();
     engine::BitmapFont::clearCache();
+  }
+
+  void TearDown() override {
+    engine::BitmapFont::clearCache();
+    engine::SpriteFrameCache::reset();
+    engine::TextureCache::reset();
+    engine::AutoreleasePool::current().drain();
   }
 
   static void addAllLists() {

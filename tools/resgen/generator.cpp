@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -261,9 +260,9 @@ struct Gen {
   // Tiled maps.
   void maps() {
     for (const Entry* e : manifest.ofKind(Kind::Map)) {
-      std::smatch m;
-      int level = 0;
-      if (std::regex_search(e->path, m, std::regex("map(\\d+)\\.tmx$"))) level = std::atoi(m[1].str().c_str());
+      // The level number of "map/map<N>.tmx".
+      std::string file = baseName(e->path);
+      int level = file.rfind("map", 0) == 0 ? std::atoi(file.c_str() + 3) : 0;
       MapLayout layout;
       std::string why;
       if (!parseMapLayout(e->data, layout, why)) {
