@@ -6,4 +6,4 @@ cd "$(dirname "$0")"
 ./scripts/install-deps
 cmake -S . -B build -G Ninja -DQV_BENCH=OFF
 cmake --build build -j "$(nproc)"
-exec ./build/host/quvora "$@"
+exec ./build/game "$@"

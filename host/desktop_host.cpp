@@ -36,7 +36,8 @@ class DesktopHost : public HostEvents {
       if (options_.headless) clock_.advance(Director::instance().animationInterval());
       engine::host::frame();
       ++frames_;
-      takeScreenshots();
+      const bool last = Director::instance().hasEnded() || (limit >= 0 && frames_ >= limit);
+      takeScreenshots(last);
       backend_->present();
       if (Director::instance().hasEnded()) break;
       if (!options_.headless) pace(frameStart);
@@ -136,9 +137,9 @@ class DesktopHost : public HostEvents {
     while (SDL_PollEvent(&e)) mapper_.handle(e);
   }
 
-  void takeScreenshots() {
+  void takeScreenshots(bool last) {
     for (const Screenshot& s : options_.screenshots) {
-      if (s.frame != frames_) continue;
+      if (s.frame == 0 ? !last : s.frame != frames_) continue;
       if (backend_->screenshot(s.path)) log("host: frame %ld written to %s", frames_, s.path.c_str());
     }
   }

@@ -48,15 +48,21 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args
       if (!takeValue() || !parseLong(value, &o.frames) || o.frames < 0)
         return fail("--frames needs a frame count, got \"" + value + "\"");
     } else if (name == "--screenshot") {
-      const auto at = takeValue() ? value.rfind('@') : std::string::npos;
+      if (!takeValue() || value.empty()) return fail("--screenshot needs PATH or PATH@FRAME");
+      const auto at = value.rfind('@');
       Screenshot s;
-      if (at == std::string::npos || at == 0 || !parseLong(value.substr(at + 1), &s.frame) || s.frame < 1)
-        return fail("--screenshot needs PATH@FRAME, got \"" + value + "\"");
-      s.path = value.substr(0, at);
+      s.path = value;
+      if (at != std::string::npos) {
+        if (at == 0 || !parseLong(value.substr(at + 1), &s.frame) || s.frame < 1)
+          return fail("--screenshot needs PATH or PATH@FRAME, got \"" + value + "\"");
+        s.path = value.substr(0, at);
+      }
       o.screenshots.push_back(s);
-    } else if (name == "--data-dir" || name == "--res-dir") {
+    } else if (name == "--data-dir" || name == "--res-dir" || name == "--resources") {
       if (!takeValue() || value.empty()) return fail(name + " needs a folder");
       (name == "--data-dir" ? o.dataDir : o.resDir) = value;
+    } else if (name == "--demo") {
+      o.demo = true;
     } else if (name == "--size") {
       long w = 0, h = 0;
       const auto x = takeValue() ? value.find('x') : std::string::npos;
@@ -74,8 +80,16 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args
 
 std::string hostUsage(const std::string& program) {
   return "usage: " + program +
-         " [--headless] [--frames N] [--screenshot PATH@FRAME]... [--data-dir DIR] [--res-dir DIR]"
-         " [--size WxH] [--no-vsync]\n";
+         " [--headless] [--frames N] [--screenshot PATH[@FRAME]]... [--data-dir DIR] [--resources DIR]"
+         " [--size WxH] [--no-vsync] [--demo]\n"
+         "  --headless            no window: software renderer on an off-screen surface\n"
+         "  --frames N            stop after N frames (headless default: 60)\n"
+         "  --screenshot PATH@N   write frame N as a PNG; without @N, the last frame\n"
+         "  --data-dir DIR        settings and saves (default: $XDG_DATA_HOME/quvora)\n"
+         "  --resources DIR       the resource tree (default: res/ beside the program)\n"
+         "  --size WxH            window or surface size (default 800x480)\n"
+         "  --no-vsync            pace by the clock only\n"
+         "  --demo                the engine demo scene instead of the game\n";
 }
 
 }  // namespace desktop

@@ -1,11 +1,12 @@
 // The desktop host's command line.
 //   --headless             no window: software renderer on an 800 × 480 surface
 //   --frames N             stop after N frames (headless default: 60)
-//   --screenshot PATH@N    write the frame N as a PNG (repeatable)
+//   --screenshot PATH[@N]  write frame N (default: the last) as a PNG (repeatable)
 //   --data-dir DIR         writable folder (saves, settings)
-//   --res-dir DIR          resource root
+//   --resources DIR        resource root (also --res-dir)
 //   --size WxH             window or surface size (default 800x480)
 //   --no-vsync             pace by the clock only
+//   --demo                 the engine demo scene instead of the game
 #pragma once
 
 #include <optional>
@@ -16,7 +17,7 @@ namespace desktop {
 
 struct Screenshot {
   std::string path;
-  long frame = 0;  // 1 = the first frame drawn
+  long frame = 0;  // 1 = the first frame drawn; 0 = the last one
 };
 
 struct HostOptions {
@@ -28,6 +29,7 @@ struct HostOptions {
   int width = 800, height = 480;
   bool vsync = true;
   bool help = false;
+  bool demo = false;
 };
 
 // Nothing (and `error` set) for a bad command line.

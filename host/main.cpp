@@ -3,6 +3,12 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+
+#include "app/game_hooks.h"
 #include "host/demo.h"
 #include "host/desktop_host.h"
 
@@ -15,7 +21,16 @@ int main(int argc, char** argv) {
     std::fputs(desktop::hostUsage(argv[0]).c_str(), options ? stdout : stderr);
     return options ? desktop::kHostExitClean : desktop::kHostExitBadOptions;
   }
-  // The game's entry goes here in place of the demo.
-  const desktop::GameHooks hooks = desktop::demoHooks();
+  // The resource tree is found beside the program unless given.
+  if (options->resDir.empty()) {
+    char self[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n > 0) {
+      self[n] = 0;
+      const auto beside = std::filesystem::path(self).parent_path() / "res";
+      if (std::filesystem::is_directory(beside)) options->resDir = beside.string();
+    }
+  }
+  const desktop::GameHooks hooks = options->demo ? desktop::demoHooks() : quvora::app::gameHooks();
   return desktop::runHost(*options, hooks);
 }

@@ -30,11 +30,19 @@ TEST(HostOptions, DefaultsAndEveryOption) {
   EXPECT_EQ(o->width, 640);
   EXPECT_EQ(o->height, 360);
   EXPECT_FALSE(o->vsync);
+
+  // A screenshot without a frame is of the last frame; --resources names the tree.
+  o = parseHostOptions({"--screenshot", "shot.png", "--resources", "/tmp/res", "--demo"}, &error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->screenshots[0].path, "shot.png");
+  EXPECT_EQ(o->screenshots[0].frame, 0);
+  EXPECT_EQ(o->resDir, "/tmp/res");
+  EXPECT_TRUE(o->demo);
 }
 
 TEST(HostOptions, BadCommandLinesAreRefusedWithAReason) {
   const std::vector<std::vector<std::string>> bad = {
-      {"--frames"}, {"--frames", "ten"}, {"--frames", "-1"}, {"--screenshot", "shot.png"},
+      {"--frames"}, {"--frames", "ten"}, {"--frames", "-1"}, {"--screenshot"},
       {"--screenshot", "shot.png@0"}, {"--screenshot", "@5"}, {"--data-dir"}, {"--size", "800"},
       {"--size", "0x480"}, {"--fullscreen"},
   };
