@@ -45,17 +45,14 @@ bool checkRecord(ScoreInfo& r, int) {
   return true;
 }
 
-void defaultRecord(PassInfo* r, int i) {
-  defaultPassInfo(r, 1);
-  r->level = i + 1;
-  r->unlocked = i == 0 ? 1 : 0;
-}
-void defaultRecord(WeaponInfo* r, int i) {
-  defaultWeaponInfo(r, 1);
-  r->id = i;
-  r->owned = i == 0 ? 1 : 0;
-}
-void defaultRecord(ScoreInfo* r, int) { *r = ScoreInfo(); }
+template <class T>
+T defaultRecord(int i);
+template <>
+PassInfo defaultRecord<PassInfo>(int i) { return defaultPass(i); }
+template <>
+WeaponInfo defaultRecord<WeaponInfo>(int i) { return defaultWeapon(i); }
+template <>
+ScoreInfo defaultRecord<ScoreInfo>(int) { return ScoreInfo(); }
 
 template <class T>
 void saveRecords(const char* name, const T* records, int count) {
@@ -69,10 +66,8 @@ void saveRecords(const char* name, const T* records, int count) {
   }
   bool ok = true;
   for (int i = 0; i < count; ++i) {
-    // Copy into a zeroed record so no stray bytes reach the file.
-    T rec;
-    std::memset(static_cast<void*>(&rec), 0, sizeof rec);
-    std::memcpy(static_cast<void*>(&rec), &records[i], sizeof rec);
+    // The records have no hidden padding; their pad bytes go out as zeros.
+    T rec = records[i];
     std::memset(rec.pad, 0, sizeof rec.pad);
     if (std::fwrite(&rec, sizeof rec, 1, f) != 1) {
       std::printf("file write error\n");
@@ -112,7 +107,7 @@ bool readRecords(const char* name, T* records, int count) {
     if (checkRecord(rec, i)) {
       records[i] = rec;
     } else {
-      defaultRecord(&records[i], i);
+      records[i] = defaultRecord<T>(i);
       ++rejected;
     }
   }

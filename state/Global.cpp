@@ -156,18 +156,8 @@ void Global::sort(ScoreInfo* records, int score, int year, int month, int day) {
       return;
     }
     // No entry for the run yet: insert, dropping the last.
-    for (int j = kScoreCount - 1; j > i; --j) {
-      records[j].score = records[j - 1].score;
-      records[j].year = records[j - 1].year;
-      records[j].month = records[j - 1].month;
-      records[j].day = records[j - 1].day;
-      records[j].finished = records[j - 1].finished;
-    }
-    records[i].score = score;
-    records[i].year = year;
-    records[i].month = month;
-    records[i].day = day;
-    records[i].finished = 0;
+    for (int j = kScoreCount - 1; j > i; --j) records[j] = records[j - 1];
+    records[i] = ScoreInfo{score, year, month, day, 0, {0, 0, 0}};
     return;
   }
 }

@@ -47,6 +47,8 @@ constexpr int kPropKinds = 8;
 constexpr int kGuideParts = 7;
 
 // The defaults of a first launch: level 1 unlocked, weapon 0 owned, no scores.
+PassInfo defaultPass(int index);
+WeaponInfo defaultWeapon(int index);
 void defaultPassInfo(PassInfo* records, int count);
 void defaultWeaponInfo(WeaponInfo* records, int count);
 void defaultScoreInfo(ScoreInfo* records, int count);

@@ -264,15 +264,20 @@ Action* RepeatForever::reverse() const {
 
 // --- simple interval actions ------------------------------------------------
 
-DelayTime* DelayTime::create(float d) {
-  auto* a = new DelayTime();
+namespace {
+// A new interval action of duration d, not yet autoreleased.
+template <class T>
+T* newInterval(float d) {
+  auto* a = new T();
   a->initWithDuration(d);
-  return autoreleased(a);
+  return a;
 }
+}  // namespace
+
+DelayTime* DelayTime::create(float d) { return autoreleased(newInterval<DelayTime>(d)); }
 
 MoveTo* MoveTo::create(float d, Vec2 to) {
-  auto* a = new MoveTo();
-  a->initWithDuration(d);
+  auto* a = newInterval<MoveTo>(d);
   a->end_ = to;
   return autoreleased(a);
 }
@@ -283,30 +288,24 @@ void MoveTo::startWithTarget(Node* target) {
 }
 
 void MoveTo::update(float t) {
-  if (target_) target_->setPosition(start_ + (end_ - start_) * t);
+  if (target_) target_->setPosition(t >= 1 ? end_ : start_ + (end_ - start_) * t);
 }
 
 MoveBy* MoveBy::create(float d, Vec2 delta) {
-  auto* a = new MoveBy();
-  a->initWithDuration(d);
+  auto* a = newInterval<MoveBy>(d);
   a->delta_ = delta;
   return autoreleased(a);
 }
 
 void MoveBy::startWithTarget(Node* target) {
-  ActionInterval::startWithTarget(target);
-  start_ = target ? target->getPosition() : Vec2();
-}
-
-void MoveBy::update(float t) {
-  if (target_) target_->setPosition(t >= 1 ? start_ + delta_ : start_ + delta_ * t);
+  MoveTo::startWithTarget(target);
+  end_ = start_ + delta_;
 }
 
 ScaleTo* ScaleTo::create(float d, float s) { return create(d, s, s); }
 
 ScaleTo* ScaleTo::create(float d, float sx, float sy) {
-  auto* a = new ScaleTo();
-  a->initWithDuration(d);
+  auto* a = newInterval<ScaleTo>(d);
   a->sx1_ = sx;
   a->sy1_ = sy;
   return autoreleased(a);
@@ -329,30 +328,20 @@ void ScaleTo::update(float t) {
 ScaleBy* ScaleBy::create(float d, float s) { return create(d, s, s); }
 
 ScaleBy* ScaleBy::create(float d, float sx, float sy) {
-  auto* a = new ScaleBy();
-  a->initWithDuration(d);
+  auto* a = newInterval<ScaleBy>(d);
   a->fx_ = sx;
   a->fy_ = sy;
   return autoreleased(a);
 }
 
 void ScaleBy::startWithTarget(Node* target) {
-  ActionInterval::startWithTarget(target);
-  if (target) {
-    sx0_ = target->getScaleX();
-    sy0_ = target->getScaleY();
-  }
-}
-
-void ScaleBy::update(float t) {
-  if (!target_) return;
-  target_->setScaleX(sx0_ + (sx0_ * fx_ - sx0_) * t);
-  target_->setScaleY(sy0_ + (sy0_ * fy_ - sy0_) * t);
+  ScaleTo::startWithTarget(target);
+  sx1_ = sx0_ * fx_;
+  sy1_ = sy0_ * fy_;
 }
 
 RotateTo* RotateTo::create(float d, float degrees) {
-  auto* a = new RotateTo();
-  a->initWithDuration(d);
+  auto* a = newInterval<RotateTo>(d);
   a->end_ = degrees;
   return autoreleased(a);
 }
@@ -367,30 +356,21 @@ void RotateTo::update(float t) {
 }
 
 RotateBy* RotateBy::create(float d, float degrees) {
-  auto* a = new RotateBy();
-  a->initWithDuration(d);
+  auto* a = newInterval<RotateBy>(d);
   a->angle_ = degrees;
   return autoreleased(a);
 }
 
 void RotateBy::startWithTarget(Node* target) {
-  ActionInterval::startWithTarget(target);
-  start_ = target ? target->getRotation() : 0;
-}
-
-void RotateBy::update(float t) {
-  if (target_) target_->setRotation(start_ + angle_ * t);
+  RotateTo::startWithTarget(target);
+  end_ = start_ + angle_;
 }
 
 namespace {
 uint8_t toOpacity(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 255.0f) + 0.5f); }
 }  // namespace
 
-FadeIn* FadeIn::create(float d) {
-  auto* a = new FadeIn();
-  a->initWithDuration(d);
-  return autoreleased(a);
-}
+FadeIn* FadeIn::create(float d) { return autoreleased(newInterval<FadeIn>(d)); }
 
 void FadeIn::update(float t) {
   if (target_) target_->setOpacity(toOpacity(255.0f * t));
@@ -398,19 +378,14 @@ void FadeIn::update(float t) {
 
 Action* FadeIn::reverse() const { return FadeOut::create(duration_); }
 
-FadeOut* FadeOut::create(float d) {
-  auto* a = new FadeOut();
-  a->initWithDuration(d);
-  return autoreleased(a);
-}
+FadeOut* FadeOut::create(float d) { return autoreleased(newInterval<FadeOut>(d)); }
 
 void FadeOut::update(float t) {
   if (target_) target_->setOpacity(toOpacity(255.0f * (1 - t)));
 }
 
 FadeTo* FadeTo::create(float d, uint8_t opacity) {
-  auto* a = new FadeTo();
-  a->initWithDuration(d);
+  auto* a = newInterval<FadeTo>(d);
   a->to_ = opacity;
   return autoreleased(a);
 }
@@ -432,8 +407,7 @@ float bezierAt(float a, float b, float c, float d, float t) {
 }  // namespace
 
 BezierBy* BezierBy::create(float d, const BezierConfig& c) {
-  auto* a = new BezierBy();
-  a->initWithDuration(d);
+  auto* a = newInterval<BezierBy>(d);
   a->config_ = c;
   return autoreleased(a);
 }
@@ -459,8 +433,7 @@ Action* BezierBy::reverse() const {
 }
 
 BezierTo* BezierTo::create(float d, const BezierConfig& c) {
-  auto* a = new BezierTo();
-  a->initWithDuration(d);
+  auto* a = newInterval<BezierTo>(d);
   a->absolute_ = c;
   return autoreleased(a);
 }

@@ -150,27 +150,28 @@ class DelayTime : public ActionInterval {
   Action* reverse() const override { return create(duration_); }
 };
 
+// The "by" actions are their "to" actions with the end computed from the
+// start values when they start.
 class MoveTo : public ActionInterval {
  public:
   static MoveTo* create(float d, Vec2 to);
   void startWithTarget(Node* target) override;
+  // Ends exactly at the end position.
   void update(float t) override;
 
  protected:
   Vec2 start_, end_;
 };
 
-// Relative move, computed from the start position: it ends exactly at
-// start + delta.
-class MoveBy : public ActionInterval {
+// Relative move: it ends exactly at start + delta.
+class MoveBy : public MoveTo {
  public:
   static MoveBy* create(float d, Vec2 delta);
   void startWithTarget(Node* target) override;
-  void update(float t) override;
   Action* reverse() const override { return create(duration_, -delta_); }
 
  private:
-  Vec2 start_, delta_;
+  Vec2 delta_;
 };
 
 class ScaleTo : public ActionInterval {
@@ -180,20 +181,19 @@ class ScaleTo : public ActionInterval {
   void startWithTarget(Node* target) override;
   void update(float t) override;
 
- private:
+ protected:
   float sx0_ = 1, sy0_ = 1, sx1_ = 1, sy1_ = 1;
 };
 
-class ScaleBy : public ActionInterval {
+class ScaleBy : public ScaleTo {
  public:
   static ScaleBy* create(float d, float s);
   static ScaleBy* create(float d, float sx, float sy);
   void startWithTarget(Node* target) override;
-  void update(float t) override;
   Action* reverse() const override { return create(duration_, 1 / fx_, 1 / fy_); }
 
  private:
-  float sx0_ = 1, sy0_ = 1, fx_ = 1, fy_ = 1;
+  float fx_ = 1, fy_ = 1;
 };
 
 class RotateTo : public ActionInterval {
@@ -202,19 +202,18 @@ class RotateTo : public ActionInterval {
   void startWithTarget(Node* target) override;
   void update(float t) override;
 
- private:
+ protected:
   float start_ = 0, end_ = 0;
 };
 
-class RotateBy : public ActionInterval {
+class RotateBy : public RotateTo {
  public:
   static RotateBy* create(float d, float degrees);
   void startWithTarget(Node* target) override;
-  void update(float t) override;
   Action* reverse() const override { return create(duration_, -angle_); }
 
  private:
-  float start_ = 0, angle_ = 0;
+  float angle_ = 0;
 };
 
 // Opacity 255·t, whatever the start opacity.

@@ -44,12 +44,11 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
   action->startWithTarget(target);
 }
 
-void ActionManager::removeAction(Action* action) {
-  if (!action) return;
-  Element* e = find(action->getTarget());
+void ActionManager::removeFirst(Node* target, const std::function<bool(const Action&)>& match) {
+  Element* e = find(target);
   if (!e) return;
   for (auto& slot : e->actions) {
-    if (slot.get() == action) {
+    if (slot && match(*slot)) {
       RefPtr<Action> keep = std::move(slot);
       slot = nullptr;
       dirty_ = true;
@@ -58,6 +57,10 @@ void ActionManager::removeAction(Action* action) {
     }
   }
   if (!updating_) compact();
+}
+
+void ActionManager::removeAction(Action* action) {
+  if (action) removeFirst(action->getTarget(), [action](const Action& a) { return &a == action; });
 }
 
 void ActionManager::removeAllFromTarget(Node* target) {
@@ -74,18 +77,7 @@ void ActionManager::removeAllFromTarget(Node* target) {
 }
 
 void ActionManager::removeByTag(int tag, Node* target) {
-  Element* e = find(target);
-  if (!e) return;
-  for (auto& slot : e->actions) {
-    if (slot && slot->getTag() == tag) {
-      RefPtr<Action> keep = std::move(slot);
-      slot = nullptr;
-      dirty_ = true;
-      keep->stop();
-      break;
-    }
-  }
-  if (!updating_) compact();
+  removeFirst(target, [tag](const Action& a) { return a.getTag() == tag; });
 }
 
 Action* ActionManager::getByTag(int tag, Node* target) const {

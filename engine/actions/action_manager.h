@@ -3,6 +3,7 @@
 // actions; removing a node with cleanup stops them.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -37,6 +38,8 @@ class ActionManager {
  private:
   struct Element;
   Element* find(Node* target) const;
+  // Stops and removes the first action of the target that matches.
+  void removeFirst(Node* target, const std::function<bool(const Action&)>& match);
   void compact();
 
   std::vector<std::unique_ptr<Element>> elements_;

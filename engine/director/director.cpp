@@ -23,8 +23,7 @@ Director::Director()
       actions_(std::make_unique<ActionManager>()),
       touches_(std::make_unique<TouchDispatcher>()),
       keys_(std::make_unique<KeyDispatcher>()) {
-  ActionManager* am = actions_.get();
-  scheduler_->setPreUpdateHook([am](float dt) { am->update(dt); });
+  scheduler_->setPreUpdateHook([this](float dt) { actions_->update(dt); });
 }
 
 Director::~Director() = default;
@@ -33,21 +32,27 @@ void Director::shutdown() {
   // Take the scenes off the stage, then let go of everything that may still
   // hold nodes; node destructors call back into this director, which stays
   // whole until the end.
-  if (running_ && running_->isRunning()) {
-    running_->onExit();
-    running_->cleanup();
-  }
   for (auto& s : stack_) s->cleanup();
-  running_.reset();
+  takeScenesOffStage();
   next_.reset();
-  stack_.clear();
   touches_->removeAllHandlers();
   keys_->removeAllDelegates();
   AutoreleasePool::current().drain();
+  // Nodes the old manager still holds die with it; their destructors talk to
+  // the fresh, empty one.
   ActionManager* old = actions_.release();
   actions_ = std::make_unique<ActionManager>();
   delete old;
   AutoreleasePool::current().drain();
+}
+
+void Director::takeScenesOffStage() {
+  if (running_ && running_->isRunning()) {
+    running_->onExit();
+    running_->cleanup();
+  }
+  running_.reset();
+  stack_.clear();
 }
 
 void Director::setView(std::unique_ptr<GLView> view) { view_ = std::move(view); }
@@ -147,12 +152,7 @@ void Director::stepFrame(float dt) {
   if (ending_) {
     ending_ = false;
     ended_ = true;
-    if (running_ && running_->isRunning()) {
-      running_->onExit();
-      running_->cleanup();
-    }
-    running_.reset();
-    stack_.clear();
+    takeScenesOffStage();
     AutoreleasePool::current().drain();
   }
 }

@@ -97,6 +97,8 @@ class Director {
   Director();
   ~Director();
   void applyPendingScene();
+  // The running scene leaves the stage (with cleanup); pushed scenes are let go.
+  void takeScenesOffStage();
   void shutdown();
 
   std::unique_ptr<Scheduler> scheduler_;

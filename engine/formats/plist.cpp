@@ -84,4 +84,11 @@ std::string plistToXml(const PlistValue& root) {
 
 bool writePlist(const std::string& path, const PlistValue& root) { return writeFile(path, plistToXml(root)); }
 
+std::string numberText(float v) {
+  if (!std::isfinite(v)) return "0";
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
+  return buf;
+}
+
 }  // namespace engine::formats

@@ -138,5 +138,7 @@ bool writePlist(const std::string& path, const PlistValue& root);
 
 // Text with the XML special characters escaped (shared by the writers).
 std::string xmlEscape(const std::string& s);
+// A number as short text ("%g"); "0" for NaN and infinities.
+std::string numberText(float v);
 
 }  // namespace engine::formats

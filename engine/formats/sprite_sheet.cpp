@@ -1,20 +1,10 @@
 #include "engine/formats/sprite_sheet.h"
 
-#include <cmath>
-#include <cstdio>
+#include "engine/formats/plist.h"
 
 namespace engine::formats {
 
-namespace {
-std::string num(float v) {
-  if (!std::isfinite(v)) return "0";
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
-  return buf;
-}
-}  // namespace
-
-std::string pairText(float a, float b) { return "{" + num(a) + "," + num(b) + "}"; }
+std::string pairText(float a, float b) { return "{" + numberText(a) + "," + numberText(b) + "}"; }
 
 std::string rectText(float x, float y, float w, float h) { return "{" + pairText(x, y) + "," + pairText(w, h) + "}"; }
 

@@ -12,13 +12,6 @@ namespace engine::formats {
 
 namespace {
 
-std::string num(float v) {
-  if (!std::isfinite(v)) return "0";
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
-  return buf;
-}
-
 std::string attr(const char* name, const std::string& value) {
   return std::string(" ") + name + "=\"" + xmlEscape(value) + "\"";
 }
@@ -87,7 +80,7 @@ std::string tmxToXml(const TmxMap& map, TmxEncoding encoding) {
   for (const TmxLayer& layer : map.layers) {
     out += " <layer" + attr("name", layer.name) + attr("width", layer.width) + attr("height", layer.height);
     if (!layer.visible) out += " visible=\"0\"";
-    if (layer.opacity != 1) out += attr("opacity", num(layer.opacity));
+    if (layer.opacity != 1) out += attr("opacity", numberText(layer.opacity));
     out += ">\n";
     emitProperties(out, layer.properties, "  ");
     out += "  " + layerData(layer, encoding);
@@ -103,9 +96,9 @@ std::string tmxToXml(const TmxMap& map, TmxEncoding encoding) {
       if (!o.name.empty()) out += attr("name", o.name);
       if (!o.type.empty()) out += attr("type", o.type);
       if (o.gid) out += attr("gid", std::to_string(o.gid));
-      out += attr("x", num(o.x)) + attr("y", num(mapHeightPx - o.y - o.height));
-      if (o.width != 0) out += attr("width", num(o.width));
-      if (o.height != 0) out += attr("height", num(o.height));
+      out += attr("x", numberText(o.x)) + attr("y", numberText(mapHeightPx - o.y - o.height));
+      if (o.width != 0) out += attr("width", numberText(o.width));
+      if (o.height != 0) out += attr("height", numberText(o.height));
       if (o.properties.empty()) {
         out += "/>\n";
       } else {
