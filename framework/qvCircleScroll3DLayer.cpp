@@ -159,23 +159,7 @@ void qvCircleScroll3DLayer::onTouchEnded(Touch* touch) {
     const bool up = rightward ? u > 0.3 : u > 0.7;
     startAction(static_cast<float>((up ? below + 1 : below) * step));
   }
-  if (innerClaimed && innerTouch) {
-    if (std::fabs(currentPoint.x - startPoint.x) < kInnerTapLimit &&
-        std::fabs(currentPoint.y - startPoint.y) < kInnerTapLimit) {
-      innerTouch->onTouchEnded(touch);
-    } else {
-      innerTouch->onTouchCancelled(touch);
-    }
-  }
-  innerClaimed = false;
-  trackedTouch = nullptr;
-}
-
-void qvCircleScroll3DLayer::onTouchCancelled(Touch* touch) {
-  if (touch != trackedTouch.get()) return;
-  if (innerClaimed && innerTouch) innerTouch->onTouchCancelled(touch);
-  innerClaimed = false;
-  trackedTouch = nullptr;
+  endTrackedTouch(touch);
 }
 
 }  // namespace quvora

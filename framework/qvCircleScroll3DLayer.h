@@ -44,7 +44,6 @@ class qvCircleScroll3DLayer : public qvScrollLayer {
   bool onTouchBegan(engine::Touch* touch) override;
   void onTouchMoved(engine::Touch* touch) override;
   void onTouchEnded(engine::Touch* touch) override;
-  void onTouchCancelled(engine::Touch* touch) override;
 
  private:
   void followFinger(engine::Vec2 p);

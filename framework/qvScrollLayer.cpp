@@ -158,6 +158,10 @@ void qvScrollLayer::onTouchEnded(Touch* touch) {
     seq->setTag(kSettleActionTag + 1);
     runAction(seq);
   }
+  endTrackedTouch(touch);
+}
+
+void qvScrollLayer::endTrackedTouch(Touch* touch) {
   if (innerClaimed && innerTouch) {
     if (std::fabs(currentPoint.x - startPoint.x) < kInnerTapLimit &&
         std::fabs(currentPoint.y - startPoint.y) < kInnerTapLimit) {

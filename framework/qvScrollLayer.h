@@ -59,6 +59,9 @@ class qvScrollLayer : public qvLayer {
   void onTouchCancelled(engine::Touch* touch) override;
 
  protected:
+  // The tracked touch ends: the inner delegate gets it as a tap when the
+  // finger moved less than kInnerTapLimit on both axes, otherwise a cancel.
+  void endTrackedTouch(engine::Touch* touch);
   // The settle target along one axis (x: axis 0, y: axis 1).
   float settleTarget(int axis, float pos) const;
 

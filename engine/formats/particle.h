@@ -123,39 +123,47 @@ inline ParticleColor parseParticleColor(const std::string& text, ParticleColor f
   return ParticleColor{v[0], v[1], v[2], v[3]};
 }
 
+// The number fields of a definition and their keys, in file order.
+struct ParticleRealField {
+  const char* key;
+  float ParticleDesc::*field;
+};
+inline constexpr ParticleRealField kParticleRealFields[] = {
+    {particle_keys::kDuration, &ParticleDesc::duration},
+    {particle_keys::kEmissionRate, &ParticleDesc::emissionRate},
+    {particle_keys::kLifespan, &ParticleDesc::lifespan},
+    {particle_keys::kLifespanVariance, &ParticleDesc::lifespanVariance},
+    {particle_keys::kAngle, &ParticleDesc::angle},
+    {particle_keys::kAngleVariance, &ParticleDesc::angleVariance},
+    {particle_keys::kSpeed, &ParticleDesc::speed},
+    {particle_keys::kSpeedVariance, &ParticleDesc::speedVariance},
+    {particle_keys::kGravityX, &ParticleDesc::gravityX},
+    {particle_keys::kGravityY, &ParticleDesc::gravityY},
+    {particle_keys::kRadialAccel, &ParticleDesc::radialAccel},
+    {particle_keys::kRadialAccelVariance, &ParticleDesc::radialAccelVariance},
+    {particle_keys::kTangentialAccel, &ParticleDesc::tangentialAccel},
+    {particle_keys::kTangentialAccelVariance, &ParticleDesc::tangentialAccelVariance},
+    {particle_keys::kPositionVarianceX, &ParticleDesc::positionVarianceX},
+    {particle_keys::kPositionVarianceY, &ParticleDesc::positionVarianceY},
+    {particle_keys::kStartSize, &ParticleDesc::startSize},
+    {particle_keys::kStartSizeVariance, &ParticleDesc::startSizeVariance},
+    {particle_keys::kEndSize, &ParticleDesc::endSize},
+    {particle_keys::kEndSizeVariance, &ParticleDesc::endSizeVariance},
+    {particle_keys::kStartSpin, &ParticleDesc::startSpin},
+    {particle_keys::kStartSpinVariance, &ParticleDesc::startSpinVariance},
+    {particle_keys::kEndSpin, &ParticleDesc::endSpin},
+    {particle_keys::kEndSpinVariance, &ParticleDesc::endSpinVariance},
+};
+
 inline PlistValue particleToPlist(const ParticleDesc& d) {
   namespace k = particle_keys;
   PlistValue root = PlistValue::dict();
-  auto real = [&](const char* key, float v) { root.set(key, PlistValue::real(v)); };
   root.set(k::kMaxParticles, PlistValue::integer(d.maxParticles));
-  real(k::kDuration, d.duration);
-  real(k::kEmissionRate, d.emissionRate);
-  real(k::kLifespan, d.lifespan);
-  real(k::kLifespanVariance, d.lifespanVariance);
-  real(k::kAngle, d.angle);
-  real(k::kAngleVariance, d.angleVariance);
-  real(k::kSpeed, d.speed);
-  real(k::kSpeedVariance, d.speedVariance);
-  real(k::kGravityX, d.gravityX);
-  real(k::kGravityY, d.gravityY);
-  real(k::kRadialAccel, d.radialAccel);
-  real(k::kRadialAccelVariance, d.radialAccelVariance);
-  real(k::kTangentialAccel, d.tangentialAccel);
-  real(k::kTangentialAccelVariance, d.tangentialAccelVariance);
-  real(k::kPositionVarianceX, d.positionVarianceX);
-  real(k::kPositionVarianceY, d.positionVarianceY);
+  for (const auto& f : kParticleRealFields) root.set(f.key, PlistValue::real(d.*f.field));
   root.set(k::kStartColor, PlistValue::string(particleColorText(d.startColor)));
   root.set(k::kStartColorVariance, PlistValue::string(particleColorText(d.startColorVariance)));
   root.set(k::kEndColor, PlistValue::string(particleColorText(d.endColor)));
   root.set(k::kEndColorVariance, PlistValue::string(particleColorText(d.endColorVariance)));
-  real(k::kStartSize, d.startSize);
-  real(k::kStartSizeVariance, d.startSizeVariance);
-  real(k::kEndSize, d.endSize);
-  real(k::kEndSizeVariance, d.endSizeVariance);
-  real(k::kStartSpin, d.startSpin);
-  real(k::kStartSpinVariance, d.startSpinVariance);
-  real(k::kEndSpin, d.endSpin);
-  real(k::kEndSpinVariance, d.endSpinVariance);
   root.set(k::kBlendSource, PlistValue::integer(d.blendSource));
   root.set(k::kBlendDestination, PlistValue::integer(d.blendDestination));
   root.set(k::kTextureFileName, PlistValue::string(d.textureFileName));
@@ -169,36 +177,12 @@ inline bool particleFromPlist(const PlistValue& root, ParticleDesc& d) {
   namespace k = particle_keys;
   d = ParticleDesc{};
   if (!root.isDict()) return false;
-  auto real = [&](const char* key, float& v) { v = static_cast<float>(root.getDouble(key, v)); };
   d.maxParticles = static_cast<int>(root.getDouble(k::kMaxParticles, d.maxParticles));
-  real(k::kDuration, d.duration);
-  real(k::kEmissionRate, d.emissionRate);
-  real(k::kLifespan, d.lifespan);
-  real(k::kLifespanVariance, d.lifespanVariance);
-  real(k::kAngle, d.angle);
-  real(k::kAngleVariance, d.angleVariance);
-  real(k::kSpeed, d.speed);
-  real(k::kSpeedVariance, d.speedVariance);
-  real(k::kGravityX, d.gravityX);
-  real(k::kGravityY, d.gravityY);
-  real(k::kRadialAccel, d.radialAccel);
-  real(k::kRadialAccelVariance, d.radialAccelVariance);
-  real(k::kTangentialAccel, d.tangentialAccel);
-  real(k::kTangentialAccelVariance, d.tangentialAccelVariance);
-  real(k::kPositionVarianceX, d.positionVarianceX);
-  real(k::kPositionVarianceY, d.positionVarianceY);
+  for (const auto& f : kParticleRealFields) d.*f.field = static_cast<float>(root.getDouble(f.key, d.*f.field));
   d.startColor = parseParticleColor(root.getString(k::kStartColor), d.startColor);
   d.startColorVariance = parseParticleColor(root.getString(k::kStartColorVariance), d.startColorVariance);
   d.endColor = parseParticleColor(root.getString(k::kEndColor), d.endColor);
   d.endColorVariance = parseParticleColor(root.getString(k::kEndColorVariance), d.endColorVariance);
-  real(k::kStartSize, d.startSize);
-  real(k::kStartSizeVariance, d.startSizeVariance);
-  real(k::kEndSize, d.endSize);
-  real(k::kEndSizeVariance, d.endSizeVariance);
-  real(k::kStartSpin, d.startSpin);
-  real(k::kStartSpinVariance, d.startSpinVariance);
-  real(k::kEndSpin, d.endSpin);
-  real(k::kEndSpinVariance, d.endSpinVariance);
   d.blendSource = static_cast<uint32_t>(root.getDouble(k::kBlendSource, d.blendSource));
   d.blendDestination = static_cast<uint32_t>(root.getDouble(k::kBlendDestination, d.blendDestination));
   d.textureFileName = root.getString(k::kTextureFileName);
