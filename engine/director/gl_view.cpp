@@ -31,10 +31,12 @@ Vec2 GLView::toDesign(Vec2 p) const {
   return Vec2(x, design_.height - yFromTop);
 }
 
+Vec2 GLView::toSurface(Vec2 p) const {
+  return Vec2(viewport_.minX() + p.x * scale_, viewport_.minY() + (design_.height - p.y) * scale_);
+}
+
 Rect GLView::designToSurface(const Rect& r) const {
-  const float x = viewport_.minX() + r.minX() * scale_;
-  const float yTop = viewport_.minY() + (design_.height - r.maxY()) * scale_;
-  return Rect(x, yTop, r.size.width * scale_, r.size.height * scale_);
+  return Rect(toSurface(Vec2(r.minX(), r.maxY())), Size(r.size.width * scale_, r.size.height * scale_));
 }
 
 }  // namespace engine

@@ -19,6 +19,8 @@ class GLView {
   Rect viewport() const { return viewport_; }
   // Window pixels (origin top-left) to design points (origin bottom-left).
   Vec2 toDesign(Vec2 viewPoint) const;
+  // Design points (origin bottom-left) to window pixels (origin top-left).
+  Vec2 toSurface(Vec2 designPoint) const;
   // Design points to surface pixels (origin top-left), for scissors.
   Rect designToSurface(const Rect& r) const;
 

@@ -100,10 +100,7 @@ void HeadlessFixture::advance(double seconds) {
 
 Vec2 HeadlessFixture::toWindow(Vec2 p) const {
   Director& d = Director::instance();
-  if (GLView* v = d.view()) {
-    const Rect vp = v->viewport();
-    return Vec2(vp.minX() + p.x * v->scale(), vp.minY() + (v->designSize().height - p.y) * v->scale());
-  }
+  if (GLView* v = d.view()) return v->toSurface(p);
   return Vec2(p.x, d.winSize().height - p.y);
 }
 
