@@ -133,8 +133,7 @@ void Director::mainLoop() {
   const double now = clock_->now();
   float dt = static_cast<float>(now - lastTime_);
   lastTime_ = now;
-  if (zeroNextDelta_ || dt < 0) dt = 0;
-  stepFrame(dt);
+  stepFrame(dt < 0 ? 0 : dt);  // the first frame after run or resume gets 0 there
 }
 
 void Director::stepFrame(float dt) {

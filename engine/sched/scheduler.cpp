@@ -39,35 +39,33 @@ struct Scheduler::Timer {
 Scheduler::Scheduler() = default;
 Scheduler::~Scheduler() = default;
 
-Scheduler::TargetState* Scheduler::state(Ref* target, bool create, bool paused) {
-  auto it = targets_.find(target);
-  if (it != targets_.end()) return it->second.get();
-  if (!create) return nullptr;
-  auto st = std::make_shared<TargetState>();
-  st->paused = paused;
-  TargetState* raw = st.get();
-  targets_.emplace(target, std::move(st));
-  return raw;
+const std::shared_ptr<Scheduler::TargetState>& Scheduler::stateFor(Ref* target, bool paused) {
+  auto [it, added] = targets_.try_emplace(target);
+  if (added) {
+    it->second = std::make_shared<TargetState>();
+    it->second->paused = paused;
+  }
+  return it->second;
 }
 
-const Scheduler::TargetState* Scheduler::findState(Ref* target) const {
+Scheduler::TargetState* Scheduler::findState(Ref* target) const {
   auto it = targets_.find(target);
   return it == targets_.end() ? nullptr : it->second.get();
 }
 
 void Scheduler::addFrameUpdate(Ref* target, std::function<void(float)> fn, int priority, bool paused) {
-  TargetState* st = state(target, true, paused);
+  const std::shared_ptr<TargetState>& st = stateFor(target, paused);
   if (st->update && !st->update->dead) {
     st->update->fn = std::move(fn);
     if (st->update->priority != priority) {
       st->update->priority = priority;
-      dirty_ = true;
+      resort_ = true;
     }
     return;
   }
   auto u = std::make_shared<Update>();
   u->target = target;
-  u->state = targets_[target];
+  u->state = st;
   u->fn = std::move(fn);
   u->priority = priority;
   u->order = order_++;
@@ -76,12 +74,12 @@ void Scheduler::addFrameUpdate(Ref* target, std::function<void(float)> fn, int p
     pendingUpdates_.push_back(std::move(u));
   } else {
     updates_.push_back(std::move(u));
-    dirty_ = true;
+    resort_ = true;
   }
 }
 
 void Scheduler::removeFrameUpdate(Ref* target) {
-  TargetState* st = state(target, false, false);
+  TargetState* st = findState(target);
   if (!st || !st->update) return;
   st->update->dead = true;
   st->update = nullptr;
@@ -112,10 +110,10 @@ void Scheduler::addTimerImpl(Ref* target, TimerFn fn, const std::string& key, st
     if (func) existing->func = std::move(func);
     return;
   }
-  TargetState* st = state(target, true, paused);
+  const std::shared_ptr<TargetState>& st = stateFor(target, paused);
   auto t = std::make_shared<Timer>();
   t->target = target;
-  t->state = targets_[target];
+  t->state = st;
   t->fn = fn;
   t->key = key;
   t->func = std::move(func);
@@ -143,7 +141,7 @@ void Scheduler::addTimer(Ref* target, const std::string& key, std::function<void
 }
 
 void Scheduler::removeTimerImpl(Ref* target, TimerFn fn, const std::string& key) {
-  TargetState* st = state(target, false, false);
+  TargetState* st = findState(target);
   if (!st) return;
   for (auto it = st->timers.begin(); it != st->timers.end(); ++it) {
     Timer& t = **it;
@@ -172,10 +170,10 @@ void Scheduler::removeAll(Ref* target) {
   dirty_ = true;
 }
 
-void Scheduler::pauseTarget(Ref* target) { state(target, true, true)->paused = true; }
+void Scheduler::pauseTarget(Ref* target) { stateFor(target, true)->paused = true; }
 
 void Scheduler::resumeTarget(Ref* target) {
-  if (TargetState* st = state(target, false, false)) st->paused = false;
+  if (TargetState* st = findState(target)) st->paused = false;
 }
 
 bool Scheduler::isTargetPaused(Ref* target) const {
@@ -201,20 +199,24 @@ void Scheduler::mergePending() {
   if (!pendingUpdates_.empty()) {
     for (auto& u : pendingUpdates_) updates_.push_back(std::move(u));
     pendingUpdates_.clear();
-    dirty_ = true;
+    resort_ = true;
   }
   for (auto& t : pendingTimers_) timers_.push_back(std::move(t));
   pendingTimers_.clear();
 }
 
 void Scheduler::compact() {
+  if (resort_) {
+    resort_ = false;
+    std::stable_sort(updates_.begin(), updates_.end(), [](const auto& a, const auto& b) {
+      return a->priority != b->priority ? a->priority < b->priority : a->order < b->order;
+    });
+  }
   if (!dirty_) return;
   dirty_ = false;
+  // Removals keep the order of what is left.
   std::erase_if(updates_, [](const auto& u) { return u->dead; });
   std::erase_if(timers_, [](const auto& t) { return t->dead; });
-  std::stable_sort(updates_.begin(), updates_.end(), [](const auto& a, const auto& b) {
-    return a->priority != b->priority ? a->priority < b->priority : a->order < b->order;
-  });
   // Forget targets that have nothing left and are not paused.
   for (auto it = targets_.begin(); it != targets_.end();) {
     const TargetState& st = *it->second;

@@ -86,8 +86,9 @@ class Scheduler {
   struct Update;
   struct Timer;
 
-  TargetState* state(Ref* target, bool create, bool paused);
-  const TargetState* findState(Ref* target) const;
+  // The target's record, made (with `paused`) when it has none.
+  const std::shared_ptr<TargetState>& stateFor(Ref* target, bool paused);
+  TargetState* findState(Ref* target) const;
   Timer* findTimer(Ref* target, TimerFn fn, const std::string& key) const;
   void addTimerImpl(Ref* target, TimerFn fn, const std::string& key, std::function<void(float)> func,
                     float interval, unsigned repeat, float delay, bool paused);
@@ -102,7 +103,8 @@ class Scheduler {
   std::vector<std::shared_ptr<Update>> pendingUpdates_;
   std::vector<std::shared_ptr<Timer>> pendingTimers_;
   bool ticking_ = false;
-  bool dirty_ = false;
+  bool dirty_ = false;   // entries were removed
+  bool resort_ = false;  // updates were added or changed priority
   uint64_t order_ = 0;
   std::function<void(float)> preUpdate_;
 
