@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/director/director.h"
 
 namespace quvora {
 
@@ -32,20 +31,8 @@ engine::TouchDelegate* qvCircleScroll3DLayerChildNode::getInnerTouch() { return 
 qvCircleScroll3DLayer* qvCircleScroll3DLayer::create() { return engine::createWithInit(new qvCircleScroll3DLayer()); }
 
 bool qvCircleScroll3DLayer::init() {
-  if (!qvLayer::init()) return false;
-  const engine::Size win = engine::Director::instance().winSize();
-  viewRect = engine::Rect(0, 0, win.width, win.height);
-  fullRect = viewRect;
-  scrollDirection = 1;
-  stayRadixX = stayRadixY = 0;
-  trackedTouch = nullptr;
-  innerTouch = nullptr;
-  innerClaimed = false;
-  pageMark = nullptr;
+  if (!initWithTouchPriority(kTouchPriority)) return false;
   angle = step = 0;
-  setKeysEnabled(false);
-  startFrameUpdate();
-  enableTargetedTouch(kTouchPriority, true);
   return true;
 }
 

@@ -20,7 +20,9 @@ constexpr float kFreshStroke = 0.00001f;
 
 qvScrollLayer* qvScrollLayer::create() { return engine::createWithInit(new qvScrollLayer()); }
 
-bool qvScrollLayer::init() {
+bool qvScrollLayer::init() { return initWithTouchPriority(-129); }
+
+bool qvScrollLayer::initWithTouchPriority(int priority) {
   if (!qvLayer::init()) return false;
   const engine::Size win = engine::Director::instance().winSize();
   viewRect = Rect(0, 0, win.width, win.height);
@@ -33,7 +35,7 @@ bool qvScrollLayer::init() {
   pageMark = nullptr;
   setKeysEnabled(false);
   startFrameUpdate();
-  enableTargetedTouch(-129, true);
+  enableTargetedTouch(priority, true);
   return true;
 }
 

@@ -59,6 +59,8 @@ class qvScrollLayer : public qvLayer {
   void onTouchCancelled(engine::Touch* touch) override;
 
  protected:
+  // The layer's set-up, with its touch claimed at `priority`.
+  bool initWithTouchPriority(int priority);
   // The tracked touch ends: the inner delegate gets it as a tap when the
   // finger moved less than kInnerTapLimit on both axes, otherwise a cancel.
   void endTrackedTouch(engine::Touch* touch);
