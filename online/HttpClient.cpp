@@ -78,7 +78,7 @@ void HttpClient::setProxyByDevice() {
   setProxyAddress(proxy);
 }
 
-HttpClient::HttpClient(engine::Scheduler* scheduler) : m_scheduler(scheduler) {
+HttpClient::HttpClient(engine::Scheduler* scheduler) {
   initCurlOnce();
   m_pump = std::make_unique<RequestPump>(this, scheduler, engine::timerFn(&HttpClient::dispatchResponseCallbacks),
                                          [this](HttpRequest* rq, HttpResponse* rs) { transfer(rq, rs); });
@@ -99,7 +99,7 @@ void HttpClient::sendNow(HttpRequest* request) { m_pump->runNow(request, this); 
 
 void HttpClient::dispatchResponseCallbacks(float) { m_pump->dispatchOne(this); }
 
-bool HttpClient::isDispatcherPaused() const { return m_scheduler && m_scheduler->isTargetPaused(const_cast<HttpClient*>(this)); }
+bool HttpClient::isDispatcherPaused() const { return m_pump->isDispatcherPaused(); }
 
 size_t HttpClient::queuedResponses() const { return m_pump->queuedResponses(); }
 

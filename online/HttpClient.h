@@ -71,7 +71,6 @@ class HttpClient : public engine::Ref {
  private:
   void transfer(HttpRequest* request, HttpResponse* response);
 
-  engine::Scheduler* m_scheduler;
   std::atomic<int> m_timeoutForConnect{30};
   std::atomic<int> m_timeoutForRead{60};
   std::atomic<long> m_maxReplyBytes{1 << 20};

@@ -75,9 +75,13 @@ bool RequestPump::runDetached(HttpRequest* request) {
 
 void RequestPump::runNow(HttpRequest* request, engine::Ref* sender) {
   if (!request) return;
-  engine::RefPtr<HttpResponse> response = process(request);
-  if (request->getTarget() && request->getSelector())
-    (request->getTarget()->*(request->getSelector()))(sender, response.get());
+  callBack(process(request).get(), sender);
+}
+
+void RequestPump::callBack(HttpResponse* response, engine::Ref* sender) {
+  HttpRequest* request = response->getHttpRequest();
+  if (request && request->getTarget() && request->getSelector())
+    (request->getTarget()->*(request->getSelector()))(sender, response);
 }
 
 engine::RefPtr<HttpResponse> RequestPump::process(HttpRequest* request) {
@@ -132,10 +136,7 @@ void RequestPump::dispatchOne(engine::Ref* sender) {
     }
     if (m_responses.empty() && m_scheduler) m_scheduler->pauseTarget(m_owner);
   }
-  if (!response) return;
-  HttpRequest* request = response->getHttpRequest();
-  if (request && request->getTarget() && request->getSelector())
-    (request->getTarget()->*(request->getSelector()))(sender, response.get());
+  if (response) callBack(response.get(), sender);
 }
 
 void RequestPump::reapDetached() {
@@ -182,9 +183,6 @@ size_t RequestPump::queuedResponses() const {
   return m_responses.size();
 }
 
-size_t RequestPump::queuedRequests() const {
-  std::lock_guard<std::mutex> lock(m_requestMutex);
-  return m_requests.size();
-}
+bool RequestPump::isDispatcherPaused() const { return m_scheduler && m_scheduler->isTargetPaused(m_owner); }
 
 }  // namespace quvora

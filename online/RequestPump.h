@@ -55,9 +55,9 @@ class RequestPump {
   // Stops and joins every thread and drops both queues (render thread).
   void shutdown();
 
-  bool isRunning() const { return m_started && m_workerAlive.load(); }
+  // Whether the owner's dispatcher is paused (nothing left to deliver).
+  bool isDispatcherPaused() const;
   size_t queuedResponses() const;
-  size_t queuedRequests() const;
 
  private:
   struct Wake {
@@ -73,6 +73,8 @@ class RequestPump {
   void workerLoop();
   engine::RefPtr<HttpResponse> process(HttpRequest* request);
   void deliver(engine::RefPtr<HttpResponse> response);
+  // Calls the request's callback, when it names one.
+  static void callBack(HttpResponse* response, engine::Ref* sender);
   void reapDetached();
 
   engine::Ref* m_owner;

@@ -29,7 +29,7 @@ void qvSocketClient::destroyInstance() {
   client->release();
 }
 
-qvSocketClient::qvSocketClient(engine::Scheduler* scheduler) : m_scheduler(scheduler) {
+qvSocketClient::qvSocketClient(engine::Scheduler* scheduler) {
   (void)m_timeoutForConnect;
   (void)m_timeoutForRead;
   m_pump = std::make_unique<RequestPump>(this, scheduler,
@@ -46,8 +46,6 @@ bool qvSocketClient::send(HttpRequest* request) { return m_pump->enqueue(request
 
 void qvSocketClient::dispatchResponseCallbacks(float) { m_pump->dispatchOne(this); }
 
-bool qvSocketClient::isDispatcherPaused() const {
-  return m_scheduler && m_scheduler->isTargetPaused(const_cast<qvSocketClient*>(this));
-}
+bool qvSocketClient::isDispatcherPaused() const { return m_pump->isDispatcherPaused(); }
 
 }  // namespace quvora

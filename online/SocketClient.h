@@ -33,7 +33,6 @@ class qvSocketClient : public engine::Ref {
   bool isDispatcherPaused() const;
 
  private:
-  engine::Scheduler* m_scheduler;
   // Kept like the HTTP client's time limits; unused.
   int m_timeoutForConnect = 30;
   int m_timeoutForRead = 60;
