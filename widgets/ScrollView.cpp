@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "engine/base/log.h"
-#include "engine/director/director.h"
 #include "engine/input/touch.h"
 
 using engine::Rect;
@@ -19,7 +18,7 @@ bool ScrollView::init() {
   if (!qvLayer::init()) return false;
   addedCount = 0;
   touching = false;
-  setTouchEnabled(true);
+  enableTargetedTouch(kTouchPriority, true);
   return true;
 }
 
@@ -159,10 +158,6 @@ void ScrollView::updateCheck() {
       e->moveCallback(midIndex, t);
     }
   }
-}
-
-void ScrollView::registerWithTouchDispatcher() {
-  engine::Director::instance().touchDispatcher().addTargetedHandler(this, this, kTouchPriority, true);
 }
 
 void ScrollView::update(float) { updateCheck(); }

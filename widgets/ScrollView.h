@@ -56,7 +56,6 @@ class ScrollView : public quvora::qvLayer {
   // One frame of the glide.
   void updateCheck();
 
-  void registerWithTouchDispatcher() override;
   void update(float dt) override;
   void visit(engine::DrawList& list, const engine::AffineTransform& parentToWorld) override;
   bool onTouchBegan(engine::Touch* touch) override;
