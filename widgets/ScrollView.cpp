@@ -15,7 +15,7 @@ ScrollViewElement* ScrollViewElement::create() { return engine::createWithInit(n
 ScrollView* ScrollView::create() { return engine::createWithInit(new ScrollView()); }
 
 bool ScrollView::init() {
-  if (!qvLayer::init()) return false;
+  if (!qvClipLayer::init()) return false;
   addedCount = 0;
   touching = false;
   enableTargetedTouch(kTouchPriority, true);
@@ -67,6 +67,7 @@ int ScrollView::getIndexAgoMidIndex(float sense, int mid, int n) const {
 
 bool ScrollView::isInVisibleScope(float x, float y) const {
   const float half = getPitch() / 2;
+  const Rect viewRect = getClipRect();
   return x >= viewRect.minX() - half && x <= viewRect.maxX() + half && y >= viewRect.minY() - half &&
          y <= viewRect.maxY() + half;
 }
@@ -115,6 +116,7 @@ void ScrollView::layoutPass(float offset, float senseOffset, float countOffset, 
   const float rest = along(restPosition);
   const float c = rest + offset;
   const float s = senseOffset >= 0 ? 1.0f : -1.0f;
+  const Rect viewRect = getClipRect();
   const float low = scrollDirection == ScrollHorizontal ? viewRect.minX() : viewRect.minY();
   const float high = scrollDirection == ScrollHorizontal ? viewRect.maxX() : viewRect.maxY();
   const float edge = s > 0 ? low - pitch / 2 : high + pitch / 2;
@@ -162,17 +164,10 @@ void ScrollView::updateCheck() {
 
 void ScrollView::update(float) { updateCheck(); }
 
-void ScrollView::visit(engine::DrawList& list, const engine::AffineTransform& parentToWorld) {
-  if (!isVisible()) return;
-  list.pushClip(viewRect);
-  qvLayer::visit(list, parentToWorld);
-  list.popClip();
-}
-
 bool ScrollView::onTouchBegan(Touch* touch) {
   const Vec2 p = touch->getLocation();
   effectPending = true;
-  if (touching || !viewRect.containsPoint(p)) return false;
+  if (touching || !getClipRect().containsPoint(p)) return false;
   touching = true;
   touchStart = p;
   return true;
@@ -180,7 +175,7 @@ bool ScrollView::onTouchBegan(Touch* touch) {
 
 void ScrollView::onTouchMoved(Touch* touch) {
   const Vec2 p = touch->getLocation();
-  if (viewRect.containsPoint(p)) goToElement(along(p) - along(touchStart));
+  if (getClipRect().containsPoint(p)) goToElement(along(p) - along(touchStart));
 }
 
 void ScrollView::onTouchEnded(Touch* touch) {

@@ -7,7 +7,7 @@
 #pragma once
 #include "engine/base/geometry.h"
 #include "engine/scene/node.h"
-#include "framework/qvLayer.h"
+#include "framework/qvClipLayer.h"
 
 enum ScrollDirection { ScrollHorizontal = 0, ScrollVertical = 1 };
 
@@ -22,7 +22,7 @@ class ScrollViewElement : public engine::Node {
   virtual void playerEffect() {}
 };
 
-class ScrollView : public quvora::qvLayer {
+class ScrollView : public quvora::qvClipLayer {
  public:
   static constexpr float kGlideStep = 15;   // points per frame
   static constexpr float kTapLimit = 5;     // points along the axis
@@ -31,7 +31,7 @@ class ScrollView : public quvora::qvLayer {
   static ScrollView* create();
   bool init() override;
 
-  void setViewRect(engine::Rect r) { viewRect = r; }
+  void setViewRect(engine::Rect r) { setClipRect(r); }
   void setScrollDirection(ScrollDirection d) { scrollDirection = d; }
   void setMidIndex(int i) { midIndex = i; }
   void setAttribute(float elementWidth, float elementHeight, float gap, int totalCount, int visibleCount);
@@ -57,7 +57,6 @@ class ScrollView : public quvora::qvLayer {
   void updateCheck();
 
   void update(float dt) override;
-  void visit(engine::DrawList& list, const engine::AffineTransform& parentToWorld) override;
   bool onTouchBegan(engine::Touch* touch) override;
   void onTouchMoved(engine::Touch* touch) override;
   void onTouchEnded(engine::Touch* touch) override;
@@ -75,7 +74,6 @@ class ScrollView : public quvora::qvLayer {
   int scrollDirection = ScrollHorizontal;
   engine::Vec2 touchStart;
   engine::Vec2 restPosition;
-  engine::Rect viewRect;
   float snapDistance = 0;
   float dragOffset = 0;
   float snapRemaining = 0;
