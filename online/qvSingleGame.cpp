@@ -18,6 +18,14 @@ int qvSingleGame::m_serviceVersion = 0;
 int64_t qvSingleGame::m_userId = 0;
 bool qvSingleGame::m_deviceInfoDue = false;
 
+namespace {
+// Reports go out only once a login has given a user id; before that they
+// are dropped.
+void sendReport(GSPBody* body) {
+  if (qvSingleGame::getUserId() != 0) GSConnection::sharedInstance()->send(body, false);
+}
+}  // namespace
+
 std::string qsgConfig::getProperty(const std::string& key, const std::string& def) const {
   auto it = m_properties.find(key);
   return it == m_properties.end() ? def : it->second;
@@ -105,28 +113,24 @@ void qvSingleGame::applyLogin(int64_t userId, qsgConfig::Properties properties) 
 }
 
 void qvSingleGame::sendGSPGameProgress(int type, int value, int force) {
-  if (m_userId == 0) return;
   if (force == 0 && onlineSettings().getInt(gameProgressKey(type), 0) >= value) return;
   qsgGSPUserGameProgress body(type, value, force);
-  GSConnection::sharedInstance()->send(&body, false);
+  sendReport(&body);
 }
 
 void qvSingleGame::sendGSPGameIntData(int16_t, int key, int value) {
-  if (m_userId == 0) return;
   qsgGSPUserData body(qsgGSPUserData::kIntKind, key, value);
-  GSConnection::sharedInstance()->send(&body, false);
+  sendReport(&body);
 }
 
 void qvSingleGame::sendGSPGameStrData(int key, const std::string& text) {
-  if (m_userId == 0) return;
   qsgGSPUserData body(qsgGSPUserData::kTextKind, key, 0, text);
-  GSConnection::sharedInstance()->send(&body, false);
+  sendReport(&body);
 }
 
 void qvSingleGame::sendGSPUserScore(int scoreType, int score) {
-  if (m_userId == 0) return;
   qsgGSPUserScore body(static_cast<int16_t>(scoreType), score);
-  GSConnection::sharedInstance()->send(&body, false);
+  sendReport(&body);
 }
 
 std::vector<std::string> qvSingleGame::debugLines() {
