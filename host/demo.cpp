@@ -8,6 +8,7 @@
 #include "engine/base/log.h"
 #include "engine/director/application.h"
 #include "engine/director/director.h"
+#include "engine/platform/host_entries.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
@@ -127,10 +128,7 @@ class DemoApp : public Application {
 
 GameHooks demoHooks() {
   GameHooks h;
-  h.onLoad = [](HostBridge* bridge) {
-    HostBridge::setCurrent(bridge);
-    return 0x00010004;
-  };
+  h.onLoad = engine::host::onLoad;
   h.rendererInit = [](int w, int h) {
     Director& d = Director::instance();
     if (d.hasView()) {
