@@ -1,6 +1,5 @@
 #include "online/OnlineSettings.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 
@@ -8,16 +7,18 @@
 
 namespace quvora {
 
-int MemoryOnlineSettings::getInt(const std::string& key, int def) const {
-  auto it = m_values.find(key);
-  if (it == m_values.end()) return def;
-  errno = 0;
+int leadingInt(const std::string& text, int noNumber) {
   char* end = nullptr;
-  long v = std::strtol(it->second.c_str(), &end, 10);
-  if (end == it->second.c_str()) return def;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (end == text.c_str()) return noNumber;
   if (v > INT_MAX) return INT_MAX;
   if (v < INT_MIN) return INT_MIN;
   return static_cast<int>(v);
+}
+
+int MemoryOnlineSettings::getInt(const std::string& key, int def) const {
+  auto it = m_values.find(key);
+  return it == m_values.end() ? def : leadingInt(it->second, def);
 }
 
 void MemoryOnlineSettings::setInt(const std::string& key, int value) { m_values[key] = std::to_string(value); }

@@ -76,6 +76,10 @@ struct OnlineDeviceInfo {
 void setOnlineDeviceProvider(std::function<OnlineDeviceInfo()> provider);
 OnlineDeviceInfo onlineDeviceInfo();
 
+// The text's leading decimal integer (after optional blanks and sign),
+// clamped to the int range; `noNumber` when it does not start with one.
+int leadingInt(const std::string& text, int noNumber);
+
 // Whether the text is host:port: a host of letters, digits, '.', '-' and
 // '_' (or a bracketed IPv6 address) and a port of 1..65535. No scheme,
 // path, query, fragment, user part, space or control character.

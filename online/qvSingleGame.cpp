@@ -1,7 +1,5 @@
 #include "online/qvSingleGame.h"
 
-#include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -33,12 +31,8 @@ std::string qsgConfig::getProperty(const std::string& key, const std::string& de
 
 int qsgConfig::getIntProperty(const std::string& key, int def) const {
   auto it = m_properties.find(key);
-  if (it == m_properties.end()) return def;
-  errno = 0;
-  const long v = std::strtol(it->second.c_str(), nullptr, 10);
-  if (v > INT_MAX) return INT_MAX;
-  if (v < INT_MIN) return INT_MIN;
-  return static_cast<int>(v);
+  // A text without a leading number reads as 0, as atoi gives.
+  return it == m_properties.end() ? def : leadingInt(it->second, 0);
 }
 
 float qsgConfig::getFloatProperty(const std::string& key, float def) const {
