@@ -36,13 +36,6 @@ const int AStar::m_yoff[4] = {1, 0, 0, -1};
 
 namespace {
 
-void deleteList(Node*& head) {
-  while (Node* node = head) {
-    head = node->next;
-    delete node;
-  }
-}
-
 // A tile coordinate as a grid index; negative or huge values land outside
 // the grid instead of wrapping through an undefined conversion.
 unsigned cellOf(float v) {
@@ -57,8 +50,7 @@ bool sameCell(const Node* a, const Node* b) { return a->x == b->x && a->y == b->
 AStar::AStar() = default;
 
 AStar::~AStar() {
-  deleteList(m_openList);
-  deleteList(m_closeList);
+  clearStatus();
   NodePool::freeAll();
 }
 
