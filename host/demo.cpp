@@ -1,7 +1,6 @@
 #include "host/demo.h"
 
 #include <cmath>
-#include <memory>
 #include <vector>
 
 #include "engine/actions/action.h"
@@ -137,10 +136,7 @@ GameHooks demoHooks() {
       d.restoreDefaultRenderState();
       return;
     }
-    auto view = std::make_unique<GLView>();
-    view->setSurfaceSize(static_cast<float>(w), static_cast<float>(h));
-    view->setDesignSize(800, 480);
-    d.setView(std::move(view));
+    engine::host::ensureView(static_cast<float>(w), static_cast<float>(h));
     static DemoApp* app = new DemoApp();  // one for the whole run
     app->run();
   };

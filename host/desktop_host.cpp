@@ -109,12 +109,7 @@ class DesktopHost : public HostEvents {
       return false;
     }
     hooks_.rendererInit(static_cast<int>(px.width), static_cast<int>(px.height));
-    if (!d.hasView()) {
-      auto view = std::make_unique<engine::GLView>();
-      view->setSurfaceSize(px.width, px.height);
-      view->setDesignSize(800, 480);
-      d.setView(std::move(view));
-    }
+    engine::host::ensureView(px.width, px.height);
     updateGeometry();
     engine::Application* app = engine::Application::instance();
     if (!app || !app->hasLaunched()) {

@@ -1,5 +1,7 @@
 #include "engine/platform/host_entries.h"
 
+#include <memory>
+
 #include "engine/director/application.h"
 #include "engine/director/director.h"
 
@@ -33,5 +35,14 @@ void onResume() {
 }
 
 void frame() { Director::instance().mainLoop(); }
+
+void ensureView(float width, float height) {
+  Director& d = Director::instance();
+  if (d.hasView()) return;
+  auto view = std::make_unique<GLView>();
+  view->setSurfaceSize(width, height);
+  view->setDesignSize(800, 480);
+  d.setView(std::move(view));
+}
 
 }  // namespace engine::host

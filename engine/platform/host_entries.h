@@ -27,5 +27,8 @@ void onPause();
 void onResume();
 // One frame of the director.
 void frame();
+// What a host does after the renderer initialisation when the game set no
+// view: a view of the surface (pixels) over the 800 × 480 design space.
+void ensureView(float width, float height);
 
 }  // namespace engine::host

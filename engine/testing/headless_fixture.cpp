@@ -56,10 +56,7 @@ HeadlessFixture::HeadlessFixture(Options options) : options_(options) {
   HostBridge::setCurrent(bridge_.get());
 
   Director& d = Director::instance();
-  auto view = std::make_unique<GLView>();
-  view->setSurfaceSize(static_cast<float>(options_.width), static_cast<float>(options_.height));
-  view->setDesignSize(800, 480);
-  d.setView(std::move(view));
+  host::ensureView(static_cast<float>(options_.width), static_cast<float>(options_.height));
   d.setClock(&clock_);
   d.setBackend(&backend_);
 }

@@ -184,12 +184,7 @@ RunResult runHeadless(const RunnerHooks& hooks, const Script& script, const Runn
   if (hooks.onLoad) hooks.onLoad(&bridge);
   if (!hooks.rendererInit) return finish(kExitLaunchFailed, "no renderer initialisation to call");
   hooks.rendererInit(options.width, options.height);
-  if (!Director::instance().hasView()) {
-    auto view = std::make_unique<GLView>();
-    view->setSurfaceSize(static_cast<float>(options.width), static_cast<float>(options.height));
-    view->setDesignSize(800, 480);
-    Director::instance().setView(std::move(view));
-  }
+  host::ensureView(static_cast<float>(options.width), static_cast<float>(options.height));
   Application* app = Application::instance();
   if (!app || !app->hasLaunched()) return finish(kExitLaunchFailed, "the application did not launch");
 
