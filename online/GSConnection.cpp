@@ -95,7 +95,7 @@ void GSConnection::receive(engine::Ref* sender, void* data) {
   if (m_afterReceive) m_afterReceive(this, sender, response);
   if (!response) return;
   // A failed reply stamps the time as well: any answer is a sign of life.
-  m_lastReceiveTime = m_clock ? m_clock() : currentTimeMillis();
+  m_lastReceiveTime = now();
   HttpRequest* request = response->getHttpRequest();
   const int16_t id = request ? idFromTag(request->getTag()) : -1;
   if (response->isSucceed()) {
@@ -132,8 +132,7 @@ void GSConnection::parseReply(HttpResponse* response, int16_t requestId) {
 
 bool GSConnection::accessFailBy(float seconds) const {
   if (m_lastReceiveTime <= 0) return false;
-  const int64_t now = m_clock ? m_clock() : currentTimeMillis();
-  return static_cast<float>(now - m_lastReceiveTime) > seconds * 1000.f;
+  return static_cast<float>(now() - m_lastReceiveTime) > seconds * 1000.f;
 }
 
 }  // namespace quvora

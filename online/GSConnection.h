@@ -18,6 +18,9 @@
 
 namespace quvora {
 
+// Wall-clock milliseconds.
+int64_t currentTimeMillis();
+
 class GSConnection : public engine::Ref {
  public:
   using BeforeSend = std::function<void(GSConnection*, GSProtocol*, bool)>;
@@ -56,6 +59,8 @@ class GSConnection : public engine::Ref {
 
  private:
   void parseReply(HttpResponse* response, int16_t requestId);
+  // The injected clock, or the wall clock when none is set.
+  int64_t now() const { return m_clock ? m_clock() : currentTimeMillis(); }
 
   BeforeSend m_beforeSend;
   AfterReceive m_afterReceive;
@@ -64,8 +69,5 @@ class GSConnection : public engine::Ref {
   int64_t m_lastReceiveTime = 0;
   Clock m_clock;
 };
-
-// Wall-clock milliseconds.
-int64_t currentTimeMillis();
 
 }  // namespace quvora
