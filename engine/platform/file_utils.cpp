@@ -39,6 +39,19 @@ bool isInside(const std::string& path, const std::string& folder) {
   return path + "/" == folder;
 }
 
+// A name against the resource root (absolute names kept), collapsed.
+std::string resolve(const std::string& root, const std::string& name) {
+  fs::path p(name);
+  return (p.is_absolute() ? p : fs::path(root) / p).lexically_normal().string();
+}
+
+// Created when missing; a failure is logged and the folder kept anyway.
+void makeFolder(const std::string& path) {
+  std::error_code ec;
+  fs::create_directories(path, ec);
+  if (ec) log("FileUtils: cannot create the writable folder \"%s\": %s", path.c_str(), ec.message().c_str());
+}
+
 std::string defaultWritable() {
   std::string base;
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
@@ -70,20 +83,15 @@ bool FileUtils::setWritablePath(const std::string& folder) {
     log("FileUtils: writable folder \"%s\" is longer than %zu bytes; refused", path.c_str(), kMaxWritablePathLength);
     return false;
   }
-  std::error_code ec;
-  fs::create_directories(path, ec);
-  if (ec) log("FileUtils: cannot create the writable folder \"%s\": %s", path.c_str(), ec.message().c_str());
+  makeFolder(path);
   writable_ = path;
   return true;
 }
 
 const std::string& FileUtils::getWritablePath() {
   if (writable_.empty()) {
-    std::string path = defaultWritable();
-    std::error_code ec;
-    fs::create_directories(path, ec);
-    if (ec) log("FileUtils: cannot create the writable folder \"%s\": %s", path.c_str(), ec.message().c_str());
-    writable_ = path;
+    writable_ = defaultWritable();
+    makeFolder(writable_);
   }
   return writable_;
 }
@@ -95,9 +103,7 @@ bool FileUtils::isAllowed(const std::string& absolutePath) {
 
 std::string FileUtils::fullPathForFilename(const std::string& name) {
   if (name.empty()) return "";
-  fs::path p(name);
-  std::string full =
-      p.is_absolute() ? p.lexically_normal().string() : (fs::path(root_) / p).lexically_normal().string();
+  std::string full = resolve(root_, name);
   if (!isAllowed(full)) {
     log("FileUtils: \"%s\" lies outside the resource root and the writable folder; refused", name.c_str());
     return "";
@@ -140,9 +146,7 @@ std::optional<std::string> FileUtils::getStringFromFile(const std::string& name)
 
 bool FileUtils::isFileExist(const std::string& name) {
   if (name.empty()) return false;
-  fs::path p(name);
-  std::string full =
-      p.is_absolute() ? p.lexically_normal().string() : (fs::path(root_) / p).lexically_normal().string();
+  std::string full = resolve(root_, name);
   if (!isAllowed(full)) return false;
   std::error_code ec;
   return fs::is_regular_file(full, ec);
