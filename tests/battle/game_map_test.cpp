@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "battle/AStar.h"
-#include "engine/assets/texture_cache.h"
 #include "engine/formats/formats.h"
 #include "engine/platform/file_utils.h"
 #include "engine/testing/headless_fixture.h"
@@ -33,13 +32,11 @@ class GameMapTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fx = std::make_unique<engine::testing::HeadlessFixture>();
-    engine::TextureCache::reset();
     fx->runScene();
     ASSERT_TRUE(fmt::writePng(fx->resourceRoot() + "map/ground.png", fmt::Image(60, 60, {0, 128, 0, 255})));
     ASSERT_TRUE(fmt::writePng(fx->resourceRoot() + "map/meta.png", fmt::Image(240, 60, {255, 0, 0, 255})));
   }
   void TearDown() override {
-    engine::TextureCache::reset();
     fx.reset();
   }
 

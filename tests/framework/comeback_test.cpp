@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets/texture_cache.h"
 #include "engine/formats/image.h"
 #include "engine/testing/headless_fixture.h"
 #include "framework/qvComebackScene.h"
@@ -36,7 +35,6 @@ class Ticker : public engine::Node {
 class ComebackTest : public ::testing::Test {
  protected:
   ComebackTest() {
-    engine::TextureCache::reset();
     engine::formats::writePng(fx.resourceRoot() + "comeback-process.png",
                               engine::formats::Image(200, 20, engine::Rgba(0, 255, 0, 255)));
     qvComebackScene::setReloadSource(&reload);
@@ -49,7 +47,6 @@ class ComebackTest : public ::testing::Test {
   }
   ~ComebackTest() override {
     qvComebackScene::setReloadSource(nullptr);
-    engine::TextureCache::reset();
   }
   qvComebackScene* overlay() const {
     return dynamic_cast<qvComebackScene*>(fx.scene()->childWithTag(qvComebackScene::kTag));

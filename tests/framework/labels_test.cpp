@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "engine/assets/texture_cache.h"
 #include "engine/formats/image.h"
 #include "engine/scene/sprite.h"
 #include "engine/testing/headless_fixture.h"
@@ -19,7 +18,6 @@ namespace {
 class LabelsTest : public ::testing::Test {
  protected:
   LabelsTest() {
-    engine::TextureCache::reset();
     // Ten 8 × 12 cells; cell i is filled with the grey level 20·(i + 1).
     engine::formats::Image digits(80, 12);
     for (int i = 0; i < 10; ++i) {
@@ -29,7 +27,6 @@ class LabelsTest : public ::testing::Test {
     engine::formats::writePng(fx.resourceRoot() + "digits.png", digits);
     fx.runScene();
   }
-  ~LabelsTest() override { engine::TextureCache::reset(); }
   engine::testing::HeadlessFixture fx;
 };
 

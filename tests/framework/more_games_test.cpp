@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets/texture_cache.h"
 #include "engine/formats/image.h"
 #include "engine/menu/menu_item.h"
 #include "engine/testing/headless_fixture.h"
@@ -31,7 +30,6 @@ class RecordingBridge : public quvora::PlatformBridge {
 class MoreGamesTest : public ::testing::Test {
  protected:
   MoreGamesTest() {
-    engine::TextureCache::reset();
     engine::formats::writePng(fx.resourceRoot() + quvora::kMoreGameButtonImage,
                               engine::formats::Image(60, 40, engine::Rgba(0, 128, 255, 255)));
     quvora::setPlatformBridge(&bridge);
@@ -39,7 +37,6 @@ class MoreGamesTest : public ::testing::Test {
   }
   ~MoreGamesTest() override {
     quvora::setPlatformBridge(nullptr);
-    engine::TextureCache::reset();
   }
   engine::testing::HeadlessFixture fx;
   RecordingBridge bridge;

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "engine/assets/texture_cache.h"
 #include "engine/formats/image.h"
 #include "engine/testing/headless_fixture.h"
 #include "framework/qvDevice.h"
@@ -15,7 +14,6 @@ namespace {
 class ShineStreakTest : public ::testing::Test {
  protected:
   ShineStreakTest() {
-    engine::TextureCache::reset();
     quvora::qvDevice::getDevice()->setViewSizeType(3, 0);
     // A 40 × 20 image, opaque red on its left half only, and a 10 × 20 white band.
     engine::formats::Image image(40, 20);
@@ -25,7 +23,6 @@ class ShineStreakTest : public ::testing::Test {
     fx.runScene();
   }
   ~ShineStreakTest() override {
-    engine::TextureCache::reset();
     quvora::qvDevice::purgeDevice();
   }
   engine::testing::HeadlessFixture fx;

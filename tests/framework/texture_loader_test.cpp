@@ -26,14 +26,12 @@ class CountingLoader : public quvora::qvTextureLoader {
 class TextureLoaderTest : public ::testing::Test {
  protected:
   TextureLoaderTest() {
-    engine::TextureCache::reset();
     quvora::qvDevice::getDevice()->setViewSizeType(3, 0);
     for (const char* n : {"a.png", "b.png", "v3/c.png"})
       engine::formats::writePng(fx.resourceRoot() + n, engine::formats::Image(4, 4, engine::Rgba(9, 9, 9, 255)));
     fx.runScene();
   }
   ~TextureLoaderTest() override {
-    engine::TextureCache::reset();
     quvora::qvDevice::purgeDevice();
   }
   engine::testing::HeadlessFixture fx;
