@@ -7,39 +7,19 @@ namespace engine {
 MenuItem* MenuItem::create() { return createWithInit(new MenuItem()); }
 
 MenuItem* MenuItem::create(Ref* target, MenuCallbackFn selector) {
-  auto* item = new MenuItem();
-  if (!item->initWithTarget(target, selector)) {
-    delete item;
-    return nullptr;
-  }
-  item->autorelease();
+  MenuItem* item = create();
+  if (item) item->setTarget(target, selector);
   return item;
 }
 
 MenuItem* MenuItem::create(Callback callback) {
-  auto* item = new MenuItem();
-  if (!item->initWithCallback(std::move(callback))) {
-    delete item;
-    return nullptr;
-  }
-  item->autorelease();
+  MenuItem* item = create();
+  if (item) item->setCallback(std::move(callback));
   return item;
 }
 
 bool MenuItem::init() {
   setAnchorPoint(Vec2(0.5f, 0.5f));
-  return true;
-}
-
-bool MenuItem::initWithTarget(Ref* target, MenuCallbackFn selector) {
-  if (!MenuItem::init()) return false;
-  setTarget(target, selector);
-  return true;
-}
-
-bool MenuItem::initWithCallback(Callback callback) {
-  if (!MenuItem::init()) return false;
-  setCallback(std::move(callback));
   return true;
 }
 

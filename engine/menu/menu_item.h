@@ -30,8 +30,6 @@ class MenuItem : public Node {
 
   // Anchor (0.5, 0.5).
   bool init() override;
-  bool initWithTarget(Ref* target, MenuCallbackFn selector);
-  bool initWithCallback(Callback callback);
 
   void setTarget(Ref* target, MenuCallbackFn selector);
   template <class T>
