@@ -183,30 +183,24 @@ std::string toHex(const Bytes& bytes) {
   return s;
 }
 
-FrameWriter& FrameWriter::i16(int v) {
-  payload.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
-  payload.push_back(static_cast<uint8_t>(v & 0xFF));
+FrameWriter& FrameWriter::big(int64_t v, int bytes) {
+  for (int s = 8 * (bytes - 1); s >= 0; s -= 8) payload.push_back(static_cast<uint8_t>((v >> s) & 0xFF));
   return *this;
 }
-FrameWriter& FrameWriter::i32(int64_t v) {
-  for (int s = 24; s >= 0; s -= 8) payload.push_back(static_cast<uint8_t>((v >> s) & 0xFF));
-  return *this;
-}
-FrameWriter& FrameWriter::i64(int64_t v) {
-  for (int s = 56; s >= 0; s -= 8) payload.push_back(static_cast<uint8_t>((v >> s) & 0xFF));
-  return *this;
-}
+FrameWriter& FrameWriter::i16(int v) { return big(v, 2); }
+FrameWriter& FrameWriter::i32(int64_t v) { return big(v, 4); }
+FrameWriter& FrameWriter::i64(int64_t v) { return big(v, 8); }
 FrameWriter& FrameWriter::text(const std::string& s) {
   i16(static_cast<int>(s.size()));
   payload.insert(payload.end(), s.begin(), s.end());
   return *this;
 }
 Bytes FrameWriter::frame() const {
-  Bytes out{0xEE};
-  const auto n = static_cast<int64_t>(payload.size());
-  for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>((n >> s) & 0xFF));
-  out.insert(out.end(), payload.begin(), payload.end());
-  return out;
+  FrameWriter out;
+  out.payload.push_back(0xEE);
+  out.i32(static_cast<int64_t>(payload.size()));
+  out.payload.insert(out.payload.end(), payload.begin(), payload.end());
+  return out.payload;
 }
 
 Bytes frame(int id, FrameWriter fields) {
@@ -331,6 +325,11 @@ void LoopbackService::record(Received r) {
     m_received.push_back(std::move(r));
   }
   m_cv.notify_all();
+}
+
+void LoopbackService::pause(int millis) const {
+  const auto until = Clock::now() + std::chrono::milliseconds(millis);
+  while (!m_stop && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 void LoopbackService::acceptLoop() {
@@ -472,16 +471,14 @@ void LoopbackService::serve(int fd) {
   }
   record(r);
   if (action.kind == Action::kStall) {
-    const auto until = Clock::now() + std::chrono::milliseconds(action.millis);
-    while (!m_stop && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    pause(action.millis);
     return;
   }
   if (action.kind == Action::kTrickle) {
     std::string h = head(200, static_cast<size_t>(action.declared), {});
     if (!sendAll(fd, h.data(), h.size())) return;
     for (int i = 0; i < action.declared && !m_stop; ++i) {
-      const auto until = Clock::now() + std::chrono::milliseconds(action.millis);
-      while (!m_stop && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      pause(action.millis);
       const char byte = 'x';
       if (!sendAll(fd, &byte, 1)) return;
     }

@@ -34,6 +34,8 @@ struct FrameWriter {
   FrameWriter& i32(int64_t v);
   FrameWriter& i64(int64_t v);
   FrameWriter& text(const std::string& s);
+  // The low `bytes` bytes of v, most significant first.
+  FrameWriter& big(int64_t v, int bytes);
   // EE, length, the payload (which starts with the id).
   Bytes frame() const;
 };
@@ -104,6 +106,8 @@ class LoopbackService {
   Action choose(const Received& r);
   Bytes normalReply(const Received& r) const;
   void record(Received r);
+  // Sleeps up to `millis`, cut short by shutdown.
+  void pause(int millis) const;
 
   int m_listen = -1;
   int m_port = 0;
