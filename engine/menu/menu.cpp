@@ -73,12 +73,9 @@ void Menu::onTouchEnded(Touch* touch) {
   // The callback may rebuild or remove this menu; it stays alive until the
   // tap has been delivered.
   RefPtr<Menu> self(this);
-  RefPtr<MenuItem> item = std::move(selected_);
-  state_ = State::Waiting;
-  if (item) {
-    item->unselected();
-    item->activate();
-  }
+  RefPtr<MenuItem> item = selected_;
+  dropPress();
+  if (item) item->activate();
 }
 
 void Menu::onTouchCancelled(Touch* touch) {
