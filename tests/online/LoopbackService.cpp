@@ -422,13 +422,10 @@ void LoopbackService::serve(int fd) {
     if (path == "/redirect") {
       reply = "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:" + std::to_string(m_port) +
               "/final\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-      r.action = "redirect";
     } else if (path == "/final") {
       reply = head(200, 5, {}) + "final";
-      r.action = "final";
     } else {
       reply = head(404, 0, {});
-      r.action = "404";
     }
     record(r);
     sendAll(fd, reply.data(), reply.size());
@@ -439,35 +436,18 @@ void LoopbackService::serve(int fd) {
   if (queryOk) decodeRequest(&r); else r.decodeError = "bad URL";
   Action action = choose(r);
   std::string out;
-  switch (action.kind) {
-    case Action::kNormal:
-      if (!r.decodeError.empty()) {
-        r.action = "400";
-        out = head(400, 0, {});
-      } else {
-        Bytes reply = normalReply(r);
-        r.action = "normal";
-        out = head(200, reply.size(), {}) + std::string(reply.begin(), reply.end());
-      }
-      break;
-    case Action::kReply:
-      r.action = "reply " + std::to_string(action.status);
-      out = head(action.status, action.body.size(), action.headers) +
-            std::string(action.body.begin(), action.body.end());
-      break;
-    case Action::kRaw:
-      r.action = "raw";
-      out = action.raw;
-      break;
-    case Action::kStall:
-      r.action = "stall";
-      break;
-    case Action::kTrickle:
-      r.action = "trickle";
-      break;
-    case Action::kCloseNow:
-      r.action = "close";
-      break;
+  if (action.kind == Action::kNormal) {
+    if (!r.decodeError.empty()) {
+      out = head(400, 0, {});
+    } else {
+      Bytes reply = normalReply(r);
+      out = head(200, reply.size(), {}) + std::string(reply.begin(), reply.end());
+    }
+  } else if (action.kind == Action::kReply) {
+    out = head(action.status, action.body.size(), action.headers) +
+          std::string(action.body.begin(), action.body.end());
+  } else if (action.kind == Action::kRaw) {
+    out = action.raw;
   }
   record(r);
   if (action.kind == Action::kStall) {

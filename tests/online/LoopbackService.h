@@ -54,7 +54,6 @@ struct Received {
   // Decoded fields in wire order, or the reason they could not be.
   std::vector<std::string> fields;
   std::string decodeError;
-  std::string action;
 };
 
 struct Action {
