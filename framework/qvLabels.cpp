@@ -71,13 +71,7 @@ void qvLabelAtlas::setText(const char* t) {
 }
 
 qvLabelTTFStroke* qvLabelTTFStroke::create(engine::Sprite* label, engine::Rgb stroke, engine::Rgb text, float size) {
-  auto* n = new qvLabelTTFStroke();
-  if (!n->init(label, stroke, text, size)) {
-    delete n;
-    return nullptr;
-  }
-  n->autorelease();
-  return n;
+  return engine::createWithInit(new qvLabelTTFStroke(), label, stroke, text, size);
 }
 
 bool qvLabelTTFStroke::init(engine::Sprite* l, engine::Rgb stroke, engine::Rgb text, float size) {

@@ -24,18 +24,14 @@ void removeAtFrameEnd(engine::Node* root, engine::Node* screen) {
 class SlideInScene : public engine::Scene {
  public:
   static SlideInScene* create(engine::Scene* from, engine::Scene* to, float duration, engine::Vec2 start) {
-    auto* s = new SlideInScene();
-    if (!s->init()) {
-      delete s;
-      return nullptr;
-    }
+    auto* s = engine::createWithInit(new SlideInScene());
+    if (!s) return nullptr;
     s->from_ = from;
     s->to_ = to;
     s->duration_ = duration;
     s->start_ = start;
     to->setPosition(start);
     s->addChild(to);
-    s->autorelease();
     return s;
   }
 
