@@ -30,11 +30,8 @@ void HeadlessFixture::resetCaches() {
   BitmapFont::clearCache();
 }
 
-HeadlessFixture::HeadlessFixture(Options options) : options_(options) {
-  if (options_.captureLog)
-    log_ = std::make_unique<LogCapture>();
-  else
-    log_ = std::make_unique<LogCapture>(true);
+HeadlessFixture::HeadlessFixture(Options options)
+    : options_(options), log_(std::make_unique<LogCapture>(/*echo=*/!options.captureLog)) {
 
   char pattern[] = "/tmp/qvt.XXXXXX";
   const char* made = ::mkdtemp(pattern);
