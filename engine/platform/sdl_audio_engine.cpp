@@ -15,6 +15,12 @@ struct SdlAudioEngine::Impl {
   Mix_Music* music = nullptr;
   std::string musicPath;
   bool subsystem = false;
+
+  void dropMusic() {
+    if (music) Mix_FreeMusic(music);
+    music = nullptr;
+    musicPath.clear();
+  }
 };
 
 namespace {
@@ -91,9 +97,7 @@ void SdlAudioEngine::playBackgroundMusic(const std::string& path, bool loop) {
   if (!ensureOpen()) return;
   Mix_HaltMusic();
   if (!impl_->music || impl_->musicPath != path) {
-    if (impl_->music) Mix_FreeMusic(impl_->music);
-    impl_->music = nullptr;
-    impl_->musicPath.clear();
+    impl_->dropMusic();
     std::string full = FileUtils::instance().fullPathForFilename(path);
     impl_->music = full.empty() ? nullptr : Mix_LoadMUS(full.c_str());
     if (!impl_->music) {
@@ -111,11 +115,7 @@ void SdlAudioEngine::playBackgroundMusic(const std::string& path, bool loop) {
 void SdlAudioEngine::stopBackgroundMusic(bool releaseData) {
   if (!open_) return;
   Mix_HaltMusic();
-  if (releaseData && impl_->music) {
-    Mix_FreeMusic(impl_->music);
-    impl_->music = nullptr;
-    impl_->musicPath.clear();
-  }
+  if (releaseData) impl_->dropMusic();
 }
 
 void SdlAudioEngine::pauseBackgroundMusic() {
@@ -143,9 +143,7 @@ void SdlAudioEngine::end() {
   }
   for (auto& [path, chunk] : impl_->effects) Mix_FreeChunk(chunk);
   impl_->effects.clear();
-  if (impl_->music) Mix_FreeMusic(impl_->music);
-  impl_->music = nullptr;
-  impl_->musicPath.clear();
+  impl_->dropMusic();
   if (open_) {
     Mix_CloseAudio();
     Mix_Quit();
