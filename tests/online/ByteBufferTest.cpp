@@ -8,16 +8,9 @@
 
 using quvora::ByteBuffer;
 using quvora::ByteVector;
-using qvtest::hex;
 using qvtest::toHex;
 
 namespace {
-
-qvtest::Bytes bytesOf(const ByteVector& v) { return qvtest::Bytes(v.begin(), v.end()); }
-ByteVector vectorOf(const std::string& h) {
-  auto b = hex(h);
-  return ByteVector(b.begin(), b.end());
-}
 
 struct WriteCase {
   const char* name;
@@ -40,7 +33,7 @@ TEST(ByteBuffer, WritesBigEndian) {
     ByteVector v;
     ByteBuffer b(&v);
     c.write(b);
-    EXPECT_EQ(toHex(bytesOf(v)), c.bytes) << c.name;
+    EXPECT_EQ(toHex(v), c.bytes) << c.name;
     EXPECT_FALSE(b.hasError()) << c.name;
   }
 }
@@ -74,7 +67,7 @@ TEST(ByteBuffer, ReadsAndRejectsShortInput) {
       {"text 5 of 3", "00 05 61 62 63", [](ByteBuffer& b) { return b.readUTF(); }, "", 2, true},
   };
   for (const auto& c : cases) {
-    ByteVector v = vectorOf(c.bytes);
+    ByteVector v = qvtest::hexChars(c.bytes);
     ByteBuffer b(&v);
     EXPECT_EQ(c.read(b), c.value) << c.name;
     EXPECT_EQ(b.position(), c.position) << c.name;
@@ -83,7 +76,7 @@ TEST(ByteBuffer, ReadsAndRejectsShortInput) {
 }
 
 TEST(ByteBuffer, ErrorIsStickyAndLimitBoundsReads) {
-  ByteVector v = vectorOf("00 09 61 62 63 00 01");
+  ByteVector v = qvtest::hexChars("00 09 61 62 63 00 01");
   ByteBuffer b(&v);
   EXPECT_EQ(b.readUTF(), "");
   EXPECT_TRUE(b.hasError());
@@ -101,12 +94,12 @@ TEST(ByteBuffer, ErrorIsStickyAndLimitBoundsReads) {
 }
 
 TEST(ByteBuffer, WritingAfterReadingAppendsAndKeepsPosition) {
-  ByteVector v = vectorOf("00 01");
+  ByteVector v = qvtest::hexChars("00 01");
   ByteBuffer b(&v);
   EXPECT_EQ(b.read(), 0);
   b.writeShort(0x0203);
   EXPECT_EQ(b.position(), 1);
-  EXPECT_EQ(toHex(bytesOf(v)), "00 01 02 03");
+  EXPECT_EQ(toHex(v), "00 01 02 03");
   EXPECT_EQ(b.read(), 1);
 }
 

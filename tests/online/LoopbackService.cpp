@@ -183,6 +183,13 @@ std::string toHex(const Bytes& bytes) {
   return s;
 }
 
+std::vector<char> hexChars(const std::string& text) {
+  const Bytes b = hex(text);
+  return std::vector<char>(b.begin(), b.end());
+}
+
+std::string toHex(const std::vector<char>& bytes) { return toHex(Bytes(bytes.begin(), bytes.end())); }
+
 FrameWriter& FrameWriter::big(int64_t v, int bytes) {
   for (int s = 8 * (bytes - 1); s >= 0; s -= 8) payload.push_back(static_cast<uint8_t>((v >> s) & 0xFF));
   return *this;

@@ -26,6 +26,9 @@ using Bytes = std::vector<uint8_t>;
 // "EE 00 0A" → bytes.
 Bytes hex(const std::string& text);
 std::string toHex(const Bytes& bytes);
+// The same for the client's byte vectors.
+std::vector<char> hexChars(const std::string& text);
+std::string toHex(const std::vector<char>& bytes);
 
 // Independent big-endian encoder for replies.
 struct FrameWriter {

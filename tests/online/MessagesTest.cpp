@@ -19,7 +19,7 @@ class Messages : public qvtest::OnlineTest {
     p.setBody(&body);
     ByteVector out;
     EXPECT_TRUE(p.write(&out));
-    return toHex(qvtest::Bytes(out.begin(), out.end()));
+    return toHex(out);
   }
   // A successful reply to the given request, parsed as the client would.
   static void deliver(int16_t requestId, const qvtest::Bytes& body) {
@@ -123,8 +123,7 @@ TEST(ServiceConfig, PropertiesAndLifecycle) {
   EXPECT_EQ(config->getProperty("absent", "d"), "d");
 
   // A list cut short leaves the configuration as it was.
-  auto bytes = hex("00 02 00 01 61 00 01 31");
-  ByteVector v(bytes.begin(), bytes.end());
+  ByteVector v = qvtest::hexChars("00 02 00 01 61 00 01 31");
   ByteBuffer in(&v);
   EXPECT_FALSE(config->gspDecode(&in));
   EXPECT_EQ(config->getProperty("t", "d"), "v");

@@ -12,7 +12,6 @@ using quvora::ByteBuffer;
 using quvora::ByteVector;
 using quvora::GSPBody;
 using quvora::GSProtocol;
-using qvtest::hex;
 
 namespace {
 
@@ -80,8 +79,7 @@ TEST_F(Protocol, ReadsFramesOnlyAsFarAsTheyAreSound) {
   };
   for (const auto& c : cases) {
     g_events.clear();
-    auto b = hex(c.bytes);
-    ByteVector v(b.begin(), b.end());
+    ByteVector v = qvtest::hexChars(c.bytes);
     ByteBuffer in(&v);
     std::vector<int> results;
     while (in.remaining() > 0) {
@@ -103,7 +101,7 @@ TEST_F(Protocol, WritesOneFrameAroundTheBody) {
   p.setBody(&body);
   ByteVector out;
   ASSERT_TRUE(p.write(&out));
-  EXPECT_EQ(qvtest::toHex(qvtest::Bytes(out.begin(), out.end())), "EE 00 00 00 02 03 E9");
+  EXPECT_EQ(qvtest::toHex(out), "EE 00 00 00 02 03 E9");
   std::unique_ptr<ByteVector> alone(p.write());
   EXPECT_EQ(*alone, out);
 
