@@ -4,6 +4,7 @@
 #include <libxml/tree.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -82,6 +83,17 @@ std::string literalText(xmlNode* node) {
       s += reinterpret_cast<const char*>(c->content);
   }
   return s;
+}
+
+// The number a stored text starts with; the default when the key is absent
+// or the text starts with none.
+template <class T, class Parse>
+T leadingNumber(const std::string* text, T def, Parse parse) {
+  if (!text) return def;
+  const char* s = text->c_str();
+  char* end = nullptr;
+  const auto v = parse(s, &end);
+  return end == s ? def : static_cast<T>(v);
 }
 
 }  // namespace
@@ -164,16 +176,9 @@ const std::string* SettingsStore::text(const std::string& key) const {
 }
 
 int SettingsStore::getInt(const std::string& key, int def) const {
-  const std::string* t = text(key);
-  if (!t) return def;
-  const char* s = t->c_str();
-  char* end = nullptr;
-  errno = 0;
-  long v = std::strtol(s, &end, 10);
-  if (end == s) return def;
-  if (v > INT_MAX) return INT_MAX;
-  if (v < INT_MIN) return INT_MIN;
-  return static_cast<int>(v);
+  return leadingNumber(text(key), def, [](const char* s, char** end) {
+    return std::clamp<long>(std::strtol(s, end, 10), INT_MIN, INT_MAX);
+  });
 }
 
 bool SettingsStore::getBool(const std::string& key, bool def) const {
@@ -185,21 +190,11 @@ bool SettingsStore::getBool(const std::string& key, bool def) const {
 }
 
 double SettingsStore::getDouble(const std::string& key, double def) const {
-  const std::string* t = text(key);
-  if (!t) return def;
-  const char* s = t->c_str();
-  char* end = nullptr;
-  double v = std::strtod(s, &end);
-  return end == s ? def : v;
+  return leadingNumber(text(key), def, [](const char* s, char** end) { return std::strtod(s, end); });
 }
 
 float SettingsStore::getFloat(const std::string& key, float def) const {
-  const std::string* t = text(key);
-  if (!t) return def;
-  const char* s = t->c_str();
-  char* end = nullptr;
-  float v = std::strtof(s, &end);
-  return end == s ? def : v;
+  return leadingNumber(text(key), def, [](const char* s, char** end) { return std::strtof(s, end); });
 }
 
 void SettingsStore::setInt(const std::string& key, int v) { values_[key] = Value{"int", std::to_string(v)}; }
