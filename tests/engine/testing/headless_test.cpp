@@ -133,10 +133,7 @@ class RunnerTest : public ::testing::Test {
         d.restoreDefaultRenderState();
         return;
       }
-      auto view = std::make_unique<GLView>();
-      view->setSurfaceSize(float(w), float(hgt));
-      view->setDesignSize(800, 480);
-      d.setView(std::move(view));
+      host::ensureView(float(w), float(hgt));
       app = std::make_unique<TinyApp>();
       app->run();
     };
