@@ -7,7 +7,6 @@
 #include "tests/online/OnlineFixture.h"
 
 using namespace quvora;
-using qvtest::hex;
 using qvtest::toHex;
 
 namespace {
@@ -99,11 +98,12 @@ TEST_F(Messages, ConfirmationsAreKeptOnlyForReportedTypes) {
 }
 
 TEST_F(Messages, LoginReplyOutsideALoginIsIgnored) {
-  deliver(1100, qvtest::hex("EE 00 00 00 1A 03 EB 00 00 00 01 00 02 6F 6B 00 00 00 00 00 00 00 2A 00 01 00 01 61 00 01 31"));
+  const qvtest::Bytes login42 = qvtest::hex("EE 00 00 00 1A 03 EB 00 00 00 01 00 02 6F 6B 00 00 00 00 00 00 00 2A 00 01 00 01 61 00 01 31");
+  deliver(1100, login42);
   EXPECT_EQ(qvSingleGame::getUserId(), 0);
   // After purge a late login reply changes nothing either.
   qvSingleGame::purge();
-  deliver(1002, qvtest::hex("EE 00 00 00 1A 03 EB 00 00 00 01 00 02 6F 6B 00 00 00 00 00 00 00 2A 00 01 00 01 61 00 01 31"));
+  deliver(1002, login42);
   EXPECT_EQ(qvSingleGame::getUserId(), 0);
   EXPECT_EQ(qvSingleGame::getConfig(), nullptr);
 }
