@@ -2,22 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "engine/assets/texture_cache.h"
 #include "engine/base/log.h"
+#include "engine/formats/plist.h"
 #include "engine/platform/file_utils.h"
 #include "engine/tilemap/tmx_reader.h"
 
 namespace engine {
 
 namespace {
-
-std::string numberText(float v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
-  return buf;
-}
 
 TextDict toDict(const formats::Properties& props) {
   TextDict d;
@@ -171,10 +165,10 @@ bool TiledMap::load(const std::string& path) {
       TextDict d;
       d["name"] = o.name;
       d["type"] = o.type;
-      d["x"] = numberText(o.x);
-      d["y"] = numberText(o.y);
-      d["width"] = numberText(o.width);
-      d["height"] = numberText(o.height);
+      d["x"] = formats::numberText(o.x);
+      d["y"] = formats::numberText(o.y);
+      d["width"] = formats::numberText(o.width);
+      d["height"] = formats::numberText(o.height);
       if (o.type.empty()) d.erase("type");  // an object without a type has none
       if (o.name.empty()) d.erase("name");
       for (const auto& [k, v] : o.properties) d[k] = v;
