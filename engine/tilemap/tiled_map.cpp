@@ -163,14 +163,13 @@ bool TiledMap::load(const std::string& path) {
     group.properties = toDict(g.properties);
     for (const formats::TmxObject& o : g.objects) {
       TextDict d;
-      d["name"] = o.name;
-      d["type"] = o.type;
+      // An object without a name or type has no such entry.
+      if (!o.name.empty()) d["name"] = o.name;
+      if (!o.type.empty()) d["type"] = o.type;
       d["x"] = formats::numberText(o.x);
       d["y"] = formats::numberText(o.y);
       d["width"] = formats::numberText(o.width);
       d["height"] = formats::numberText(o.height);
-      if (o.type.empty()) d.erase("type");  // an object without a type has none
-      if (o.name.empty()) d.erase("name");
       for (const auto& [k, v] : o.properties) d[k] = v;
       group.objects.push_back(std::move(d));
     }
