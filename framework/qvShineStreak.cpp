@@ -47,22 +47,26 @@ float qvShineStreak::sweepOffset() const {
 void qvShineStreak::update(float dt) {
   elapsed += dt;
   if (elapsed > period) elapsed -= period;
-  removeAllChildren(true);
   const int w = bandWidth();
   const int h = static_cast<int>(imageSprite->getContentSize().height);
-  engine::Texture* target = makeRenderTexture(w, h);
-  if (!target) return;
+  // One target and one sprite showing it serve every frame: the pass redraws
+  // the target, so the backend keeps its render target instead of making one
+  // a frame.
+  if (!result) {
+    target = makeRenderTexture(w, h);
+    if (!target) return;
+    result = engine::Sprite::createWithTexture(target.get());
+    result->setFlippedY(true);
+    result->setAnchorPoint(engine::Vec2(0, 0));
+    addChild(result.get());
+  }
   pending = target;
   shineSprite->setBlend(engine::Blend{engine::BlendFactor::DstAlpha, engine::BlendFactor::Zero});
   const float offset = sweepOffset();
   imageSprite->setAnchorPoint(engine::Vec2(0, 0.5f));
   imageSprite->setPosition(static_cast<float>(w) - offset, static_cast<float>(h) / 2);
   shineSprite->setPosition(static_cast<float>(w) / 2, static_cast<float>(h) / 2);
-  engine::Sprite* result = engine::Sprite::createWithTexture(target);
-  result->setFlippedY(true);
-  result->setAnchorPoint(engine::Vec2(0, 0));
   result->setPosition(-static_cast<float>(w) + offset, 0);
-  addChild(result);
 }
 
 void qvShineStreak::visit(engine::DrawList& list, const engine::AffineTransform& parentToWorld) {

@@ -67,6 +67,11 @@ TEST_F(ShineStreakTest, OnlyTheBandOverOpaquePixelsShows) {
   EXPECT_GT(band.g, 200) << "white band, not the red image";
   EXPECT_EQ(frame.at(102, 110), Rgba(0, 0, 0, 255)) << "the image itself is not drawn";
   EXPECT_EQ(frame.at(125, 110), Rgba(0, 0, 0, 255));
+  // The next frame redraws the same target with the band moved to 8..18.
+  fx.step(1, 0.1f);
+  frame.render(0);
+  EXPECT_GT(frame.at(116, 110).g, 200);
+  EXPECT_EQ(frame.at(106, 110), Rgba(0, 0, 0, 255));
 }
 
 }  // namespace
