@@ -197,7 +197,6 @@ void TextureCache::loadAsync(const std::string& path, Completion done) {
     return;
   }
   auto req = std::make_shared<Request>();
-  req->id = nextId_++;
   req->key = key;
   req->done = std::move(done);
   req->fullPath = key.empty() ? "" : FileUtils::instance().fullPathForFilename(key);

@@ -126,7 +126,6 @@ class TextureCache {
   // Async state. `requests_` (render thread) holds every request not yet
   // completed, oldest first; the loader fills in their results.
   struct Request {
-    uint64_t id;
     std::string key;
     Completion done;
     bool ready = false;
@@ -137,7 +136,6 @@ class TextureCache {
     std::vector<uint8_t> rgba;
   };
   std::deque<std::shared_ptr<Request>> requests_;
-  uint64_t nextId_ = 1;
 
   mutable std::mutex mutex_;  // guards jobs_, busy_, stop_ and Request::ready/results
   std::condition_variable wake_, idle_;
