@@ -145,16 +145,10 @@ SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer, SDL_Surface* surface,
 }
 
 SdlRenderBackend::~SdlRenderBackend() {
-  for (Upload* u : uploads_) {
-    u->drop();
-    u->owner = nullptr;
-  }
+  SdlRenderBackend::deviceReset();
+  // The engine textures may outlive the backend: their uploads forget it.
+  for (Upload* u : uploads_) u->owner = nullptr;
   uploads_.clear();
-  for (SDL_Texture*& t : scratch_) {
-    if (t) SDL_DestroyTexture(t);
-    t = nullptr;
-  }
-  if (probe_) SDL_DestroyTexture(probe_);
   SDL_DestroyRenderer(renderer_);
   if (surface_) SDL_FreeSurface(surface_);
 }
