@@ -178,7 +178,6 @@ SdlRenderBackend::Upload* SdlRenderBackend::uploadFor(Texture* t) {
   if (!u || u->owner != this) {
     auto fresh = std::make_unique<Upload>(this);
     u = fresh.get();
-    u->revision = 0;
     t->backendData = std::move(fresh);
     uploads_.insert(u);
   }
