@@ -74,6 +74,14 @@ void chunk(std::vector<uint8_t>& out, const char type[4], const std::vector<uint
   put32(out, static_cast<uint32_t>(crc));
 }
 
+// Missing parent folders are created; a failure shows when the file is
+// written.
+void makeParentFolder(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::path p(path);
+  if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
+}
+
 }  // namespace
 
 std::vector<uint8_t> encodePng(const Image& image) {
@@ -108,9 +116,7 @@ bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 }
 
 bool writeFile(const std::string& path, const std::string& bytes) {
-  std::error_code ec;
-  std::filesystem::path p(path);
-  if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
+  makeParentFolder(path);
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
   if (!f) {
     engine::log("formats: cannot write \"%s\"", path.c_str());
@@ -139,9 +145,7 @@ bool writeJpeg(const std::string& path, const Image& image, int quality) {
     engine::log("formats: invalid image for \"%s\" (%dx%d)", path.c_str(), image.width, image.height);
     return false;
   }
-  std::error_code ec;
-  std::filesystem::path p(path);
-  if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
+  makeParentFolder(path);
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.rgba.data()), image.width,
                                                       image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
   if (!s) {
