@@ -1,28 +1,17 @@
 #include "framework/qvMenu.h"
 
-#include "engine/director/director.h"
-
 namespace quvora {
 
+// The engine menu already registers at its own priority, swallowing, and
+// activates on touch end without checking its tracking state.
 qvMenu* qvMenu::create(int priority) {
   auto* m = new qvMenu();
-  m->touchPriority = priority;
   if (!m->initWithPriority(priority)) {
     delete m;
     return nullptr;
   }
   m->autorelease();
-  m->setPosition(0, 0);
   return m;
-}
-
-void qvMenu::registerWithTouchDispatcher() {
-  engine::Director::instance().touchDispatcher().addTargetedHandler(this, this, touchPriority, true);
-}
-
-void qvMenu::onTouchEnded(engine::Touch* touch) {
-  // The engine menu already activates without checking its tracking state.
-  engine::Menu::onTouchEnded(touch);
 }
 
 }  // namespace quvora

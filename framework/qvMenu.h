@@ -13,18 +13,8 @@ class qvMenu : public engine::Menu {
   static qvMenu* create(int priority);
   ~qvMenu() override = default;
 
-  void registerWithTouchDispatcher() override;
-  bool onTouchBegan(engine::Touch* touch) override { return Menu::onTouchBegan(touch); }
-  void onTouchEnded(engine::Touch* touch) override;
-
-  virtual int getTouchPriority() const { return touchPriority; }
-  virtual void setTouchPriority(int p) {
-    touchPriority = p;
-    priority_ = p;
-  }
-
- protected:
-  int touchPriority = -128;
+  virtual int getTouchPriority() const { return priority_; }
+  virtual void setTouchPriority(int p) { priority_ = p; }
 };
 
 }  // namespace quvora
