@@ -23,8 +23,6 @@ bool qvActionFunCall::initWithDuration(float duration, engine::Ref* c, ActionFun
   return true;
 }
 
-void qvActionFunCall::startWithTarget(engine::Node* target) { ActionInterval::startWithTarget(target); }
-
 void qvActionFunCall::update(float t) {
   if (callee && callback) (callee.get()->*callback)(t);
 }

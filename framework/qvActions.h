@@ -16,7 +16,6 @@ class qvActionFunCall : public engine::ActionInterval {
   static qvActionFunCall* CreateWithDuration(float duration, engine::Ref* callee, ActionFunCallFn callback);
   // The callee is kept alive for as long as the action exists.
   bool initWithDuration(float duration, engine::Ref* callee, ActionFunCallFn callback);
-  void startWithTarget(engine::Node* target) override;
   void update(float t) override;
 
  private:
