@@ -1,5 +1,6 @@
-// A headless engine with empty asset caches and a resource root to write
-// fixture files into.
+// A headless engine with empty asset caches (the headless fixture empties
+// them as it starts and ends) and a resource root to write fixture files
+// into.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,18 +20,9 @@ class AssetsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fx = std::make_unique<engine::testing::HeadlessFixture>();
-    resetCaches();
     fx->runScene();
   }
-  void TearDown() override {
-    resetCaches();
-    fx.reset();
-  }
-  static void resetCaches() {
-    engine::TextureCache::reset();
-    engine::SpriteFrameCache::reset();
-    engine::AnimationCache::reset();
-  }
+  void TearDown() override { fx.reset(); }
   std::string res(const std::string& name) const { return fx->resourceRoot() + name; }
   // A w×h PNG of one colour under the resource root.
   void png(const std::string& name, int w, int h, engine::Rgba c) {

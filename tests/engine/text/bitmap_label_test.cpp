@@ -12,7 +12,6 @@ class LabelTest : public assets_test::AssetsTest {
  protected:
   void SetUp() override {
     AssetsTest::SetUp();
-    BitmapFont::clearCache();
     png("fnt/brim.png", 32, 32, {255, 255, 255, 255});
     formats::BitmapFontDesc f;
     f.face = "brim";
@@ -27,10 +26,6 @@ class LabelTest : public assets_test::AssetsTest {
                {0x5173, 16, 16, 12, 12, 0, 2, 12, 0}};
     f.kernings = {{'A', 'B', -1}};
     ASSERT_TRUE(formats::writeFnt(res("fnt/brim.fnt"), f));
-  }
-  void TearDown() override {
-    BitmapFont::clearCache();
-    AssetsTest::TearDown();
   }
 };
 
