@@ -60,7 +60,6 @@ bool gridCellRect(engine::Texture* texture, int cols, int rows, int index, engin
 engine::Sprite* createGridCellSprite(engine::Texture* texture, int cols, int rows, int index) {
   engine::Rect r;
   if (!gridCellRect(texture, cols, rows, index, r)) return nullptr;
-  if (cols == 1 && rows == 1) return engine::Sprite::createWithTexture(texture);
   return engine::Sprite::createWithTexture(texture, r);
 }
 
