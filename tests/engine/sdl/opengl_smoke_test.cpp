@@ -11,21 +11,7 @@ namespace engine {
 namespace {
 
 using testing_sdl::Image;
-
-DrawCommand quad(Texture* t, const AffineTransform& m, Size s, Rgba color = {}, Blend blend = Blend::normal()) {
-  DrawCommand c;
-  c.texture = t;
-  c.color = color;
-  c.blend = blend;
-  const Vec2 local[4] = {{0, 0}, {s.width, 0}, {0, s.height}, {s.width, s.height}};
-  for (int i = 0; i < 4; ++i) c.pos[i] = m.apply(local[i]);
-  const float tw = t ? static_cast<float>(t->pixelsWide()) : 0, th = t ? static_cast<float>(t->pixelsHigh()) : 0;
-  c.uv[0] = {0, th};
-  c.uv[1] = {tw, th};
-  c.uv[2] = {0, 0};
-  c.uv[3] = {tw, 0};
-  return c;
-}
+using testing_sdl::quad;
 
 class OpenGlSmoke : public ::testing::Test {
  protected:

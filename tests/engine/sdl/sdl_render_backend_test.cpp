@@ -18,29 +18,11 @@ namespace {
 
 using testing_sdl::Image;
 using testing_sdl::over;
+using testing_sdl::quad;
 using testing_sdl::solidTexture;
 
 constexpr int kW = 160, kH = 96;
 constexpr Rgba kBackground{40, 80, 120, 255};
-
-// A quad covering `size` in local space, placed by `world`, showing the
-// whole texture `t` (or filled, without texture).
-DrawCommand quad(Texture* t, const AffineTransform& world, Size size, Rgba color = {},
-                 Blend blend = Blend::normal(), Rect uv = Rect(-1, -1, 0, 0)) {
-  DrawCommand c;
-  c.texture = t;
-  c.color = color;
-  c.blend = blend;
-  const Vec2 local[4] = {{0, 0}, {size.width, 0}, {0, size.height}, {size.width, size.height}};
-  for (int i = 0; i < 4; ++i) c.pos[i] = world.apply(local[i]);
-  if (uv.origin.x < 0) uv = t ? Rect(0, 0, static_cast<float>(t->pixelsWide()), static_cast<float>(t->pixelsHigh()))
-                              : Rect(0, 0, 0, 0);
-  c.uv[0] = {uv.minX(), uv.maxY()};
-  c.uv[1] = {uv.maxX(), uv.maxY()};
-  c.uv[2] = {uv.minX(), uv.minY()};
-  c.uv[3] = {uv.maxX(), uv.minY()};
-  return c;
-}
 
 DrawCommand rect(Texture* t, float x, float y, float w, float h, Rgba color = {}, Blend blend = Blend::normal(),
                  Rect uv = Rect(-1, -1, 0, 0)) {
