@@ -55,23 +55,24 @@ SpriteFrameCache& SpriteFrameCache::instance() {
 
 void SpriteFrameCache::reset() { instance().removeAll(); }
 
+// The list-file overloads name the list by its path; the list reader
+// normalises it and puts the placeholder in for a null texture.
 bool SpriteFrameCache::addList(const std::string& plist) {
   PlistValue root;
   if (!loadPlistFile(normalizeKey(plist), root)) return false;
-  Texture* tex = TextureCache::instance().load(defaultTextureKey(plist, root));
-  return addList(root, tex, normalizeKey(plist));
+  return addList(root, TextureCache::instance().load(defaultTextureKey(plist, root)), plist);
 }
 
 bool SpriteFrameCache::addList(const std::string& plist, const std::string& textureFile) {
   PlistValue root;
   if (!loadPlistFile(normalizeKey(plist), root)) return false;
-  return addList(root, TextureCache::instance().load(textureFile), normalizeKey(plist));
+  return addList(root, TextureCache::instance().load(textureFile), plist);
 }
 
 bool SpriteFrameCache::addList(const std::string& plist, Texture* texture) {
   PlistValue root;
   if (!loadPlistFile(normalizeKey(plist), root)) return false;
-  return addList(root, texture ? texture : TextureCache::instance().placeholder(), normalizeKey(plist));
+  return addList(root, texture, plist);
 }
 
 bool SpriteFrameCache::addList(const PlistValue& root, Texture* texture, const std::string& listNameIn) {
@@ -82,7 +83,7 @@ bool SpriteFrameCache::addList(const PlistValue& root, Texture* texture, const s
     log("SpriteFrameCache: \"%s\" has no frames dictionary", listName.c_str());
     return false;
   }
-  if (lists_.count(listName)) removeList(listName);
+  removeList(listName);  // adding a list again refreshes its frames
   std::vector<std::string>& names = lists_[listName];
   for (const auto& [name, f] : frames->entries()) {
     if (!f.isDict()) {
