@@ -56,6 +56,17 @@ std::string escape(const std::string& s) {
       case '"':
         out += "&quot;";
         break;
+      // As references, so that the reader's line-end and attribute
+      // normalisation leaves them as they were.
+      case '\t':
+        out += "&#9;";
+        break;
+      case '\n':
+        out += "&#10;";
+        break;
+      case '\r':
+        out += "&#13;";
+        break;
       default:
         out += c;
     }
@@ -195,6 +206,59 @@ double SettingsStore::getDouble(const std::string& key, double def) const {
 
 float SettingsStore::getFloat(const std::string& key, float def) const {
   return leadingNumber(text(key), def, [](const char* s, char** end) { return std::strtof(s, end); });
+}
+
+std::string SettingsStore::getString(const std::string& key, const std::string& def) const {
+  const std::string* t = text(key);
+  return t ? *t : def;
+}
+
+bool SettingsStore::isStorableText(const std::string& v) {
+  const auto* p = reinterpret_cast<const unsigned char*>(v.data());
+  const auto* end = p + v.size();
+  while (p < end) {
+    const unsigned char c = *p;
+    if (c < 0x80) {
+      if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
+      ++p;
+      continue;
+    }
+    int n = 0;
+    char32_t cp = 0;
+    if ((c & 0xE0) == 0xC0) {
+      n = 1;
+      cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+      n = 2;
+      cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+      n = 3;
+      cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (end - p <= n) return false;
+    for (int i = 1; i <= n; ++i) {
+      if ((p[i] & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (p[i] & 0x3F);
+    }
+    static constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < kLeast[n] || cp > 0x10FFFF) return false;           // overlong or out of range
+    if (cp >= 0xD800 && cp <= 0xDFFF) return false;              // surrogates
+    if (cp == 0xFFFE || cp == 0xFFFF) return false;              // not XML characters
+    p += n + 1;
+  }
+  return true;
+}
+
+bool SettingsStore::setString(const std::string& key, const std::string& v) {
+  if (!isStorableText(v)) {
+    log("SettingsStore: the text for \"%s\" is not UTF-8 the file can hold (%zu bytes); kept the old value",
+        key.c_str(), v.size());
+    return false;
+  }
+  values_[key] = Value{"string", v};
+  return true;
 }
 
 void SettingsStore::setInt(const std::string& key, int v) { values_[key] = Value{"int", std::to_string(v)}; }

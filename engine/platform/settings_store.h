@@ -10,7 +10,13 @@
 //
 // A get of another type parses the stored text: bool takes "true"/"1" and
 // "false"/"0"; int takes the leading decimal number; float/double the
-// leading number; anything else gives the caller's default.
+// leading number; anything else gives the caller's default. getString gives
+// the stored text of any type as it is.
+//
+// Texts (type "string") are kept exactly, line breaks and tabs included. A
+// text that XML cannot hold (not UTF-8, or with a control character other
+// than tab, line feed and carriage return) is refused with a log line, so
+// that one bad value can never make the whole file unreadable.
 #pragma once
 
 #include <map>
@@ -35,11 +41,16 @@ class SettingsStore {
   bool getBool(const std::string& key, bool def = false) const;
   float getFloat(const std::string& key, float def = 0.f) const;
   double getDouble(const std::string& key, double def = 0.0) const;
+  std::string getString(const std::string& key, const std::string& def = std::string()) const;
 
   void setInt(const std::string& key, int v);
   void setBool(const std::string& key, bool v);
   void setFloat(const std::string& key, float v);
   void setDouble(const std::string& key, double v);
+  // False (logged, the old value kept) for a text the file cannot hold.
+  bool setString(const std::string& key, const std::string& v);
+  // Whether a text can be stored: UTF-8 that XML 1.0 allows.
+  static bool isStorableText(const std::string& v);
 
   bool hasKey(const std::string& key) const { return values_.count(key) != 0; }
   // Writes every value; false (logged) when the file cannot be written,

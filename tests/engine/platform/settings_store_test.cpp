@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/base/log.h"
 #include "engine/platform/file_utils.h"
@@ -142,6 +144,49 @@ TEST_F(SettingsStoreTest, ReadingAnotherTypeParsesTheText) {
     EXPECT_EQ(s.getBool(c.key, true), c.asBool);
     EXPECT_EQ(s.getFloat(c.key, -1), c.asFloat);
   }
+}
+
+TEST_F(SettingsStoreTest, TextsSurviveExactlyAndOtherTypesReadAsText) {
+  const std::vector<std::pair<std::string, std::string>> texts = {
+      {"endpoint", "127.0.0.1:8080"},
+      {"empty", ""},
+      {"markup", "<a href=\"x\">&amp;</a>"},
+      {"lines", "one\r\ntwo\rthree\n\tfour "},
+      {"cjk", "\xe9\x9b\xb7\xe9\x9c\x86 \xf0\x9f\x8e\xae"},
+  };
+  {
+    SettingsStore s(path);
+    for (const auto& [key, text] : texts) EXPECT_TRUE(s.setString(key, text)) << key;
+    s.setInt("gold", 7);
+    ASSERT_TRUE(s.flush());
+  }
+  const std::string file = slurp(path);
+  EXPECT_NE(file.find("<entry key=\"endpoint\" type=\"string\">127.0.0.1:8080</entry>"), std::string::npos);
+  EXPECT_NE(file.find("<entry key=\"gold\" type=\"int\">7</entry>"), std::string::npos);
+  SettingsStore s(path);
+  for (const auto& [key, text] : texts) EXPECT_EQ(s.getString(key, "def"), text) << key;
+  EXPECT_EQ(s.getString("gold", "def"), "7");
+  EXPECT_EQ(s.getString("absent", "def"), "def");
+  EXPECT_EQ(s.getInt("endpoint", 5), 127);
+}
+
+TEST_F(SettingsStoreTest, TextTheFileCannotHoldIsRefusedAndTheFileStaysReadable) {
+  const std::vector<std::string> bad = {
+      std::string("a\0b", 3), "bell\x07", "\xff", "\xc3",         // NUL, control, bad and cut UTF-8
+      "\xc0\xaf", "\xed\xa0\x80", "\xef\xbf\xbe", "\xf4\x90\x80\x80",  // overlong, surrogate, FFFE, past 10FFFF
+  };
+  SettingsStore s(path);
+  ASSERT_TRUE(s.setString("name", "kept"));
+  for (const auto& text : bad) {
+    SCOPED_TRACE(::testing::PrintToString(text));
+    fx.log().clear();
+    EXPECT_FALSE(s.setString("name", text));
+    EXPECT_TRUE(fx.log().contains("SettingsStore"));
+    EXPECT_EQ(s.getString("name"), "kept");
+  }
+  ASSERT_TRUE(s.flush());
+  EXPECT_EQ(SettingsStore(path).getString("name"), "kept");
+  EXPECT_FALSE(fs::exists(path + ".corrupt"));
 }
 
 TEST_F(SettingsStoreTest, FailedFlushLeavesTheOldFile) {
