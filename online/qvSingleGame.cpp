@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "engine/base/log.h"
+#include "engine/text/truetype_label.h"
+#include "framework/qvNode.h"
 #include "online/GSConnection.h"
 #include "online/OnlineSettings.h"
 #include "online/qsgMessages.h"
@@ -137,6 +139,16 @@ std::vector<std::string> qvSingleGame::debugLines() {
   std::snprintf(line, sizeof line, "channelId: %i", onlineDeviceInfo().channel);
   lines.emplace_back(line);
   return lines;
+}
+
+engine::Node* qvSingleGame::debugNode() {
+  const std::vector<std::string> lines = debugLines();
+  engine::TrueTypeLabel* labels[3];
+  for (size_t i = 0; i < 3; ++i) {
+    labels[i] = engine::TrueTypeLabel::create(lines[i], "", 18);
+    labels[i]->setColor(engine::Rgb::white());
+  }
+  return qvNode::CreateSplicedNode(2, 4, labels[0], labels[1], labels[2], nullptr);
 }
 
 }  // namespace quvora

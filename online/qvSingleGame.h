@@ -14,6 +14,10 @@
 
 #include "online/ByteBuffer.h"
 
+namespace engine {
+class Node;
+}
+
 namespace quvora {
 
 // The key-value configuration that the login reply fills.
@@ -60,6 +64,10 @@ class qvSingleGame {
   // The lines of the debug display: "serviceId: %i", "userId: %lli",
   // "channelId: %i". For debug builds only: it shows the user id.
   static std::vector<std::string> debugLines();
+  // Those lines as white labels of the default font at size 18, stacked in
+  // a centred column 4 points apart (autoreleased). Nothing in the game
+  // shows it; keep it out of release screens.
+  static engine::Node* debugNode();
 
   // Applies a successful login reply (the login reply body calls it).
   static void applyLogin(int64_t userId, qsgConfig::Properties properties);
