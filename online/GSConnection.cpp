@@ -1,6 +1,5 @@
 #include "online/GSConnection.h"
 
-#include <chrono>
 #include <cstdlib>
 
 #include "engine/base/log.h"
@@ -29,11 +28,6 @@ const char* describe(int result) {
   }
 }
 }  // namespace
-
-int64_t currentTimeMillis() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
 
 GSConnection* GSConnection::sharedInstance() {
   if (!g_connection) g_connection = new GSConnection();

@@ -13,13 +13,11 @@
 #include <functional>
 
 #include "engine/base/ref.h"
+#include "framework/qvDevice.h"  // currentTimeMillis
 #include "online/GSProtocol.h"
 #include "online/HttpRequest.h"
 
 namespace quvora {
-
-// Wall-clock milliseconds.
-int64_t currentTimeMillis();
 
 class GSConnection : public engine::Ref {
  public:

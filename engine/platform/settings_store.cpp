@@ -243,9 +243,9 @@ bool SettingsStore::isStorableText(const std::string& v) {
       cp = (cp << 6) | (p[i] & 0x3F);
     }
     static constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kLeast[n] || cp > 0x10FFFF) return false;           // overlong or out of range
-    if (cp >= 0xD800 && cp <= 0xDFFF) return false;              // surrogates
-    if (cp == 0xFFFE || cp == 0xFFFF) return false;              // not XML characters
+    if (cp < kLeast[n] || cp > 0x10FFFF) return false;  // overlong or out of range
+    if (cp >= 0xD800 && cp <= 0xDFFF) return false;     // surrogates
+    if (cp == 0xFFFE || cp == 0xFFFF) return false;     // not XML characters
     p += n + 1;
   }
   return true;

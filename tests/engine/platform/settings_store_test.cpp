@@ -171,10 +171,11 @@ TEST_F(SettingsStoreTest, TextsSurviveExactlyAndOtherTypesReadAsText) {
 }
 
 TEST_F(SettingsStoreTest, TextTheFileCannotHoldIsRefusedAndTheFileStaysReadable) {
+  // NUL, a control character, bad and cut UTF-8, overlong, a surrogate,
+  // U+FFFE, past U+10FFFF.
   const std::vector<std::string> bad = {
-      std::string("a\0b", 3), "bell\x07", "\xff", "\xc3",         // NUL, control, bad and cut UTF-8
-      "\xc0\xaf", "\xed\xa0\x80", "\xef\xbf\xbe", "\xf4\x90\x80\x80",  // overlong, surrogate, FFFE, past 10FFFF
-  };
+      std::string("a\0b", 3), "bell\x07",        "\xff", "\xc3", "\xc0\xaf", "\xed\xa0\x80",
+      "\xef\xbf\xbe",         "\xf4\x90\x80\x80"};
   SettingsStore s(path);
   ASSERT_TRUE(s.setString("name", "kept"));
   for (const auto& text : bad) {
