@@ -102,7 +102,7 @@ void Director::applyPendingScene() {
   if (!next_) return;
   RefPtr<Scene> incoming = std::move(next_);
   RefPtr<Scene> old = running_;
-  if (old && old != incoming) {
+  if (old && old != incoming && !incoming->takesOverOutgoingScene()) {
     if (old->isRunning()) old->onExit();
     if (sendCleanupToOld_) old->cleanup();
   }
