@@ -80,14 +80,10 @@ ProgressTo* ProgressTo::create(float duration, float percent) {
 }
 
 void ProgressTo::startWithTarget(Node* target) {
-  ActionInterval::startWithTarget(target);
+  ProgressFromTo::startWithTarget(target);
   auto* timer = dynamic_cast<ProgressTimer*>(target);
   if (!timer && target) log("progress-to: the target is no progress timer; nothing moves");
   from_ = timer ? timer->getPercentage() : 0;
-}
-
-void ProgressTo::update(float t) {
-  if (auto* timer = dynamic_cast<ProgressTimer*>(target_)) timer->setPercentage(from_ + (to_ - from_) * t);
 }
 
 ProgressFromTo* ProgressFromTo::create(float duration, float fromPercent, float toPercent) {

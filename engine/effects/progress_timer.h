@@ -31,17 +31,6 @@ class ProgressTimer : public Node {
   float percentage_ = 0;
 };
 
-// Drives a progress timer's percentage from its current value.
-class ProgressTo : public ActionInterval {
- public:
-  static ProgressTo* create(float duration, float percent);
-  void startWithTarget(Node* target) override;
-  void update(float t) override;
-
- private:
-  float from_ = 0, to_ = 0;
-};
-
 // Drives a progress timer's percentage from one value to another.
 class ProgressFromTo : public ActionInterval {
  public:
@@ -49,8 +38,16 @@ class ProgressFromTo : public ActionInterval {
   void update(float t) override;
   Action* reverse() const override { return create(duration_, to_, from_); }
 
- private:
+ protected:
   float from_ = 0, to_ = 0;
+};
+
+// The same from the timer's percentage when the action starts.
+class ProgressTo : public ProgressFromTo {
+ public:
+  static ProgressTo* create(float duration, float percent);
+  void startWithTarget(Node* target) override;
+  Action* reverse() const override { return nullptr; }
 };
 
 }  // namespace engine
