@@ -1,0 +1,220 @@
+// The node that owns the whole state of one battle and advances it once per
+// frame. The battle layer creates it with new after the map is loaded, hands
+// it the map's entrance list (setEntryArray) and adds it at z 1; everything
+// else reaches it through Game::gameLayer.
+//
+// The frame update runs its steps in a fixed order (see update()). The rules
+// it calls (waves, monsters, combat, props, spells, HUD, vegetables, talk,
+// tutorial, end of battle) are members of this class, each defined beside the
+// rules it belongs to.
+#pragma once
+
+#include <cstdint>
+
+#include "battle/EnInfo.h"
+#include "battle/Enemy.h"
+#include "battle/GameMap.h"
+#include "battle/Prop.h"
+#include "battle/RetainedArray.h"
+#include "engine/base/geometry.h"
+#include "engine/scene/node.h"
+
+namespace engine {
+class Sprite;
+class SpriteBatch;
+}  // namespace engine
+
+class GameLogic : public engine::Node {
+ public:
+  // The entries of the running wave or round, in spawn order.
+  class Wave : public engine::Ref {
+   public:
+    Wave();
+    ~Wave() override;
+    RetainedArray<EnInfo>* entries = nullptr;  // retained
+  };
+
+  // Tags of GameLogic's own children.
+  static constexpr int kTagPlotBadge = 750;  // 750..752
+  static constexpr int kTagCountdownDim = 6666;
+  static constexpr int kTagPropBarMenu = 11000;
+  static constexpr int kTagCountdown = 13000;
+
+  GameLogic();
+  ~GameLogic() override;
+
+  bool init() override;
+  void update(float dt) override;
+  // Empties enemyArray and the wave's entries (each only when not empty).
+  void deleteArrayOfObject();
+  // Retains the map's entrance list (released, and emptied, with the node).
+  void setEntryArray(RetainedArray<Entry>* entries);
+
+  // --- Waves and spawning ---------------------------------------------------
+  void initStoryMonster();
+  void initLessMonster();
+  void randCreateEntry(float scale);
+  void waveMonsterback();
+  // The level-1 wave-3 demonstration (banner and props).
+  void showWaveDemonstration();
+
+  // --- Monsters -------------------------------------------------------------
+  void setEnemyPath();
+  void enemyMove(float dt);
+
+  // --- End of battle --------------------------------------------------------
+  void removeEnemy();
+  void isEndGame();
+  void storyModelSucc();
+  void storyModelFail();
+
+  // --- Prop bar --------------------------------------------------------------
+  void drawProp();
+  void useProp(int kind);
+  void purchaseProp();
+
+  // --- Ground props ----------------------------------------------------------
+  void drawBarrier();
+  void removeProp();
+
+  // --- Spells ----------------------------------------------------------------
+  void drawWOfH(float dt);
+  void rainOfFireAnimate(char* unused);
+  void hailAnimate(char* unused);
+  void hailEffect(float dt);
+
+  // --- Tutorial --------------------------------------------------------------
+  // The roadblock lesson that starts with wave 2 of story level 1.
+  void guideRoadblockStep();
+  // The rage lesson, looked at each frame of wave 1 of story level 1 once the
+  // gauge has reached 1.2.
+  void guideRageStep();
+
+  // --- Combat ----------------------------------------------------------------
+  void weaponAnimate(float dt);
+  void drawEnemyBlood(float dt);
+  void weaponEffect(float dt);
+
+  // --- Weapons ---------------------------------------------------------------
+  void purchaseWeapon();
+  void tryWeapon(float dt);
+
+  // --- HUD -------------------------------------------------------------------
+  void drawLAndRFrame();
+  void drawTopFrame();
+  void drawMenuAndPause();
+  void drawForceSys();
+  void drawFireSys(float dt);
+  void drawPropDigtal();
+  void drawTopFrameInfo();
+  // The prop bar's menu (child 11000) touch on / off.
+  void enableMenu();
+  void disEnableMenu();
+
+  // --- Vegetables and plots --------------------------------------------------
+  void drawVegetableAnimate();
+  void vegetableAnimate();
+  void drawVetableDifferent();
+  void decide_ve();
+  void drawVeFigure();
+  void deleteVegetable();
+  void drawVeIcon();
+
+  // --- Talk bubbles ----------------------------------------------------------
+  void showTalk(float dt);
+
+  // --- Fields, in the order the battle's rules know them --------------------
+  engine::SpriteBatch* propBatch = nullptr;
+  engine::SpriteBatch* forceFireBatch = nullptr;  // not made on a low-spec device
+  engine::SpriteBatch* flameBatch = nullptr;
+  engine::SpriteBatch* flame2Batch = nullptr;
+  engine::SpriteBatch* weaponBatch = nullptr;
+  engine::Sprite* weaponIcon = nullptr;
+  engine::Sprite* mallButton = nullptr;
+  engine::Sprite* menuButton = nullptr;
+  engine::Sprite* pauseButton = nullptr;
+  engine::Sprite* rageBar = nullptr;  // made when the countdown ends
+  engine::Sprite* barrierUp = nullptr;
+  engine::Sprite* barrierDown = nullptr;
+  engine::Sprite* descPanel = nullptr;
+  engine::Size rageBarSize;
+  Wave* wave = nullptr;  // owned
+  Prop* currentProp = nullptr;
+  RetainedArray<Entry>* entryArray = nullptr;  // retained
+  RetainedArray<Enemy>* enemyArray = nullptr;  // retained
+  bool countdownRunning = true;
+  bool pathsDirty = false;
+  bool hailRunning = false;
+  bool lightningRunning = false;
+  bool isStopped = false;
+  bool savedStopped = false;
+  bool spawnEnabled = false;
+  bool rainDamageDone = false;
+  float fullPlotIdleTimer = 0;
+  float halfPlotIdleTimer = 0;
+  float countdownTimer = 0;
+  float spawnTimer = 0;
+  float swingTimer = 0;
+  int countdownStep = 0;
+  int plotCounts[3] = {2, 2, 2};
+  int plotKeptCounts[3] = {2, 2, 2};
+  engine::Vec2 plotPoints[3];
+  engine::Vec2 plotBadgePoint;
+  int areaHitCount = 0;
+  int areaHitMax = 0;
+  int selectedProp = -1;
+  int spawnIndex = 0;
+  int entrySpawned = 0;
+  int vegetablesLeft = 6;
+  int waveSpawned = 0;
+  int swingFrame = 0;
+  int endlessEntranceCount = 0;
+  int endlessEntrances[4] = {};
+  engine::Sprite* fullRageSprite = nullptr;
+  int fullRageFrame = 0;
+  float fullRageTimer = 0;
+  engine::Size forceFireSize;
+  int areaHitList[12] = {};
+  int flameFrames[4] = {};
+  float flameTimers[4] = {};
+  float rageGauge = 0;
+  float rageMax = 12.0f;
+  float waveState = 0;  // 0 start the next wave, 1 lost, 10 a wave is running
+  float rageThresholds[6] = {0.2f, 1, 2, 4, 4, 4};
+  engine::Vec2 propButtonPoints[8];
+  RetainedArray<Prop>* propArray = nullptr;  // retained
+  int plotOrder[3] = {0, 1, 2};
+  int plotsLeft = 3;
+  int rageLevel = 0;
+  int spawnDueIndex = 0;
+  bool hailFreezeDone = false;
+  float rainFrameTimer = 0;
+  float hailFrameTimer = 0;
+  float spellElapsed = 0;  // one counter serves hail and rain of fire
+  bool rainRunning = false;
+  float monsterTalkTimer = 0;
+  float monsterTalkInterval = 0;
+  int monsterTalkCount = 0;
+  int monsterTalkMax = 0;
+  float vegetableTalkTimer = 0;
+  float vegetableTalkInterval = 0;
+  int vegetableTalkCount = 0;
+  int vegetableTalkMax = 0;
+  float vegetableTalkAge = 0;
+  float trialTimer = 0;
+  bool trialShown = false;
+
+  // A test's or a tool's view of the frame: each rule the update calls reports
+  // its name here before it runs (null: nobody listens).
+  using StepObserver = void (*)(const char* step, void* context);
+  static void setStepObserver(StepObserver observer, void* context);
+
+ private:
+  static void noteStep(const char* step);
+  void updateCountdown(float dt);
+  void finishCountdown();
+  void startWave();
+  void loseBattle();
+  void updateSpawning(float dt);
+  void updateFallingSpells(float dt);
+};

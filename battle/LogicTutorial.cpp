@@ -1,0 +1,6 @@
+// The story tutorial's steps taken by the frame update.
+// Not played yet: each rule only reports itself to the step observer.
+#include "battle/GameLogic.h"
+
+void GameLogic::guideRoadblockStep() { noteStep("guideRoadblockStep"); }
+void GameLogic::guideRageStep() { noteStep("guideRageStep"); }

@@ -1,0 +1,3 @@
+#include "state/TipLayerProp.h"
+
+TipLayerProp* TipLayerProp::create() { return engine::createWithInit(new TipLayerProp()); }
