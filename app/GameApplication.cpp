@@ -1,6 +1,7 @@
 #include "app/GameApplication.h"
 
 #include "app/BattleLink.h"
+#include "app/BattleWiring.h"
 #include "app/OnlineWiring.h"
 #include "engine/director/director.h"
 #include "engine/platform/audio_engine.h"
@@ -23,6 +24,7 @@ bool GameApplication::onLaunched() {
   // The online services get their settings, device strings and shutdown
   // purge before any screen can use them.
   quvora::app::installOnlineWiring();
+  quvora::app::installBattleWiring();
   Game::setFirstScreenFactory([]() -> quvora::qvScene* { return LogoScene::create(); });
   Game* g = new Game();
   g->open();

@@ -7,6 +7,9 @@
 #include "app/BattleLink.h"
 #include "app/GameApplication.h"
 #include "app/entry.h"
+#include "battle/GameLogic.h"
+#include "battle_scene/GameLayer.h"
+#include "battle_scene/GameScene.h"
 #include "engine/director/director.h"
 #include "engine/platform/audio_engine.h"
 #include "engine/platform/host_bridge.h"
@@ -179,3 +182,27 @@ TEST_F(AppTest, BackgroundActsOnlyOnARunningUncoveredBattle) {
 }
 
 }  // namespace
+
+// The installed link reaches the real battle: a background during a running
+// battle stops GameLogic, keeps its earlier stop state and asks for the pause.
+TEST_F(AppTest, BackgroundStopsTheRealBattle) {
+  quvora::app::onRendererInit(800, 480);
+  director().stepFrame(0);
+  GameScene* screen = GameScene::create();
+  game->relpaceScene(game->currentScene, screen);
+  GameLayer* layer = GameLayer::create();
+  screen->addChild(layer);
+  auto* logic = new GameLogic();
+  layer->gameLogic = logic;
+  layer->addChild(logic, 1);
+  logic->release();
+  layer->setTouchEnabled(true);
+  logic->isStopped = true;  // the in-place pause toggle was on
+
+  quvora::app::onPause();
+  EXPECT_TRUE(logic->isStopped);
+  EXPECT_TRUE(logic->savedStopped);
+  EXPECT_EQ(game->battleStatus, 3);
+  EXPECT_FALSE(layer->isTouchEnabled());
+  quvora::app::onResume();
+}
