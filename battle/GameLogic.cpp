@@ -362,28 +362,25 @@ void GameLogic::updateSpawning(float dt) {
 
 void GameLogic::updateFallingSpells(float dt) {
   const float fallTime = Global::instance()->lowSpecDevice ? 1.0f : 2.0f;
-  if (rainRunning) {
-    rainFrameTimer += dt;
+  // Rain of fire, then hail; both run on the one spellElapsed, so it gains
+  // twice a frame while both fall, and the first to end restarts it.
+  struct Spell {
+    bool& running;
+    float& frameTimer;
+    void (GameLogic::*launch)(char*);
+  } spells[] = {{rainRunning, rainFrameTimer, &GameLogic::rainOfFireAnimate},
+                {hailRunning, hailFrameTimer, &GameLogic::hailAnimate}};
+  for (Spell& spell : spells) {
+    if (!spell.running) continue;
+    spell.frameTimer += dt;
     spellElapsed += dt;
     if (spellElapsed >= fallTime) {
-      rainRunning = false;
-      rainFrameTimer = 0;
+      spell.running = false;
+      spell.frameTimer = 0;
       spellElapsed = 0;
-    } else if (rainFrameTimer >= 0.06f) {
-      rainFrameTimer -= 0.06f;
-      rainOfFireAnimate(nullptr);
-    }
-  }
-  if (hailRunning) {
-    hailFrameTimer += dt;
-    spellElapsed += dt;
-    if (spellElapsed >= fallTime) {
-      hailRunning = false;
-      hailFrameTimer = 0;
-      spellElapsed = 0;
-    } else if (hailFrameTimer >= 0.06f) {
-      hailFrameTimer -= 0.06f;
-      hailAnimate(nullptr);
+    } else if (spell.frameTimer >= 0.06f) {
+      spell.frameTimer -= 0.06f;
+      (this->*spell.launch)(nullptr);
     }
   }
 }
