@@ -1,3 +1,136 @@
 #include "state/TipLayerProp.h"
 
+#include <cstdlib>
+#include <string>
+
+#include "battle/GameLogic.h"
+#include "battle/Weapon.h"
+#include "battle_scene/GameLayer.h"
+#include "engine/assets/texture_cache.h"
+#include "engine/base/log.h"
+#include "engine/platform/audio_engine.h"
+#include "engine/platform/settings_store.h"
+#include "engine/scene/layer.h"
+#include "engine/scene/sprite.h"
+#include "engine/text/bitmap_label.h"
+#include "framework/Game.h"
+#include "framework/qvDevice.h"
+#include "framework/qvMenu.h"
+#include "state/Global.h"
+#include "state/TipLayerSingle.h"
+#include "widgets/SheetHelpers.h"
+
+using engine::Vec2;
+
+namespace {
+
+constexpr const char* kFont = "fnt/unlockprop.fnt";
+
+engine::Texture* image(const char* name) {
+  return engine::TextureCache::instance().load(quvora::qvDevice::getDevice()->modifyResPathByView(name));
+}
+
+}  // namespace
+
+const int TipLayerProp::propIconIndex[kPropCount] = {3, 7, 2, 6, 1, 5, 0, 4};
+const char* const TipLayerProp::propName[kPropCount] = {"路障", "火雨", "炸弹", "雷电",
+                                                        "地刺", "冰雹", "陷阱", "怒气药水"};
+
 TipLayerProp* TipLayerProp::create() { return engine::createWithInit(new TipLayerProp()); }
+
+int TipLayerProp::propIndex() {
+  if (!game) return -1;
+  return game->level == 1 && game->waveNumber == 1 ? 0 : game->level;
+}
+
+int TipLayerProp::weaponUnlockedAt(int level) {
+  for (int w = 1; w <= 10; ++w)
+    if (weaponUnlockLevelTable[w] == level) return w;
+  return 0;
+}
+
+bool TipLayerProp::init() {
+  if (!quvora::qvLayer::init()) return false;
+  const engine::Size win = Global::instance()->winSize;
+
+  engine::Node* content = engine::Node::create();
+  addChild(content, 3);
+  TipLayerSingle::addUnlockWindow(content, "tipWindow_top_prop.png");
+
+  quvora::qvMenu* menu = quvora::qvMenu::create(-128);
+  content->addChild(menu, 0, TipLayerSingle::kTagMenu);
+  if (engine::TwoImageMenuItem* ok =
+          createColumnMenuItem(this, &TipLayerProp::menuCallback, TipLayerSingle::kOk, image("sureOrcancel.png"), 2, 0)) {
+    ok->setPosition(Vec2(400, 95));
+    menu->addChild(ok);
+  }
+
+  engine::BitmapLabel* title = engine::BitmapLabel::create(quvora::utilStringFormat(2048, 1, "%s", "恭喜您已经解锁了"), kFont);
+  title->setPosition(Vec2(400, win.height / 2 - 75));
+  content->addChild(title);
+
+  // Index 8 and beyond lie past the tables: the box shows the title only.
+  const int index = propIndex();
+  if (index >= 0 && index <= 7) {
+    engine::Sprite* picture = spriteOrPlaceholder(createGridCellSprite(image("prop.png"), 3, 3, propIconIndex[index]));
+    picture->setScale(0.865f);
+    picture->setPosition(Vec2(400, 255));
+    content->addChild(picture, 2);
+    engine::BitmapLabel* name =
+        engine::BitmapLabel::create(quvora::utilStringFormat(2048, 1, "%s", propName[index]), kFont);
+    name->setPosition(Vec2(400, win.height / 2 - 110));
+    content->addChild(name);
+  }
+  return true;
+}
+
+void TipLayerProp::menuCallback(engine::Ref*) {
+  engine::AudioEngine::instance().playEffect("tone/btn.mp3");
+  // The menu item keeps the box alive until this callback returns.
+  removeAllChildren(true);
+  removeFromParent(true);
+
+  if (!game) return;
+  GameLayer* layer = game->gameLayer;
+  if (layer) {
+    if (GameLogic* logic = layer->gameLogic) {
+      logic->enableMenu();
+      layer->setTouchEnabled(true);
+      logic->resumeNode();
+    } else {
+      layer->setTouchEnabled(true);
+    }
+  } else {
+    engine::log("prop tip: no battle layer to resume");
+  }
+
+  // The first-wave tip of level 1 just returns to the battle.
+  if (game->waveNumber == 1) return;
+
+  const int w = weaponUnlockedAt(game->level);
+  if (w == 0) {
+    TipLayerSingle::lockWeaponOperate();
+    return;
+  }
+  engine::SettingsStore& store = engine::SettingsStore::instance();
+  const std::string key = quvora::utilStringFormat(2048, 1, "tollTip%d", w - 1);
+  game->tollTip[w - 1] = store.getBool(key, false);
+  if (game->tollTip[w - 1] || !layer) {
+    TipLayerSingle::lockWeaponOperate();
+    return;
+  }
+
+  engine::ColorLayer* dim = engine::ColorLayer::create(Global::instance()->maskColor);
+  dim->setAnchorPoint(Vec2(0, 0));
+  dim->setPosition(Vec2(0, 0));
+  layer->addChild(dim, 1, TipLayerSingle::kTagBattleDim);
+
+  game->tollTip[w - 1] = true;
+  store.setBool(key, true);
+  store.flush();
+
+  char* name = Weapon::getName(w);
+  const std::string joined = std::string("恭喜您已经解锁了\n新武器：") + (name ? name : "");
+  std::free(name);
+  TipLayerSingle::show(layer, 1, 7, quvora::utilStringFormat(2048, 1, "%s", joined.c_str()), w);
+}

@@ -1,0 +1,26 @@
+// The mall's prop page. Its constructor registers it in Game::propPage.
+// Its menu (child tag 100) and its carousel are the only parts that take
+// touches; a message box over the page switches both off and puts a dim
+// layer (child tag 1000) on the page.
+#pragma once
+
+#include "framework/qvLayer.h"
+
+class ScrollView;
+
+class PropPage : public quvora::qvLayer {
+ public:
+  static constexpr int kTagMenu = 100;
+  static constexpr int kTagDim = 1000;
+
+  PropPage();
+  ~PropPage() override;
+  static PropPage* create();
+  bool init() override;
+
+  // The menu's touch on and off.
+  void enableMenu();
+  void disEnableMenu();
+
+  ScrollView* scrollView = nullptr;  // child
+};

@@ -1,0 +1,158 @@
+// Shared set-up of the message-box tests: a headless engine on the generated
+// resource tree when there is one, the Game stage with a plain root scene,
+// a fresh Global, and on request a battle screen (GameScene > GameLayer >
+// GameLogic with a prop-bar menu) as the current screen.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/GameLogic.h"
+#include "battle_scene/GameLayer.h"
+#include "battle_scene/GameScene.h"
+#include "engine/menu/menu.h"
+#include "engine/platform/file_utils.h"
+#include "engine/platform/settings_store.h"
+#include "engine/testing/headless_fixture.h"
+#include "engine/text/bitmap_label.h"
+#include "framework/Game.h"
+#include "framework/qvDevice.h"
+#include "state/Global.h"
+#include "state/TipLayerSingle.h"
+
+namespace tiptest {
+
+// "<build>/res/" when the generated tree is there, else "".
+inline std::string resourceTree() {
+  const char* root = std::getenv("QV_TEST_ROOT");
+  if (!root) return "";
+  const std::string res = std::string(root) + "/res/";
+  return std::ifstream(res + "v3/tipWindow.png") ? res : "";
+}
+
+// Every node below `node` (itself included) for which `keep` holds.
+inline void collect(engine::Node* node, const std::function<bool(engine::Node*)>& keep,
+                    std::vector<engine::Node*>& out) {
+  if (keep(node)) out.push_back(node);
+  for (const auto& c : node->getChildren()) collect(c.get(), keep, out);
+}
+
+template <class T>
+std::vector<T*> all(engine::Node* node) {
+  std::vector<engine::Node*> found;
+  collect(node, [](engine::Node* n) { return dynamic_cast<T*>(n) != nullptr; }, found);
+  std::vector<T*> out;
+  for (engine::Node* n : found) out.push_back(static_cast<T*>(n));
+  return out;
+}
+
+inline std::vector<std::string> labelTexts(engine::Node* node) {
+  std::vector<std::string> out;
+  for (auto* l : all<engine::BitmapLabel>(node)) out.push_back(l->getString());
+  return out;
+}
+
+class TipTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fx = std::make_unique<engine::testing::HeadlessFixture>();
+    tree = resourceTree();
+    if (!tree.empty()) engine::FileUtils::instance().setResourceRoot(tree);
+    quvora::qvDevice::getDevice()->setViewSizeType(3, 0);
+    Singleton<Global>::destroyInstance();
+    global = Global::instance();
+    stage = engine::RefPtr<Game>::adopt(new Game());
+    root = fx->runScene();
+    GameLogic::setStepObserver(&TipTest::noteStep, this);
+  }
+
+  void TearDown() override {
+    GameLogic::setStepObserver(nullptr, nullptr);
+    battle = nullptr;
+    root->removeAllChildren(true);
+    fx->step();
+    stage = nullptr;
+    fx.reset();
+    Singleton<Global>::destroyInstance();
+    quvora::qvDevice::purgeDevice();
+  }
+
+  // Back to a plain root scene and a fresh Game record.
+  void restart() {
+    battle = nullptr;
+    layer = nullptr;
+    logic = nullptr;
+    propBar = nullptr;
+    root->removeAllChildren(true);
+    fx->step();
+    stage = nullptr;
+    stage = engine::RefPtr<Game>::adopt(new Game());
+    steps.clear();
+    fx->audio().clearCalls();
+    fx->log().clear();
+  }
+
+  // A running battle as the current screen: input on, not stopped.
+  void startBattle(int level = 5) {
+    game->level = level;
+    battle = GameScene::create();
+    root->addChild(battle.get());
+    stage->currentScene = battle.get();
+    layer = GameLayer::create();
+    battle->addChild(layer, 0);
+    logic = new GameLogic();
+    layer->addChild(logic, 1);
+    logic->release();
+    layer->gameLogic = logic;
+    propBar = engine::Menu::create();
+    logic->addChild(propBar, 3, GameLogic::kTagPropBarMenu);
+    logic->enableMenu();
+    layer->setTouchEnabled(true);
+  }
+
+  // The items of a box's button menu (tag 10), in drawing order.
+  static std::vector<engine::MenuItem*> buttons(engine::Node* box) {
+    return all<engine::MenuItem>(box);
+  }
+  static engine::MenuItem* button(engine::Node* box, int tag, int nth = 0) {
+    for (engine::MenuItem* item : buttons(box))
+      if (item->getTag() == tag && nth-- == 0) return item;
+    return nullptr;
+  }
+  // Taps the middle of a button, then lets a frame pass.
+  void press(engine::MenuItem* item) {
+    ASSERT_NE(item, nullptr);
+    const engine::Size s = item->getContentSize();
+    fx->tap(item->toWorld(engine::Vec2(s.width / 2, s.height / 2)));
+    fx->step();
+  }
+  // Long enough for the slide-in and the bounce.
+  void settle() { fx->advance(0.8); }
+  bool called(const char* step) const { return std::find(steps.begin(), steps.end(), step) != steps.end(); }
+  bool played(const std::string& call) const {
+    const auto& c = fx->audio().calls();
+    return std::find(c.begin(), c.end(), call) != c.end();
+  }
+
+  static void noteStep(const char* step, void* self) { static_cast<TipTest*>(self)->steps.push_back(step); }
+
+  std::unique_ptr<engine::testing::HeadlessFixture> fx;
+  std::string tree;
+  Global* global = nullptr;
+  engine::RefPtr<Game> stage;
+  engine::Scene* root = nullptr;
+  engine::RefPtr<GameScene> battle;
+  GameLayer* layer = nullptr;  // owned by the battle screen
+  GameLogic* logic = nullptr;
+  engine::Menu* propBar = nullptr;
+  std::vector<std::string> steps;
+};
+
+}  // namespace tiptest
