@@ -59,13 +59,14 @@ bool TipLayerProp::init() {
 
   quvora::qvMenu* menu = quvora::qvMenu::create(-128);
   content->addChild(menu, 0, TipLayerSingle::kTagMenu);
-  if (engine::TwoImageMenuItem* ok =
-          createColumnMenuItem(this, &TipLayerProp::menuCallback, TipLayerSingle::kOk, image("sureOrcancel.png"), 2, 0)) {
+  if (engine::TwoImageMenuItem* ok = createColumnMenuItem(this, &TipLayerProp::menuCallback, TipLayerSingle::kOk,
+                                                          image("sureOrcancel.png"), 2, 0)) {
     ok->setPosition(Vec2(400, 95));
     menu->addChild(ok);
   }
 
-  engine::BitmapLabel* title = engine::BitmapLabel::create(quvora::utilStringFormat(2048, 1, "%s", "恭喜您已经解锁了"), kFont);
+  engine::BitmapLabel* title =
+      engine::BitmapLabel::create(quvora::utilStringFormat(2048, 1, "%s", "恭喜您已经解锁了"), kFont);
   title->setPosition(Vec2(400, win.height / 2 - 75));
   content->addChild(title);
 

@@ -82,7 +82,19 @@ TipLayerSingle* TipLayerSingle::create() { return engine::createWithInit(new Tip
 
 bool TipLayerSingle::isKnownKind(int kind) {
   switch (kind) {
-    case 1: case 2: case 3: case 4: case 6: case 7: case 9: case 10: case 11: case 12: case 14: case 18: case 20:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 6:
+    case 7:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 14:
+    case 18:
+    case 20:
       return true;
     default:
       return false;
@@ -91,7 +103,16 @@ bool TipLayerSingle::isKnownKind(int kind) {
 
 bool TipLayerSingle::isOneButtonKind(int kind) {
   switch (kind) {
-    case 1: case 2: case 3: case 4: case 6: case 7: case 9: case 11: case 14: case 18:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 6:
+    case 7:
+    case 9:
+    case 11:
+    case 14:
+    case 18:
       return true;
     default:
       return false;
@@ -127,8 +148,7 @@ bool TipLayerSingle::init() {
 
   if (kind == 7) {
     if (isUnlockableWeapon(global->tipParam)) {
-      engine::Sprite* weapon =
-          spriteOrPlaceholder(createGridCellSprite(image("sweapon.png"), 6, 2, global->tipParam));
+      engine::Sprite* weapon = spriteOrPlaceholder(createGridCellSprite(image("sweapon.png"), 6, 2, global->tipParam));
       weapon->setScale(0.7f);
       weapon->setPosition(Vec2(400, 250));
       content->addChild(weapon, 0);

@@ -36,9 +36,9 @@ class TipLayerSingle : public quvora::qvLayer {
   static constexpr int kBack = 2;
   // The box's own children and the dim layers it takes away.
   static constexpr int kTagMenu = 10;
-  static constexpr int kTagBattleDim = 6666;     // on the battle layer
-  static constexpr int kTagPropBarDim = 77777;   // on the battle logic node (kind 6)
-  static constexpr int kTagPageDim = 1000;       // on a mall page
+  static constexpr int kTagBattleDim = 6666;    // on the battle layer
+  static constexpr int kTagPropBarDim = 77777;  // on the battle logic node (kind 6)
+  static constexpr int kTagPageDim = 1000;      // on a mall page
   // The box is 480 x 320, centred in the window.
   static constexpr float kBoxWidth = 480;
   static constexpr float kBoxHeight = 320;

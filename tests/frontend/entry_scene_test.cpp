@@ -1,9 +1,8 @@
-#include "frontend/EntryScene.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/testing/headless_fixture.h"
 #include "framework/Game.h"
+#include "frontend/EntryScene.h"
 
 namespace {
 

@@ -47,7 +47,8 @@ inline void collect(engine::Node* node, const std::function<bool(engine::Node*)>
 template <class T>
 std::vector<T*> all(engine::Node* node) {
   std::vector<engine::Node*> found;
-  collect(node, [](engine::Node* n) { return dynamic_cast<T*>(n) != nullptr; }, found);
+  collect(
+      node, [](engine::Node* n) { return dynamic_cast<T*>(n) != nullptr; }, found);
   std::vector<T*> out;
   for (engine::Node* n : found) out.push_back(static_cast<T*>(n));
   return out;
@@ -118,9 +119,7 @@ class TipTest : public ::testing::Test {
   }
 
   // The items of a box's button menu (tag 10), in drawing order.
-  static std::vector<engine::MenuItem*> buttons(engine::Node* box) {
-    return all<engine::MenuItem>(box);
-  }
+  static std::vector<engine::MenuItem*> buttons(engine::Node* box) { return all<engine::MenuItem>(box); }
   static engine::MenuItem* button(engine::Node* box, int tag, int nth = 0) {
     for (engine::MenuItem* item : buttons(box))
       if (item->getTag() == tag && nth-- == 0) return item;

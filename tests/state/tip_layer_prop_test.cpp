@@ -1,11 +1,10 @@
-#include "state/TipLayerProp.h"
-
 #include <gtest/gtest.h>
 
 #include "battle/Weapon.h"
 #include "engine/assets/texture_cache.h"
 #include "engine/scene/sprite.h"
 #include "selection/TollScene.h"
+#include "state/TipLayerProp.h"
 #include "tests/state/tip_fixture.h"
 #include "widgets/SheetHelpers.h"
 
@@ -72,11 +71,11 @@ TEST_F(TipLayerPropTest, ShowsThePropOfTheLevel) {
 
 // The first-wave tip only lets the battle run again.
 TEST_F(TipLayerPropTest, FirstWaveTipResumesTheBattle) {
-  TipLayerProp* box = openInBattle(1, 1);
+  RefPtr<TipLayerProp> box = openInBattle(1, 1);
   const float before = logic->countdownTimer;
   fx->step(4);
   EXPECT_EQ(logic->countdownTimer, before) << "paused under the box";
-  pressOk(box);
+  pressOk(box.get());
   EXPECT_EQ(box->getParent(), nullptr);
   EXPECT_TRUE(played("playEffect tone/btn.mp3"));
   EXPECT_TRUE(propBar->isTouchEnabled());

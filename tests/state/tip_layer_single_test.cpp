@@ -1,5 +1,3 @@
-#include "state/TipLayerSingle.h"
-
 #include <gtest/gtest.h>
 
 #include "battle/Weapon.h"
@@ -13,6 +11,7 @@
 #include "selection/TollScene.h"
 #include "selection/WeaponPage.h"
 #include "state/FileUtil.h"
+#include "state/TipLayerSingle.h"
 #include "tests/state/tip_fixture.h"
 #include "widgets/ScrollView.h"
 
@@ -320,14 +319,10 @@ TEST_F(TipLayerSingleTest, LockWeaponOperateFollowsTheResultChoice) {
     int keepTextures;
     bool childrenKept;
   } cases[] = {
-      {0, 5, false, -1, kBattle, 5, 1, false},
-      {1, 5, false, -1, kGrid, 6, 0, false},
-      {1, 16, false, -1, kSeasons, 16, 0, false},
-      {1, 32, false, 3, kGrid, 32, 0, false},
-      {2, 5, true, -1, kBattle, 6, 1, false},
-      {2, 5, false, -1, kGrid, 6, 0, false},
-      {2, 8, true, -1, kSeasons, 8, 0, true},
-      {2, 8, true, 0, kBattle, 9, 1, false},
+      {0, 5, false, -1, kBattle, 5, 1, false},    {1, 5, false, -1, kGrid, 6, 0, false},
+      {1, 16, false, -1, kSeasons, 16, 0, false}, {1, 32, false, 3, kGrid, 32, 0, false},
+      {2, 5, true, -1, kBattle, 6, 1, false},     {2, 5, false, -1, kGrid, 6, 0, false},
+      {2, 8, true, -1, kSeasons, 8, 0, true},     {2, 8, true, 0, kBattle, 9, 1, false},
       {2, 32, false, 3, kGrid, 32, 0, false},
   };
   for (const Case& c : cases) {
