@@ -1,8 +1,8 @@
 #include "framework/qvStage.h"
 
-#include "engine/actions/action.h"
 #include "engine/base/log.h"
 #include "engine/director/director.h"
+#include "engine/effects/transition.h"
 #include "framework/qvLayer.h"
 
 namespace quvora {
@@ -17,57 +17,6 @@ void removeAtFrameEnd(engine::Node* root, engine::Node* screen) {
   screen->autorelease();
   root->removeChild(screen, true);
 }
-
-// Slides the incoming scene over the outgoing one, which keeps being drawn
-// (still, its actions stopped) until the slide ends; then the incoming scene
-// becomes the director's running scene.
-class SlideInScene : public engine::Scene {
- public:
-  static SlideInScene* create(engine::Scene* from, engine::Scene* to, float duration, engine::Vec2 start) {
-    auto* s = engine::createWithInit(new SlideInScene());
-    if (!s) return nullptr;
-    s->from_ = from;
-    s->to_ = to;
-    s->duration_ = duration;
-    s->start_ = start;
-    to->setPosition(start);
-    s->addChild(to);
-    return s;
-  }
-
-  void onEnter() override {
-    engine::Scene::onEnter();
-    startFrameUpdate();
-  }
-
-  void update(float dt) override {
-    if (done_) return;
-    elapsed_ += dt;
-    float t = duration_ > 0 ? elapsed_ / duration_ : 1;
-    if (t >= 1) {
-      done_ = true;
-      engine::RefPtr<engine::Scene> keep(to_);
-      to_->setPosition(0, 0);
-      removeChild(to_, false);
-      from_ = nullptr;
-      engine::Director::instance().replaceScene(to_);
-      return;
-    }
-    to_->setPosition(start_ * (1 - t));
-  }
-
-  void visit(engine::DrawList& list, const engine::AffineTransform& parentToWorld) override {
-    if (from_ && !done_) from_->visit(list, parentToWorld);
-    engine::Scene::visit(list, parentToWorld);
-  }
-
- private:
-  engine::RefPtr<engine::Scene> from_;
-  engine::RefPtr<engine::Scene> to_;
-  float duration_ = 0, elapsed_ = 0;
-  engine::Vec2 start_;
-  bool done_ = false;
-};
 
 }  // namespace
 
@@ -116,10 +65,8 @@ void qvStage::relpaceScene(qvScene* scene, int tag, int transition) {
     engine::Director& d = engine::Director::instance();
     engine::Scene* wrapper = engine::Scene::create();
     wrapper->addChild(scene);
-    const engine::Size win = d.winSize();
-    engine::Scene* from = rootScene();
-    engine::Vec2 start = transition == 1 ? engine::Vec2(win.width, 0) : engine::Vec2(0, -win.height);
-    SlideInScene* slide = SlideInScene::create(from, wrapper, transition == 1 ? 0.8f : 0.6f, start);
+    engine::Scene* slide = transition == 1 ? engine::TransitionSlideInRight::create(0.8f, wrapper)
+                                           : engine::TransitionSlideInBottom::create(0.6f, wrapper);
     if (slide) d.replaceScene(slide);
     pendingRoot_ = wrapper;
   } else {
