@@ -284,15 +284,20 @@ LoopbackService::~LoopbackService() {
 }
 
 int LoopbackService::closedPort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  return ntohs(addr.sin_port);
+  // The socket stays bound, never listening, for the whole run: connections
+  // to it are refused, and no other test process can be handed the port
+  // (a port closed again could go to another test's service at once).
+  static const int port = [] {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    return static_cast<int>(ntohs(addr.sin_port));
+  }();
+  return port;
 }
 
 void LoopbackService::setLoginPairs(std::vector<std::pair<std::string, std::string>> pairs) {
