@@ -99,7 +99,8 @@ class LoopbackService {
   // Waits (bounded) until `n` requests have been recorded.
   bool waitFor(size_t n, int timeoutMs = 8000) const;
 
-  // A loopback port that nothing listens on (just released).
+  // A loopback port that refuses connections: bound for the whole run, never
+  // listening.
   static int closedPort();
 
  private:
