@@ -24,11 +24,8 @@ namespace {
 GameLogic::StepObserver stepObserver = nullptr;
 void* stepObserverContext = nullptr;
 
-std::string imagePath(const char* name) { return quvora::qvDevice::getDevice()->modifyResPathByView(name); }
-engine::Texture* loadImage(const char* name) { return engine::TextureCache::instance().load(imagePath(name)); }
-
 engine::SpriteBatch* addBatch(engine::Node* parent, const char* image, unsigned capacity, int z) {
-  engine::Texture* texture = loadImage(image);
+  engine::Texture* texture = quvora::loadViewImage(image);
   if (!texture) texture = engine::TextureCache::instance().placeholder();
   engine::SpriteBatch* batch = engine::SpriteBatch::createWithTexture(texture, capacity);
   parent->addChild(batch, z);
@@ -152,7 +149,7 @@ bool GameLogic::init() {
   const int weaponId = Weapon::validId(game->weapon ? game->weapon->weaponId : 0);
   const int sheet = Weapon::sheetOf(weaponId);
   for (int other = 1; other <= 3; ++other)
-    if (other != sheet) engine::TextureCache::instance().remove(imagePath(Weapon::sheetName(other)));
+    if (other != sheet) engine::TextureCache::instance().remove(quvora::viewImagePath(Weapon::sheetName(other)));
   weaponBatch = addBatch(this, Weapon::sheetName(sheet), 16, 2);
 
   drawLAndRFrame();
@@ -259,13 +256,13 @@ void GameLogic::updateCountdown(float dt) {
 
   if (countdownStep < 4) {
     engine::Sprite* picture =
-        spriteOrPlaceholder(createGridCellSprite(loadImage("startGame.png"), 2, 2, countdownStep));
+        spriteOrPlaceholder(createGridCellSprite(quvora::loadViewImage("startGame.png"), 2, 2, countdownStep));
     const engine::Size win = engine::Director::instance().winSize();
     picture->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     picture->setPosition(engine::Vec2(win.width / 2, (win.height - Global::instance()->topBarHeight) / 2));
     addChild(picture, 6, kTagCountdown);
     if (countdownStep == 3) {
-      engine::Texture* light = loadImage("startGameLight.png");
+      engine::Texture* light = quvora::loadViewImage("startGameLight.png");
       if (light) {
         engine::Sprite* glow = engine::Sprite::createWithTexture(light);
         glow->setPosition(engine::Vec2(picture->getContentSize().width / 2, picture->getContentSize().height / 2));
@@ -282,7 +279,7 @@ void GameLogic::updateCountdown(float dt) {
 void GameLogic::finishCountdown() {
   if (game->gameMode == 0) quvora::qvSingleGame::sendGSPGameProgress(5, game->level, 0);
 
-  engine::Texture* gauge = loadImage("game_force.png");
+  engine::Texture* gauge = quvora::loadViewImage("game_force.png");
   rageBar = gauge ? engine::Sprite::createWithTexture(gauge) : engine::Sprite::create();
   rageBarSize = rageBar->getContentSize();
   rageBar->setAnchorPoint(engine::Vec2(0, 0));

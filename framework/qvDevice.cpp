@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/assets/texture_cache.h"
 #include "engine/base/log.h"
 #include "engine/director/director.h"
 #include "framework/qvPlatform.h"
@@ -95,6 +96,12 @@ bool qvDevice::applyToView() {
 
 std::string qvDevice::modifyResPathByView(const std::string& name) const {
   return "v" + std::to_string(viewSizeType) + "/" + name;
+}
+
+std::string viewImagePath(const std::string& name) { return qvDevice::getDevice()->modifyResPathByView(name); }
+
+engine::Texture* loadViewImage(const std::string& name) {
+  return engine::TextureCache::instance().load(viewImagePath(name));
 }
 
 std::string qvDevice::getPhonenumber() { return callActivity("getPhonenumber", kSigGetText).value_or("13"); }

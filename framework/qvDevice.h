@@ -7,6 +7,10 @@
 #include <functional>
 #include <string>
 
+namespace engine {
+class Texture;
+}
+
 namespace quvora {
 
 class qvDevice {
@@ -34,6 +38,11 @@ class qvDevice {
   int viewSizeType = 1;
   int orientation = 1;
 };
+
+// The image `name` of the view-size folder ("v3/<name>"): its path, and its
+// texture through the texture cache (null, logged by the cache, when missing).
+std::string viewImagePath(const std::string& name);
+engine::Texture* loadViewImage(const std::string& name);
 
 const char* quvoraVersion();
 void quvoraEnd();

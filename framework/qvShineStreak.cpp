@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "engine/assets/texture_cache.h"
 #include "engine/base/log.h"
 #include "framework/qvDevice.h"
 #include "framework/qvRenderPass.h"
@@ -25,10 +24,8 @@ bool qvShineStreak::initWithFile(const char* imageFile, const char* shineFile, f
     return false;
   }
   if (!imageFile || !shineFile) return false;
-  qvDevice* device = qvDevice::getDevice();
-  auto& cache = engine::TextureCache::instance();
-  imageSprite = engine::Sprite::createWithTexture(cache.load(device->modifyResPathByView(imageFile)));
-  shineSprite = engine::Sprite::createWithTexture(cache.load(device->modifyResPathByView(shineFile)));
+  imageSprite = engine::Sprite::createWithTexture(loadViewImage(imageFile));
+  shineSprite = engine::Sprite::createWithTexture(loadViewImage(shineFile));
   period = p;
   setContentSize(imageSprite->getContentSize());
   elapsed = 0;

@@ -189,5 +189,5 @@ void Global::releaseTexture(PageState page) {
   static const char* const kBattleImages[] = {"forcefire.png", "flame.png", "flame2.png", "digtal.png",
                                               "game_force.png"};
   engine::TextureCache& cache = engine::TextureCache::instance();
-  for (const char* name : kBattleImages) cache.remove(quvora::qvDevice::getDevice()->modifyResPathByView(name));
+  for (const char* name : kBattleImages) cache.remove(quvora::viewImagePath(name));
 }

@@ -7,7 +7,6 @@
 
 #include "engine/actions/action.h"
 #include "engine/assets/animation.h"
-#include "engine/assets/texture_cache.h"
 #include "engine/base/log.h"
 #include "engine/platform/audio_engine.h"
 #include "engine/scene/node.h"
@@ -21,10 +20,6 @@
 namespace {
 
 using engine::Vec2;
-
-std::string imagePath(const char* name) { return quvora::qvDevice::getDevice()->modifyResPathByView(name); }
-
-engine::Texture* loadImage(const char* name) { return engine::TextureCache::instance().load(imagePath(name)); }
 
 // The closing callback of a motion, or null when there is none to call.
 engine::FiniteTimeAction* nodeCallback(engine::Ref* target, engine::NodeCallbackFn selector) {
@@ -243,7 +238,7 @@ engine::Action* Global::createRepeatedAnimation(const std::string& name, int tag
 
 engine::Sprite* Global::handMove(engine::Node* parent, float x, float y, int z, int tag) {
   if (!checkNode(parent, "handMove")) return nullptr;
-  engine::Sprite* hand = engine::Sprite::createWithTexture(loadImage("game_hand.png"));
+  engine::Sprite* hand = engine::Sprite::createWithTexture(quvora::loadViewImage("game_hand.png"));
   hand->setAnchorPoint(Vec2(0.5f, 0.5f));
   hand->setPosition(x, y);
   parent->addChild(hand, z, tag);
@@ -257,7 +252,7 @@ engine::Sprite* Global::handMove(engine::Node* parent, float x, float y, int z, 
 
 engine::Sprite* Global::handMove2(engine::Node* parent, float x, float y, int z, int tag) {
   if (!checkNode(parent, "handMove2")) return nullptr;
-  engine::Texture* handImage = loadImage("game_hand2.png");
+  engine::Texture* handImage = quvora::loadViewImage("game_hand2.png");
   engine::Sprite* hand = createGridCellSprite(handImage, 2, 1, 0);
   if (!hand) return nullptr;
   hand->setAnchorPoint(Vec2(0.5f, 0.5f));
@@ -265,7 +260,7 @@ engine::Sprite* Global::handMove2(engine::Node* parent, float x, float y, int z,
   parent->addChild(hand, z, tag);
   if (engine::Action* frames = loopCells(handImage, 2, 1)) hand->runAction(frames);
 
-  engine::Texture* glowImage = loadImage("game_hand2_light.png");
+  engine::Texture* glowImage = quvora::loadViewImage("game_hand2_light.png");
   if (engine::Sprite* glow = createGridCellSprite(glowImage, 4, 1, 0)) {
     glow->setAnchorPoint(Vec2(0.5f, 0.5f));
     glow->setPosition(x - 30, y + 28);
@@ -277,7 +272,7 @@ engine::Sprite* Global::handMove2(engine::Node* parent, float x, float y, int z,
 
 engine::Sprite* Global::dialogScale(engine::Node* parent, float x, float y, int z, int tag, int textIndex, bool flip) {
   if (!checkNode(parent, "dialogScale")) return nullptr;
-  engine::Sprite* bubble = engine::Sprite::createWithTexture(loadImage("guide_dia1.png"));
+  engine::Sprite* bubble = engine::Sprite::createWithTexture(quvora::loadViewImage("guide_dia1.png"));
   bubble->setFlippedX(flip);
   bubble->setAnchorPoint(Vec2(0.5f, 0.5f));
   bubble->setPosition(x, y);

@@ -6,7 +6,6 @@
 #include "battle/GameLogic.h"
 #include "battle/Weapon.h"
 #include "battle_scene/GameLayer.h"
-#include "engine/assets/texture_cache.h"
 #include "engine/base/log.h"
 #include "engine/platform/audio_engine.h"
 #include "engine/platform/settings_store.h"
@@ -25,10 +24,6 @@ using engine::Vec2;
 namespace {
 
 constexpr const char* kFont = "fnt/unlockprop.fnt";
-
-engine::Texture* image(const char* name) {
-  return engine::TextureCache::instance().load(quvora::qvDevice::getDevice()->modifyResPathByView(name));
-}
 
 }  // namespace
 
@@ -60,7 +55,7 @@ bool TipLayerProp::init() {
   quvora::qvMenu* menu = quvora::qvMenu::create(-128);
   content->addChild(menu, 0, TipLayerSingle::kTagMenu);
   if (engine::TwoImageMenuItem* ok = createColumnMenuItem(this, &TipLayerProp::menuCallback, TipLayerSingle::kOk,
-                                                          image("sureOrcancel.png"), 2, 0)) {
+                                                          quvora::loadViewImage("sureOrcancel.png"), 2, 0)) {
     ok->setPosition(Vec2(400, 95));
     menu->addChild(ok);
   }
@@ -73,7 +68,8 @@ bool TipLayerProp::init() {
   // Index 8 and beyond lie past the tables: the box shows the title only.
   const int index = propIndex();
   if (index >= 0 && index <= 7) {
-    engine::Sprite* picture = spriteOrPlaceholder(createGridCellSprite(image("prop.png"), 3, 3, propIconIndex[index]));
+    engine::Sprite* picture =
+        spriteOrPlaceholder(createGridCellSprite(quvora::loadViewImage("prop.png"), 3, 3, propIconIndex[index]));
     picture->setScale(0.865f);
     picture->setPosition(Vec2(400, 255));
     content->addChild(picture, 2);

@@ -7,7 +7,6 @@
 #include "battle/Weapon.h"
 #include "battle_scene/GameLayer.h"
 #include "battle_scene/GameScene.h"
-#include "engine/assets/texture_cache.h"
 #include "engine/base/log.h"
 #include "engine/platform/audio_engine.h"
 #include "engine/platform/settings_store.h"
@@ -37,12 +36,8 @@ constexpr float kTextScale = 0.83f;
 constexpr int kTextZ = 6;
 constexpr int kLastLevel = 32;
 
-engine::Texture* image(const char* name) {
-  return engine::TextureCache::instance().load(quvora::qvDevice::getDevice()->modifyResPathByView(name));
-}
-
 engine::Sprite* addCentred(engine::Node* parent, const char* name, Vec2 pos, int z) {
-  engine::Sprite* s = spriteOrPlaceholder(createWholeSprite(image(name)));
+  engine::Sprite* s = spriteOrPlaceholder(createWholeSprite(quvora::loadViewImage(name)));
   s->setAnchorPoint(Vec2(0.5f, 0.5f));
   s->setPosition(pos);
   parent->addChild(s, z);
@@ -80,26 +75,7 @@ TipLayerSingle::~TipLayerSingle() {
 
 TipLayerSingle* TipLayerSingle::create() { return engine::createWithInit(new TipLayerSingle()); }
 
-bool TipLayerSingle::isKnownKind(int kind) {
-  switch (kind) {
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 6:
-    case 7:
-    case 9:
-    case 10:
-    case 11:
-    case 12:
-    case 14:
-    case 18:
-    case 20:
-      return true;
-    default:
-      return false;
-  }
-}
+bool TipLayerSingle::isKnownKind(int kind) { return isOneButtonKind(kind) || kind == 10 || kind == 12 || kind == 20; }
 
 bool TipLayerSingle::isOneButtonKind(int kind) {
   switch (kind) {
@@ -148,7 +124,8 @@ bool TipLayerSingle::init() {
 
   if (kind == 7) {
     if (isUnlockableWeapon(global->tipParam)) {
-      engine::Sprite* weapon = spriteOrPlaceholder(createGridCellSprite(image("sweapon.png"), 6, 2, global->tipParam));
+      engine::Sprite* weapon =
+          spriteOrPlaceholder(createGridCellSprite(quvora::loadViewImage("sweapon.png"), 6, 2, global->tipParam));
       weapon->setScale(0.7f);
       weapon->setPosition(Vec2(400, 250));
       content->addChild(weapon, 0);
@@ -175,7 +152,7 @@ void TipLayerSingle::buildButtons(engine::Node* menu, int kind) {
   const engine::Size win = Global::instance()->winSize;
   const bool firstLevel = game && game->level == 1;
   const bool unlockOnFirstLevel = kind == 7 && firstLevel;
-  engine::Texture* sheet = image("sureOrcancel.png");
+  engine::Texture* sheet = quvora::loadViewImage("sureOrcancel.png");
   auto add = [menu](engine::MenuItem* item, Vec2 anchor, Vec2 pos) {
     if (!item) return;
     item->setAnchorPoint(anchor);
@@ -186,8 +163,8 @@ void TipLayerSingle::buildButtons(engine::Node* menu, int kind) {
 
   if (isOneButtonKind(kind)) {
     if (kind == 7 && !firstLevel)
-      add(createColumnMenuItem(this, &TipLayerSingle::menuCallback, kOk, image("lockSure.png"), 1, 0), centre,
-          Vec2(400, 95));
+      add(createColumnMenuItem(this, &TipLayerSingle::menuCallback, kOk, quvora::loadViewImage("lockSure.png"), 1, 0),
+          centre, Vec2(400, 95));
     else
       add(createColumnMenuItem(this, &TipLayerSingle::menuCallback, kOk, sheet, 2, 0), centre,
           Vec2(400, kind == 7 ? 95 : 170));
@@ -201,7 +178,7 @@ void TipLayerSingle::buildButtons(engine::Node* menu, int kind) {
   }
 
   // On level 1 the back button of the unlock box buys too.
-  engine::Texture* back = image("back.png");
+  engine::Texture* back = quvora::loadViewImage("back.png");
   if (unlockOnFirstLevel)
     add(createColumnMenuItem(this, &TipLayerSingle::menuCallback, kOk, back, 1, 0), centre, Vec2(745, 430));
   else
@@ -385,21 +362,24 @@ void TipLayerSingle::menuCallback(engine::Ref* sender) {
   }
 }
 
+namespace {
+// A mall page under a closed box: its dim layer goes, its menu and carousel
+// take touches again.
+template <class Page>
+void reopenPage(Page* page) {
+  if (!page) return;
+  Global::removeMask(page, TipLayerSingle::kTagPageDim);
+  page->enableMenu();
+  if (page->scrollView) page->scrollView->setTouchEnabled(true);
+}
+}  // namespace
+
 void TipLayerSingle::reopenMallPage(bool weaponPage) {
   if (!game) return;
-  if (weaponPage) {
-    WeaponPage* page = game->weaponPage;
-    if (!page) return;
-    Global::removeMask(page, kTagPageDim);
-    page->enableMenu();
-    if (page->scrollView) page->scrollView->setTouchEnabled(true);
-  } else {
-    PropPage* page = game->propPage;
-    if (!page) return;
-    Global::removeMask(page, kTagPageDim);
-    page->enableMenu();
-    if (page->scrollView) page->scrollView->setTouchEnabled(true);
-  }
+  if (weaponPage)
+    reopenPage(game->weaponPage);
+  else
+    reopenPage(game->propPage);
 }
 
 void TipLayerSingle::useBoughtProp() {
