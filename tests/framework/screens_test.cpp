@@ -1,0 +1,43 @@
+#include "framework/qvScreens.h"
+
+#include <gtest/gtest.h>
+
+#include "framework/qvLayer.h"
+
+using quvora::qvScreens;
+using quvora::ScreenArgs;
+
+namespace {
+
+struct ScreensTest : ::testing::Test {
+  void SetUp() override { qvScreens::clear(); }
+  void TearDown() override { qvScreens::clear(); }
+};
+
+TEST_F(ScreensTest, FactoryGetsTheCallersArgumentsAndTheTypeIsChecked) {
+  ScreenArgs seen;
+  qvScreens::install("TollScene", [&](const ScreenArgs& a) -> engine::Node* {
+    seen = a;
+    return quvora::qvScene::create();
+  });
+  ASSERT_TRUE(qvScreens::has("TollScene"));
+  engine::RefPtr<quvora::qvScene> scene = qvScreens::create<quvora::qvScene>("TollScene", {.level = 9, .code = 5});
+  ASSERT_NE(scene, nullptr);
+  EXPECT_EQ(seen.level, 9);
+  EXPECT_EQ(seen.code, 5);
+
+  qvScreens::install("Mall", [](const ScreenArgs&) -> engine::Node* { return quvora::qvLayer::create(); });
+  EXPECT_EQ(qvScreens::create<quvora::qvScene>("Mall"), nullptr);  // a layer, not a scene
+  EXPECT_NE(qvScreens::create<quvora::qvLayer>("Mall"), nullptr);
+}
+
+TEST_F(ScreensTest, MissingOrRemovedScreensGiveNull) {
+  EXPECT_EQ(qvScreens::createNode("EntryScene"), nullptr);
+  qvScreens::install("EntryScene", [](const ScreenArgs&) -> engine::Node* { return quvora::qvScene::create(); });
+  qvScreens::install("EntryScene", nullptr);
+  EXPECT_FALSE(qvScreens::has("EntryScene"));
+  qvScreens::install("Broken", [](const ScreenArgs&) -> engine::Node* { return nullptr; });
+  EXPECT_EQ(qvScreens::createNode("Broken"), nullptr);
+}
+
+}  // namespace
