@@ -13,6 +13,9 @@ class BattleLink {
   virtual bool isBattleScreen(quvora::qvScene* screen) const = 0;
   // Game::gameLayer as an engine layer (its touch switch), or null.
   virtual engine::Layer* battleLayer() const = 0;
+  // GameLogic::countdownRunning: the start countdown, which keeps the battle
+  // layer's touch off for its 4 s, still runs.
+  virtual bool countdownRunning() const = 0;
   // GameLogic::disEnableMenu.
   virtual void disableMenus() = 0;
   // GameLogic::isStopped and GameLogic::savedStopped.

@@ -15,6 +15,10 @@ class GameBattleLink : public BattleLink {
  public:
   bool isBattleScreen(qvScene* screen) const override { return dynamic_cast<GameScene*>(screen) != nullptr; }
   engine::Layer* battleLayer() const override { return game ? game->gameLayer : nullptr; }
+  bool countdownRunning() const override {
+    GameLogic* logic = battleLogic();
+    return logic && logic->countdownRunning;
+  }
   void disableMenus() override {
     if (GameLogic* logic = battleLogic()) logic->disEnableMenu();
   }

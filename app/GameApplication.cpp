@@ -39,11 +39,12 @@ void GameApplication::onBackground() {
   if (!g || g->inBattle != 1 || !g->battleActive) return;
   BattleLink* link = BattleLink::current();
   if (!link || !g->currentScene || !link->isBattleScreen(g->currentScene)) return;
-  // A message box, the mall or the unlock box holds the battle and has switched
-  // the battle layer's touch off: pausing on top of it would overwrite the
-  // stop state it restores later, and the battle would stay frozen.
+  // The battle layer's touch is off in two cases. During the start countdown
+  // the battle is live and gets its pause. Otherwise a message box, the mall
+  // or the unlock box holds the battle: pausing on top of it would overwrite
+  // the stop state it restores later, and the battle would stay frozen.
   engine::Layer* layer = link->battleLayer();
-  if (!layer || !layer->isTouchEnabled()) return;
+  if (!layer || (!layer->isTouchEnabled() && !link->countdownRunning())) return;
 
   layer->setTouchEnabled(false);
   link->disableMenus();

@@ -51,6 +51,11 @@ void qvComebackScene::active() {
   scene->pauseTree();
   scene->addChild(overlay, kZOrder, kTag);
   overlay->resumeTree();
+  // The running scene is pushed onto itself: it stays on stage and takes one
+  // more place on the director's scene stack. A screen change already asked
+  // for this frame is not overridden by it.
+  engine::Director& director = engine::Director::instance();
+  if (!director.pendingScene()) director.pushScene(scene);
 }
 
 qvComebackScene* qvComebackScene::node() { return engine::createWithInit(new qvComebackScene()); }

@@ -58,7 +58,31 @@ void qvScrollLayer::addInnerTouch(engine::TouchDelegate* delegate) {
   innerTouch = delegate;
 }
 
-void qvScrollLayer::update(float dt) { strokeTime += dt; }
+void qvScrollLayer::update(float dt) {
+  strokeTime += dt;
+  // The owner switched the touch off under the finger: the rest of that
+  // touch never arrives.
+  if (trackedTouch && !isTouchEnabled()) dropTrackedTouch();
+}
+
+void qvScrollLayer::registerWithTouchDispatcher() {
+  // A new registration holds no touch, so one still tracked is lost.
+  dropTrackedTouch();
+  qvLayer::registerWithTouchDispatcher();
+}
+
+void qvScrollLayer::onExit() {
+  dropTrackedTouch();
+  qvLayer::onExit();
+}
+
+void qvScrollLayer::dropTrackedTouch() {
+  if (!trackedTouch) return;
+  engine::RefPtr<Touch> touch = std::move(trackedTouch);
+  const bool forward = innerClaimed && innerTouch;
+  innerClaimed = false;
+  if (forward) innerTouch->onTouchCancelled(touch.get());
+}
 
 void qvScrollLayer::visit(engine::DrawList& list, const engine::AffineTransform& parentToWorld) {
   if (!isVisible()) return;
@@ -74,9 +98,8 @@ bool qvScrollLayer::onTouchBegan(Touch* touch) {
   const Vec2 p = touch->getLocation();
   if (!viewRect.containsPoint(p)) return false;
   if (trackedTouch) return true;  // a second finger: claimed, and nothing more
-  // A settle still running would fight the new drag.
-  stopActionWithTag(kSettleActionTag);
-  stopActionWithTag(kSettleActionTag + 1);
+  // A settle still running goes on: a drag begun within its 0.5 s competes
+  // with it, and a tap lets it reach its page.
   trackedTouch = touch;
   startPosition = getPosition();
   startPoint = currentPoint = strokeStart = previousPoint = lastPoint = p;
@@ -178,9 +201,7 @@ void qvScrollLayer::endTrackedTouch(Touch* touch) {
 
 void qvScrollLayer::onTouchCancelled(Touch* touch) {
   if (touch != trackedTouch.get()) return;
-  if (innerClaimed && innerTouch) innerTouch->onTouchCancelled(touch);
-  innerClaimed = false;
-  trackedTouch = nullptr;
+  dropTrackedTouch();
 }
 
 }  // namespace quvora

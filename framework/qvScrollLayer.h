@@ -19,7 +19,7 @@ class qvScrollLayerPageMark : public qvLayer {
 
 class qvScrollLayer : public qvLayer {
  public:
-  // Tag of the settle moves, so that a new drag can stop them.
+  // Tags of the settle moves (x, then y).
   static constexpr int kSettleActionTag = 0x5c5e;
   static constexpr float kSettleDuration = 0.5f;
   // An inner delegate gets touch-ended only below this many points of drag.
@@ -52,6 +52,9 @@ class qvScrollLayer : public qvLayer {
   bool isTracking() const { return trackedTouch != nullptr; }
 
   void update(float dt) override;
+  void registerWithTouchDispatcher() override;
+  // Leaving the stage mid-drag ends the drag as a cancel.
+  void onExit() override;
   void visit(engine::DrawList& list, const engine::AffineTransform& parentToWorld) override;
   bool onTouchBegan(engine::Touch* touch) override;
   void onTouchMoved(engine::Touch* touch) override;
@@ -64,6 +67,10 @@ class qvScrollLayer : public qvLayer {
   // The tracked touch ends: the inner delegate gets it as a tap when the
   // finger moved less than kInnerTapLimit on both axes, otherwise a cancel.
   void endTrackedTouch(engine::Touch* touch);
+  // Forgets the tracked touch without a settle; an inner delegate that
+  // claimed it gets a cancel. Also used when the touch is switched off or the
+  // layer leaves the stage, since the rest of that touch never arrives.
+  void dropTrackedTouch();
   // The settle target along one axis (x: axis 0, y: axis 1).
   float settleTarget(int axis, float pos) const;
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/base/log.h"
+#include "engine/director/director.h"
 #include "engine/input/touch.h"
 
 using engine::Rect;
@@ -147,7 +148,11 @@ void ScrollView::updateCheck() {
     snapRemaining -= kGlideStep;
     return;
   }
-  setTouchEnabled(true);
+  // Back into the dispatcher, unless the owner switched the touch off during
+  // the glide (a box opened over the carousel).
+  gliding = false;
+  engine::TouchDispatcher& touches = engine::Director::instance().touchDispatcher();
+  if (isTouchEnabled() && isRunning() && !touches.hasHandler(this)) registerWithTouchDispatcher();
   removeAllTimers();
   const float pitch = getPitch();
   const float target = dragOffset + s * snapDistance;
@@ -164,10 +169,24 @@ void ScrollView::updateCheck() {
 
 void ScrollView::update(float) { updateCheck(); }
 
+void ScrollView::registerWithTouchDispatcher() {
+  dropDrag();
+  engine::Director::instance().touchDispatcher().addTargetedHandler(this, this, kTouchPriority, true);
+}
+
+void ScrollView::onExit() {
+  dropDrag();
+  qvClipLayer::onExit();
+}
+
+void ScrollView::dropDrag() { touching = false; }
+
 bool ScrollView::onTouchBegan(Touch* touch) {
   const Vec2 p = touch->getLocation();
   effectPending = true;
-  if (touching || !getClipRect().containsPoint(p)) return false;
+  // The owner may switch the touch on again during a glide; the glide still
+  // takes no touch.
+  if (touching || gliding || !getClipRect().containsPoint(p)) return false;
   touching = true;
   touchStart = p;
   return true;
@@ -220,7 +239,10 @@ void ScrollView::onTouchEnded(Touch* touch) {
     snapRemaining = onward;
     snapDistance = onward;
   }
-  setTouchEnabled(false);
+  // No touch while it glides. The touch switch is left alone, so the glide's
+  // end can tell whether the owner switched it off meanwhile.
+  gliding = true;
+  engine::Director::instance().touchDispatcher().removeHandler(this);
   startFrameUpdate();
 }
 

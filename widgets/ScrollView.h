@@ -44,6 +44,9 @@ class ScrollView : public quvora::qvClipLayer {
   engine::Vec2 getRestPosition() const { return restPosition; }
   float getPitch() const { return elementWidth + gap; }
   bool isTouching() const { return touching; }
+  // After a drag, until the ring rests on an element. The carousel is out of
+  // the touch dispatcher meanwhile; its touch switch stays the owner's.
+  bool isGliding() const { return gliding; }
 
   // Index helpers; n = -1 gives mid itself, results wrap into 0..total-1.
   int getIndexSinaMidIndex(float sense, int mid, int n) const;
@@ -57,6 +60,11 @@ class ScrollView : public quvora::qvClipLayer {
   void updateCheck();
 
   void update(float dt) override;
+  // Priority 1, swallowing. A fresh registration holds no touch, so a drag
+  // whose touch was switched off under the finger is dropped here.
+  void registerWithTouchDispatcher() override;
+  // Leaving the stage mid-drag drops the drag.
+  void onExit() override;
   bool onTouchBegan(engine::Touch* touch) override;
   void onTouchMoved(engine::Touch* touch) override;
   void onTouchEnded(engine::Touch* touch) override;
@@ -70,6 +78,8 @@ class ScrollView : public quvora::qvClipLayer {
   // Places the runs at `offset`; sense and indices follow `senseOffset`, the
   // trailing count follows `countOffset`.
   void layoutPass(float offset, float senseOffset, float countOffset, bool allowEffect);
+  // Forgets a tracked touch whose remaining events can no longer arrive.
+  void dropDrag();
 
   int scrollDirection = ScrollHorizontal;
   engine::Vec2 touchStart;
@@ -88,5 +98,6 @@ class ScrollView : public quvora::qvClipLayer {
   int snapFrame = 1;
   bool touching = false;
   bool effectPending = false;
+  bool gliding = false;
   bool missingLogged = false;
 };

@@ -98,6 +98,7 @@ TEST_F(AppTest, ChannelKinds) {
 struct FakeBattle : BattleLink {
   bool isBattleScreen(quvora::qvScene* s) const override { return s == screen; }
   engine::Layer* battleLayer() const override { return layer; }
+  bool countdownRunning() const override { return countdown; }
   void disableMenus() override { effects.push_back("disEnableMenu"); }
   bool isStopped() const override { return stopped; }
   void setStopped(bool s) override {
@@ -114,7 +115,7 @@ struct FakeBattle : BattleLink {
   }
   quvora::qvScene* screen = nullptr;
   engine::Layer* layer = nullptr;
-  bool stopped = false, saved = false;
+  bool stopped = false, saved = false, countdown = false;
   std::vector<std::string> effects;
 };
 
@@ -122,18 +123,22 @@ TEST_F(AppTest, BackgroundActsOnlyOnARunningUncoveredBattle) {
   struct Case {
     const char* name;
     int inBattle;
-    bool battleActive, battleScreen, layerTouch, stoppedBefore;
+    bool battleActive, battleScreen, layerTouch, countdown, stoppedBefore;
     std::vector<std::string> effects;
   };
   const std::vector<std::string> pause0 = {"disEnableMenu", "saved=0", "stop", "switchScene"};
   const std::vector<std::string> pause1 = {"disEnableMenu", "saved=1", "stop", "switchScene"};
   const Case cases[] = {
-      {"running battle", 1, true, true, true, false, pause0},
-      {"in-place pause toggle", 1, true, true, true, true, pause1},
-      {"pause dialog or result overlay", 1, false, true, false, true, {}},
-      {"message box holds the battle", 1, true, true, false, true, {}},
-      {"loading screen", 1, true, false, true, false, {}},
-      {"outside a battle", 0, true, true, true, false, {}},
+      {"running battle", 1, true, true, true, false, false, pause0},
+      {"in-place pause toggle", 1, true, true, true, false, true, pause1},
+      {"pause dialog or result overlay", 1, false, true, false, false, true, {}},
+      {"message box holds the battle", 1, true, true, false, false, true, {}},
+      // The countdown keeps the battle layer's touch off too, but nothing
+      // holds the battle: it gets its pause.
+      {"start countdown", 1, true, true, false, true, false, pause0},
+      {"pause dialog over the countdown", 1, false, true, false, true, true, {}},
+      {"loading screen", 1, true, false, true, false, false, {}},
+      {"outside a battle", 0, true, true, true, false, false, {}},
   };
   quvora::app::onRendererInit(800, 480);
   director().stepFrame(0);
@@ -148,6 +153,7 @@ TEST_F(AppTest, BackgroundActsOnlyOnARunningUncoveredBattle) {
     battle.layer = layer;
     if (!c.battleScreen) game->relpaceScene(nullptr, quvora::qvScene::create());
     battle.stopped = c.stoppedBefore;
+    battle.countdown = c.countdown;
     BattleLink::setCurrent(&battle);
     game->inBattle = c.inBattle;
     game->battleActive = c.battleActive;
@@ -205,4 +211,40 @@ TEST_F(AppTest, BackgroundStopsTheRealBattle) {
   EXPECT_EQ(game->battleStatus, 3);
   EXPECT_FALSE(layer->isTouchEnabled());
   quvora::app::onResume();
+}
+
+// The real battle's two reasons for a battle layer without touch: the start
+// countdown pauses, a box holding the battle after it does not.
+TEST_F(AppTest, BackgroundTellsTheCountdownFromABoxOnTheRealBattle) {
+  struct Case {
+    const char* name;
+    bool countdown;
+    bool paused;
+  };
+  quvora::app::onRendererInit(800, 480);
+  director().stepFrame(0);
+  for (Case c : {Case{"start countdown", true, true}, Case{"box after the countdown", false, false}}) {
+    SCOPED_TRACE(c.name);
+    GameScene* screen = GameScene::create();
+    game->relpaceScene(game->currentScene, screen);
+    GameLayer* layer = GameLayer::create();
+    screen->addChild(layer);
+    auto* logic = new GameLogic();
+    layer->gameLogic = logic;
+    layer->addChild(logic, 1);
+    logic->release();
+    ASSERT_EQ(game->gameLayer, layer);
+    ASSERT_TRUE(game->battleActive);
+    logic->countdownRunning = c.countdown;
+    logic->isStopped = !c.countdown;  // a box stops the battle under it
+    logic->savedStopped = false;
+    layer->setTouchEnabled(false);
+
+    quvora::app::onPause();
+    EXPECT_EQ(game->battleStatus, c.paused ? 3 : 0);
+    EXPECT_TRUE(logic->isStopped);
+    EXPECT_EQ(logic->savedStopped, false) << "the stop state from before the hook";
+    EXPECT_FALSE(layer->isTouchEnabled());
+    quvora::app::onResume();
+  }
 }

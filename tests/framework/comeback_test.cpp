@@ -59,13 +59,16 @@ class ComebackTest : public ::testing::Test {
 TEST_F(ComebackTest, NothingToReloadShowsNothing) {
   qvComebackScene::active();
   EXPECT_EQ(overlay(), nullptr);
+  EXPECT_EQ(fx.director().pendingScene(), nullptr) << "nothing pushed";
   fx.step(3);
   EXPECT_EQ(ticker->ticks, 3) << "nothing paused";
 }
 
 TEST_F(ComebackTest, BarFollowsTheProgressThenTheOverlayGoes) {
   reload.steps = {0, 0.5f};
+  engine::Scene* screen = fx.scene();
   qvComebackScene::active();
+  EXPECT_EQ(fx.director().pendingScene(), screen) << "the running scene is pushed";
   qvComebackScene* o = overlay();
   ASSERT_NE(o, nullptr);
   EXPECT_EQ(o->getZOrder(), qvComebackScene::kZOrder);
@@ -83,6 +86,26 @@ TEST_F(ComebackTest, BarFollowsTheProgressThenTheOverlayGoes) {
   EXPECT_EQ(reload.removed, std::vector<std::string>{"comeback-process.png"});
   fx.step(2);
   EXPECT_EQ(ticker->ticks, 2) << "resumed";
+  EXPECT_EQ(fx.scene(), screen);
+  EXPECT_TRUE(screen->isRunning()) << "pushed onto itself, it never left the stage";
+
+  // The push left the scene once more on the stack: a pop comes back to it.
+  fx.director().popScene();
+  fx.step();
+  EXPECT_FALSE(fx.director().isEnding());
+  EXPECT_EQ(fx.scene(), screen);
+  EXPECT_EQ(ticker->ticks, 3);
+}
+
+TEST_F(ComebackTest, PushDoesNotOverrideAScreenChangeAskedForThisFrame) {
+  reload.steps = {0.5f};
+  engine::RefPtr<engine::Scene> next(engine::Scene::create());
+  fx.director().replaceScene(next.get());
+  qvComebackScene::active();
+  EXPECT_NE(overlay(), nullptr);
+  EXPECT_EQ(fx.director().pendingScene(), next.get());
+  fx.step();
+  EXPECT_EQ(fx.scene(), next.get());
 }
 
 TEST_F(ComebackTest, SecondActiveReplacesTheOverlay) {

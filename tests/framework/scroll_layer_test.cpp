@@ -179,19 +179,92 @@ TEST_F(ScrollLayerTest, TouchesOutsideTheViewAndOnHiddenLayersPassOn) {
   fx.touchUp(0, Vec2(150, 150));
 }
 
-TEST_F(ScrollLayerTest, NewTouchStopsARunningSettle) {
+TEST_F(ScrollLayerTest, NewTouchLeavesTheSettleRunning) {
+  // Pages of 400 over 1600: a drag of -100 from -400 settles towards -800,
+  // and after 8 frames of 1/64 s the layer stands at -575.
+  struct Case {
+    const char* name;
+    float secondDx;  // 0: a tap
+  };
+  for (Case c : {Case{"tap during the slide", 0}, Case{"drag during the slide", -50}}) {
+    SCOPED_TRACE(c.name);
+    mark->calls.clear();
+    layer->setFullRect(Rect(0, 0, 1600, 480));
+    layer->setStayRadixX(400);
+    layer->setPositionX(-400);
+    fx.touchDown(0, Vec2(400, 200));
+    fx.touchMove(0, Vec2(300, 200));
+    fx.touchUp(0, Vec2(300, 200));
+    fx.step(8, 1.0f / 64);
+    EXPECT_EQ(layer->getPositionX(), -575);
+    fx.touchDown(0, Vec2(400, 200));
+    fx.step(1, 1.0f / 64);
+    EXPECT_LT(layer->getPositionX(), -575) << "the first settle still moves";
+    EXPECT_EQ(layer->numberOfRunningActions(), 1u);
+    if (c.secondDx != 0) fx.touchMove(0, Vec2(400 + c.secondDx, 200));
+    fx.touchUp(0, Vec2(400 + c.secondDx, 200));
+    fx.step(40, 1.0f / 64);
+    EXPECT_EQ(layer->getPositionX(), -800) << "on a page, not between two";
+    ASSERT_FALSE(mark->calls.empty());
+    EXPECT_EQ(mark->calls.back(), std::make_pair(4, 2));
+    EXPECT_EQ(mark->calls.size(), c.secondDx != 0 ? 2u : 1u) << "each settle tells the mark";
+  }
+}
+
+TEST_F(ScrollLayerTest, TouchLostMidDragDoesNotStickTheLayer) {
+  // The owner switches the touch off under the finger (a second finger opens
+  // a box), or the layer leaves the stage: the rest of that touch never comes.
+  int fired = 0;
+  auto* menu = quvora::qvMenu::create(-128);
+  auto* item = engine::MenuItem::create([&](engine::Ref*) { ++fired; });
+  item->setContentSize(Size(200, 100));
+  item->setPosition(800, 150);
+  menu->addChild(item);
+  layer->addChild(menu);
+  layer->addInnerTouch(menu);
   layer->setFullRect(Rect(0, 0, 1600, 480));
   layer->setStayRadixX(400);
-  layer->setPositionX(-400);
-  fx.touchDown(0, Vec2(400, 200));
-  fx.touchMove(0, Vec2(300, 200));
-  fx.touchUp(0, Vec2(300, 200));  // settles towards -800
-  fx.step(8);
-  const float x = layer->getPositionX();
-  fx.touchDown(0, Vec2(400, 200));
-  fx.step(8);
-  EXPECT_EQ(layer->getPositionX(), x);
-  fx.touchUp(0, Vec2(400, 200));
+
+  enum class Loss { SwitchOff, SwitchOffAndOnAtOnce, LeaveStage };
+  for (Loss loss : {Loss::SwitchOff, Loss::SwitchOffAndOnAtOnce, Loss::LeaveStage}) {
+    SCOPED_TRACE(static_cast<int>(loss));
+    fired = 0;
+    mark->calls.clear();
+    layer->setPositionX(-400);
+    fx.touchDown(0, Vec2(400, 200));
+    fx.touchMove(0, Vec2(390, 200));
+    ASSERT_TRUE(layer->isTracking());
+    ASSERT_EQ(menu->getState(), engine::Menu::State::Tracking);
+    switch (loss) {
+      case Loss::SwitchOff:
+        layer->setTouchEnabled(false);
+        fx.step();
+        EXPECT_FALSE(layer->isTracking()) << "dropped while the touch is off";
+        layer->setTouchEnabled(true);
+        break;
+      case Loss::SwitchOffAndOnAtOnce:
+        layer->setTouchEnabled(false);
+        layer->setTouchEnabled(true);
+        break;
+      case Loss::LeaveStage: {
+        engine::RefPtr<qvScrollLayer> keep(layer);
+        layer->removeFromParent(false);
+        EXPECT_FALSE(layer->isTracking());
+        fx.scene()->addChild(layer);
+        break;
+      }
+    }
+    EXPECT_FALSE(layer->isTracking());
+    EXPECT_EQ(menu->getState(), engine::Menu::State::Waiting) << "the inner menu got a cancel";
+    fx.touchUp(0, Vec2(390, 200));
+    EXPECT_EQ(layer->getPositionX(), -410) << "no settle: it stays where the finger left it";
+
+    // The next drag works as usual.
+    drag(Vec2(400, 200), Vec2(-100, 0));
+    EXPECT_EQ(layer->getPositionX(), -800);
+    EXPECT_EQ(mark->calls, (std::vector<std::pair<int, int>>{{4, 2}}));
+    EXPECT_EQ(fired, 0);
+  }
 }
 
 TEST_F(ScrollLayerTest, PageMarkGetsTruncatedCountAndIndex) {

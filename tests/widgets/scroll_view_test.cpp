@@ -99,8 +99,8 @@ TEST_F(CarouselTest, WorkedExampleDragAndGlide) {
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].what, "effect") << "once, on the first pass of the drag";
   EXPECT_EQ(calls[0].index, 1);
-  EXPECT_FALSE(view_->isTouchEnabled()) << "touch off from inside its own touch-ended";
-  EXPECT_EQ(fx.director().touchDispatcher().priorityOf(view_), -1);
+  EXPECT_TRUE(view_->isGliding());
+  EXPECT_EQ(fx.director().touchDispatcher().priorityOf(view_), -1) << "no touch from inside its own touch-ended";
 
   const float glide[] = {285, 270, 266, 266};
   for (int f = 0; f < 4; ++f) {
@@ -113,7 +113,8 @@ TEST_F(CarouselTest, WorkedExampleDragAndGlide) {
   EXPECT_EQ(done[0].what, "click");
   EXPECT_EQ(done[0].index, 0);
   EXPECT_EQ(done[0].value, 0.0f);
-  EXPECT_TRUE(view_->isTouchEnabled());
+  EXPECT_FALSE(view_->isGliding());
+  EXPECT_EQ(fx.director().touchDispatcher().priorityOf(view_), 1) << "touches again";
   fx.step(5);
   EXPECT_EQ(clicks().size(), 1u) << "the glide has stopped";
 }
@@ -139,7 +140,7 @@ TEST_F(CarouselTest, TapThresholdAndHorizontalTapTargets) {
     const auto got = clicks();
     if (c.index < 0) {
       EXPECT_TRUE(got.empty());
-      EXPECT_FALSE(view_->isTouchEnabled()) << "a drag glides";
+      EXPECT_TRUE(view_->isGliding()) << "a drag glides";
       continue;
     }
     ASSERT_EQ(got.size(), 1u) << c.from.x;
@@ -242,6 +243,83 @@ TEST_F(CarouselTest, CancelEndsTrackingWithoutGlide) {
   EXPECT_TRUE(view_->isTouchEnabled());
   EXPECT_EQ(elements[1]->getPositionX(), 501);
   EXPECT_TRUE(clicks().empty());
+}
+
+TEST_F(CarouselTest, TouchLostMidDragDoesNotStickTheCarousel) {
+  // A second finger opens a box and the owner switches the carousel off while
+  // the first is still down; or the page leaves the stage. That touch's end
+  // never arrives.
+  enum class Loss { SwitchOffThenOn, LeaveStage };
+  for (Loss loss : {Loss::SwitchOffThenOn, Loss::LeaveStage}) {
+    SCOPED_TRACE(static_cast<int>(loss));
+    calls.clear();
+    elements.clear();
+    if (view_) view_->removeFromParent();
+    shop();
+    fx.touchDown(0, Vec2(100, 227));
+    fx.touchMove(0, Vec2(200, 227));
+    ASSERT_TRUE(view_->isTouching());
+    if (loss == Loss::SwitchOffThenOn) {
+      view_->setTouchEnabled(false);
+      fx.touchUp(0, Vec2(200, 227));
+      view_->setTouchEnabled(true);
+    } else {
+      engine::RefPtr<ScrollView> keep(view_);
+      view_->removeFromParent(false);
+      EXPECT_FALSE(view_->isTouching());
+      fx.touchUp(0, Vec2(200, 227));
+      fx.scene()->addChild(view_);
+    }
+    EXPECT_FALSE(view_->isTouching());
+    EXPECT_FALSE(view_->isGliding()) << "the lost touch starts no glide";
+    EXPECT_EQ(elements[1]->getPositionX(), 501);
+
+    // The next touch is taken: a drag of one pitch to the left.
+    dragBy(Vec2(600, 227), Vec2(334, 227), 2);
+    EXPECT_EQ(view_->getMidIndex(), 2);
+    ASSERT_EQ(clicks().size(), 1u);
+    EXPECT_EQ(clicks()[0].index, 2);
+  }
+}
+
+TEST_F(CarouselTest, GlideEndKeepsTheOwnersTouchSwitch) {
+  struct Case {
+    const char* name;
+    bool offDuringGlide, onAgainDuringGlide;
+    bool touchAfter;
+  };
+  const Case cases[] = {
+      {"left alone", false, false, true},
+      {"box opened during the glide", true, false, false},
+      {"box opened and closed during the glide", true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    calls.clear();
+    elements.clear();
+    if (view_) view_->removeFromParent();
+    shop();
+    auto* below = quvora::qvLayer::create();
+    fx.scene()->addChild(below);
+    below->enableTargetedTouch(5, true);
+    dragBy(Vec2(100, 227), Vec2(400, 227));  // glides back 34 points: 4 frames
+    fx.step();
+    if (c.offDuringGlide) view_->setTouchEnabled(false);
+    if (c.onAgainDuringGlide) view_->setTouchEnabled(true);
+    fx.touchDown(3, Vec2(300, 227));
+    EXPECT_FALSE(view_->isTouching()) << "still no touch while it glides";
+    fx.touchUp(3, Vec2(300, 227));
+    fx.step(3);
+    ASSERT_FALSE(view_->isGliding());
+    EXPECT_EQ(view_->getMidIndex(), 0);
+    ASSERT_EQ(clicks().size(), 1u) << "the new middle is told either way";
+    EXPECT_EQ(view_->isTouchEnabled(), c.touchAfter);
+    EXPECT_EQ(fx.director().touchDispatcher().priorityOf(view_), c.touchAfter ? 1 : -1);
+    fx.touchDown(4, Vec2(300, 227));
+    EXPECT_EQ(view_->isTouching(), c.touchAfter) << "a live carousel only when the owner left it on";
+    fx.touchUp(4, Vec2(300, 227));
+    below->removeFromParent();
+  }
 }
 
 TEST_F(CarouselTest, LayoutWithOneVisibleAndShortRings) {
