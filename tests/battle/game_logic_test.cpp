@@ -10,7 +10,7 @@
 #include "battle/GameLogic.h"
 #include "battle/GameMap.h"
 #include "battle/GameRandom.h"
-#include "battle/Weapon.h"
+#include "state/Weapon.h"
 #include "battle_scene/GameLayer.h"
 #include "engine/assets/sprite_frame_cache.h"
 #include "engine/assets/texture_cache.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "battle/Weapon.h"
+#include "state/Weapon.h"
 #include "engine/assets/texture_cache.h"
 #include "engine/scene/sprite.h"
 #include "selection/TollScene.h"

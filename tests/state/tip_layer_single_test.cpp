@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "battle/Weapon.h"
+#include "state/Weapon.h"
 #include "engine/assets/texture_cache.h"
 #include "engine/formats/image.h"
 #include "engine/scene/layer.h"
