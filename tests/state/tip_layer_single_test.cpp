@@ -363,6 +363,40 @@ TEST_F(TipLayerSingleTest, LockWeaponOperateFollowsTheResultChoice) {
   }
 }
 
+// The boxes open the screens above them by name: with a screen missing from
+// the registry nothing opens, the battle screen stays and the log says why.
+TEST_F(TipLayerSingleTest, MissingScreensOpenNothing) {
+  struct Case {
+    const char* missing;
+    int choice;
+    int level;
+  } cases[] = {{"GameScene", 0, 5}, {"TollScene", 1, 5}, {"ModelScene", 1, 16}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.missing);
+    restart();
+    engine::SettingsStore::instance().setBool("seaon_pass_1", false);
+    quvora::qvScreens::install(c.missing, nullptr);
+    startBattle(c.level);
+    game->resultChoice = c.choice;
+    TipLayerSingle::lockWeaponOperate();
+    fx->step();
+    EXPECT_EQ(stage->currentScene, battle.get());
+    EXPECT_TRUE(fx->log().contains(std::string("no screen named \"") + c.missing + "\""));
+    quvora::installSelectionScreens();
+    quvora::installBattleScreens();
+  }
+
+  // The endless run's end wants the main menu.
+  restart();
+  quvora::qvScreens::install("EntryScene", nullptr);
+  startBattle(5);
+  TipLayerSingle* box = TipLayerSingle::showInBattle(14, "done");
+  settle();
+  press(button(box, TipLayerSingle::kOk));
+  EXPECT_EQ(stage->currentScene, battle.get());
+  EXPECT_TRUE(fx->log().contains("no screen named \"EntryScene\""));
+}
+
 // A box whose own callback removes it with the whole battle screen (run
 // this under the sanitizer build too).
 TEST_F(TipLayerSingleTest, BoxRemovedWithItsScreenInsideItsOwnCallback) {
