@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "battle/GameLogic.h"
-#include "battle_scene/GameLayer.h"
 #include "battle_scene/BattleScreens.h"
+#include "battle_scene/GameLayer.h"
 #include "battle_scene/GameScene.h"
 #include "engine/menu/menu.h"
 #include "engine/platform/file_utils.h"

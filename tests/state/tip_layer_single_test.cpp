@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "state/Weapon.h"
 #include "engine/assets/texture_cache.h"
 #include "engine/formats/image.h"
 #include "engine/scene/layer.h"
@@ -12,6 +11,7 @@
 #include "selection/WeaponPage.h"
 #include "state/FileUtil.h"
 #include "state/TipLayerSingle.h"
+#include "state/Weapon.h"
 #include "tests/state/tip_fixture.h"
 #include "widgets/ScrollView.h"
 
