@@ -1,8 +1,7 @@
 #include "battle/GameLogic.h"
 
+#include "battle/BattleView.h"
 #include "battle/GameRandom.h"
-#include "battle/Weapon.h"
-#include "battle_scene/GameLayer.h"
 #include "engine/assets/sprite_frame_cache.h"
 #include "engine/assets/texture_cache.h"
 #include "engine/base/log.h"
@@ -17,6 +16,7 @@
 #include "state/FileUtil.h"
 #include "state/Global.h"
 #include "state/TipLayerProp.h"
+#include "state/Weapon.h"
 #include "widgets/SheetHelpers.h"
 
 namespace {
@@ -33,7 +33,7 @@ engine::SpriteBatch* addBatch(engine::Node* parent, const char* image, unsigned 
 }
 
 void setBattleTouch(bool on) {
-  if (game && game->gameLayer) game->gameLayer->setTouchEnabled(on);
+  if (BattleView* view = game ? BattleView::current() : nullptr) view->battleLayer()->setTouchEnabled(on);
 }
 
 bool storyLevel(int level) { return game->gameMode == 0 && game->level == level; }
@@ -294,8 +294,8 @@ void GameLogic::finishCountdown() {
   if (game->level == 1 && game->unlockProp[0]) {
     game->unlockProp[0] = false;
     FileUtil::saveOneUnlockProp(0, false);
-    if (game->gameLayer) {
-      if (TipLayerProp* tip = TipLayerProp::create()) game->gameLayer->addChild(tip, 1);
+    if (BattleView* view = BattleView::current()) {
+      if (TipLayerProp* tip = TipLayerProp::create()) view->battleLayer()->addChild(tip, 1);
     }
     pauseNode();
     disEnableMenu();
@@ -340,7 +340,7 @@ void GameLogic::loseBattle() {
   store.flush();
   setBattleTouch(false);
   game->battleStatus = 2;
-  if (game->gameLayer) game->gameLayer->switchScene();
+  if (BattleView* view = BattleView::current()) view->switchScene();
 }
 
 void GameLogic::updateSpawning(float dt) {

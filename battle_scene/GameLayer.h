@@ -1,14 +1,18 @@
 // The battle layer: the map at z 0 and the battle logic node at z 1. It takes
 // the battle's touches (priority 1, swallowing) and puts the pause dialog or
-// a result overlay over the battle.
+// a result overlay over the battle. It is the battle logic's view of its
+// layer and the message boxes' view of the battle, registered as both while
+// it exists.
 #pragma once
 
+#include "battle/BattleView.h"
 #include "framework/qvLayer.h"
+#include "state/TipHosts.h"
 
 class GameLogic;
 class GameMap;
 
-class GameLayer : public quvora::qvLayer {
+class GameLayer : public quvora::qvLayer, public BattleView, public TipBattle {
  public:
   GameLayer();
   ~GameLayer() override;
@@ -18,7 +22,19 @@ class GameLayer : public quvora::qvLayer {
 
   // The overlay switch: by Game::battleStatus, the pause dialog, the win or
   // the loss overlay comes over the battle.
-  void switchScene();
+  void switchScene() override;
+
+  // BattleView and TipBattle.
+  engine::Layer* battleLayer() override { return this; }
+  engine::Node* logicNode() override;
+  bool isStopped() const override;
+  void setStopped(bool stopped) override;
+  bool savedStopped() const override;
+  void setSavedStopped(bool stopped) override;
+  void setMenusEnabled(bool on) override;
+  void purchaseProp() override;
+  void purchaseWeapon() override;
+  void useProp(int prop) override;
 
   GameLogic* gameLogic = nullptr;  // child at z 1
   GameMap* gameMap = nullptr;      // child at z 0

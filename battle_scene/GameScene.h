@@ -2,8 +2,9 @@
 #pragma once
 
 #include "framework/qvLayer.h"
+#include "state/TipHosts.h"
 
-class GameScene : public quvora::qvScene {
+class GameScene : public quvora::qvScene, public TipBattleScreen {
  public:
   static GameScene* create();
   bool init() override;
@@ -11,4 +12,5 @@ class GameScene : public quvora::qvScene {
   // Set to 1 by the screen that replaces this battle with another battle, just
   // before the replacement: the destructor then keeps the texture caches.
   int keepTextures = 0;
+  void setKeepTextures(int keep) override { keepTextures = keep; }
 };

@@ -6,10 +6,12 @@
 
 PropPage::PropPage() {
   if (game) game->propPage = this;
+  TipPage::setCurrent(TipPage::kPropPage, this);
 }
 
 PropPage::~PropPage() {
   if (game) Game::unregister(game->propPage, this);
+  TipPage::unset(TipPage::kPropPage, this);
 }
 
 PropPage* PropPage::create() { return engine::createWithInit(new PropPage()); }

@@ -6,10 +6,12 @@
 
 WeaponPage::WeaponPage() {
   if (game) game->weaponPage = this;
+  TipPage::setCurrent(TipPage::kWeaponPage, this);
 }
 
 WeaponPage::~WeaponPage() {
   if (game) Game::unregister(game->weaponPage, this);
+  TipPage::unset(TipPage::kWeaponPage, this);
 }
 
 WeaponPage* WeaponPage::create() { return engine::createWithInit(new WeaponPage()); }

@@ -1,14 +1,16 @@
-// The mall's weapon page. Its constructor registers it in Game::weaponPage.
+// The mall's weapon page. Its constructor registers it in Game::weaponPage
+// and as the message boxes' weapon page.
 // Its menu (child tag 100) and its carousel are the only parts that take
 // touches; a message box over the page switches both off and puts a dim
 // layer (child tag 1000) on the page.
 #pragma once
 
 #include "framework/qvLayer.h"
+#include "state/TipHosts.h"
 
 class ScrollView;
 
-class WeaponPage : public quvora::qvLayer {
+class WeaponPage : public quvora::qvLayer, public TipPage {
  public:
   static constexpr int kTagMenu = 100;
   static constexpr int kTagDim = 1000;
@@ -19,8 +21,12 @@ class WeaponPage : public quvora::qvLayer {
   bool init() override;
 
   // The menu's touch on and off.
-  void enableMenu();
+  void enableMenu() override;
   void disEnableMenu();
 
   ScrollView* scrollView = nullptr;  // child
+
+  // TipPage.
+  engine::Node* pageNode() override { return this; }
+  ScrollView* carousel() override { return scrollView; }
 };

@@ -3,9 +3,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "battle/GameLogic.h"
-#include "battle/Weapon.h"
-#include "battle_scene/GameLayer.h"
 #include "engine/base/log.h"
 #include "engine/platform/audio_engine.h"
 #include "engine/platform/settings_store.h"
@@ -16,7 +13,9 @@
 #include "framework/qvDevice.h"
 #include "framework/qvMenu.h"
 #include "state/Global.h"
+#include "state/TipHosts.h"
 #include "state/TipLayerSingle.h"
+#include "state/Weapon.h"
 #include "widgets/SheetHelpers.h"
 
 using engine::Vec2;
@@ -88,10 +87,11 @@ void TipLayerProp::menuCallback(engine::Ref*) {
   removeFromParent(true);
 
   if (!game) return;
-  GameLayer* layer = game->gameLayer;
-  if (layer) {
-    if (GameLogic* logic = layer->gameLogic) {
-      logic->enableMenu();
+  TipBattle* battle = TipBattle::current();
+  engine::Layer* layer = battle ? battle->battleLayer() : nullptr;
+  if (battle) {
+    if (engine::Node* logic = battle->logicNode()) {
+      battle->setMenusEnabled(true);
       layer->setTouchEnabled(true);
       logic->resumeNode();
     } else {

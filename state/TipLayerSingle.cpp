@@ -3,10 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "battle/GameLogic.h"
-#include "battle/Weapon.h"
-#include "battle_scene/GameLayer.h"
-#include "battle_scene/GameScene.h"
 #include "engine/base/log.h"
 #include "engine/platform/audio_engine.h"
 #include "engine/platform/settings_store.h"
@@ -16,13 +12,11 @@
 #include "framework/Game.h"
 #include "framework/qvDevice.h"
 #include "framework/qvMenu.h"
-#include "frontend/EntryScene.h"
-#include "selection/ModelScene.h"
-#include "selection/PropPage.h"
-#include "selection/TollScene.h"
-#include "selection/WeaponPage.h"
+#include "framework/qvScreens.h"
 #include "state/FileUtil.h"
 #include "state/Global.h"
+#include "state/TipHosts.h"
+#include "state/Weapon.h"
 #include "widgets/ScrollView.h"
 #include "widgets/SheetHelpers.h"
 
@@ -51,7 +45,11 @@ engine::Layer* buttonMenu(const engine::Node* box) {
   return nullptr;
 }
 
-GameLogic* battleLogic() { return game && game->gameLayer ? game->gameLayer->gameLogic : nullptr; }
+// The running battle, seen from the boxes; null outside a battle.
+TipBattle* runningBattle() { return game ? TipBattle::current() : nullptr; }
+
+// A screen from the registry, as a scene.
+quvora::qvScene* openScreen(const char* name) { return quvora::qvScreens::create<quvora::qvScene>(name); }
 
 // A season's last level whose season has not been passed yet: the season
 // picker takes over.
@@ -209,16 +207,17 @@ TipLayerSingle* TipLayerSingle::show(engine::Node* parent, int z, int kind, cons
 }
 
 TipLayerSingle* TipLayerSingle::showInBattle(int kind, const std::string& text) {
-  GameLayer* layer = game ? game->gameLayer : nullptr;
-  if (!layer) {
+  TipBattle* battle = runningBattle();
+  if (!battle) {
     engine::log("tip box: kind %d needs a battle", kind);
     return nullptr;
   }
+  engine::Layer* layer = battle->battleLayer();
   stopBattle();
   engine::Node* dimParent = layer;
   int dimTag = kTagBattleDim;
-  if (kind == 6 && layer->gameLogic) {
-    dimParent = layer->gameLogic;
+  if (kind == 6 && battle->logicNode()) {
+    dimParent = battle->logicNode();
     dimTag = kTagPropBarDim;
   }
   if (!dimParent->childWithTag(dimTag)) {
@@ -231,26 +230,27 @@ TipLayerSingle* TipLayerSingle::showInBattle(int kind, const std::string& text) 
 }
 
 void TipLayerSingle::stopBattle() {
-  GameLayer* layer = game ? game->gameLayer : nullptr;
-  if (!layer) return;
-  if (GameLogic* logic = layer->gameLogic) {
-    logic->savedStopped = logic->isStopped;
-    logic->isStopped = true;
-    logic->disEnableMenu();
+  TipBattle* battle = runningBattle();
+  if (!battle) return;
+  if (battle->logicNode()) {
+    battle->setSavedStopped(battle->isStopped());
+    battle->setStopped(true);
+    battle->setMenusEnabled(false);
   }
-  layer->setTouchEnabled(false);
+  battle->battleLayer()->setTouchEnabled(false);
 }
 
 void TipLayerSingle::resumeBattle() {
-  GameLayer* layer = game ? game->gameLayer : nullptr;
-  if (!layer) {
+  TipBattle* battle = runningBattle();
+  if (!battle) {
     engine::log("tip box: no battle to resume");
     return;
   }
+  engine::Layer* layer = battle->battleLayer();
   Global::removeMask(layer, kTagBattleDim);
-  if (GameLogic* logic = layer->gameLogic) {
-    logic->isStopped = logic->savedStopped;
-    logic->enableMenu();
+  if (battle->logicNode()) {
+    battle->setStopped(battle->savedStopped());
+    battle->setMenusEnabled(true);
   }
   layer->setTouchEnabled(true);
 }
@@ -302,7 +302,7 @@ void TipLayerSingle::menuCallback(engine::Ref* sender) {
   auto* item = dynamic_cast<engine::Node*>(sender);
   const int tag = item ? item->getTag() : kOk;
   const int kind = Global::instance()->tipKind;
-  GameLogic* logic = battleLogic();
+  TipBattle* battle = runningBattle();
 
   switch (kind) {
     case 1:
@@ -332,11 +332,11 @@ void TipLayerSingle::menuCallback(engine::Ref* sender) {
     case 12:
       moveDelected();
       resumeBattle();
-      if (tag == kOk && logic) {
+      if (tag == kOk && battle && battle->logicNode()) {
         if (kind == 10)
-          logic->purchaseProp();
+          battle->purchaseProp();
         else
-          logic->purchaseWeapon();
+          battle->purchaseWeapon();
       }
       break;
     case 11:
@@ -365,37 +365,31 @@ void TipLayerSingle::menuCallback(engine::Ref* sender) {
 namespace {
 // A mall page under a closed box: its dim layer goes, its menu and carousel
 // take touches again.
-template <class Page>
-void reopenPage(Page* page) {
+void reopenPage(TipPage* page) {
   if (!page) return;
-  Global::removeMask(page, TipLayerSingle::kTagPageDim);
+  Global::removeMask(page->pageNode(), TipLayerSingle::kTagPageDim);
   page->enableMenu();
-  if (page->scrollView) page->scrollView->setTouchEnabled(true);
+  if (ScrollView* carousel = page->carousel()) carousel->setTouchEnabled(true);
 }
 }  // namespace
 
 void TipLayerSingle::reopenMallPage(bool weaponPage) {
   if (!game) return;
-  if (weaponPage)
-    reopenPage(game->weaponPage);
-  else
-    reopenPage(game->propPage);
+  reopenPage(TipPage::current(weaponPage ? TipPage::kWeaponPage : TipPage::kPropPage));
 }
 
 void TipLayerSingle::useBoughtProp() {
-  GameLayer* layer = game ? game->gameLayer : nullptr;
-  GameLogic* logic = layer ? layer->gameLogic : nullptr;
+  TipBattle* battle = runningBattle();
+  engine::Node* logic = battle ? battle->logicNode() : nullptr;
   if (!logic) {
     engine::log("tip box: no battle for the bought prop");
     return;
   }
   Global::removeMask(logic, kTagPropBarDim);
-  logic->isStopped = logic->savedStopped;
-  logic->enableMenu();
-  layer->setTouchEnabled(true);
-  const int prop = Global::instance()->selectedPropId;
-  logic->selectedProp = prop;
-  logic->useProp(prop);
+  battle->setStopped(battle->savedStopped());
+  battle->setMenusEnabled(true);
+  battle->battleLayer()->setTouchEnabled(true);
+  battle->useProp(Global::instance()->selectedPropId);
 }
 
 void TipLayerSingle::buyUnlockedWeapon() {
@@ -432,7 +426,8 @@ void TipLayerSingle::buyUnlockedWeapon() {
   char* name = Weapon::getName(id);
   const std::string text = quvora::utilStringFormat(2048, 1, "购买%s成功！", name ? name : "");
   std::free(name);
-  engine::Node* scene = game->gameLayer ? game->gameLayer->getParent() : getParent();
+  TipBattle* battle = runningBattle();
+  engine::Node* scene = battle ? battle->battleLayer()->getParent() : getParent();
   show(scene, 1, 9, text);
 }
 
@@ -440,13 +435,14 @@ void TipLayerSingle::leaveEndlessRun() {
   engine::AudioEngine::instance().stopAllEffects();
   quvora::qvStage* stage = quvora::qvStage::sharedInstance();
   quvora::qvScene* battle = stage ? stage->currentScene : nullptr;
-  if (GameLayer* layer = game ? game->gameLayer : nullptr) {
+  if (TipBattle* running = runningBattle()) {
+    engine::Layer* layer = running->battleLayer();
     layer->removeChildWithTag(kTagBattleDim, true);
-    if (layer->gameLogic) layer->gameLogic->removeAllTimers();
+    if (engine::Node* logic = running->logicNode()) logic->removeAllTimers();
     if (auto* scene = dynamic_cast<quvora::qvScene*>(layer->getParent())) battle = scene;
   }
   if (!stage) return;
-  stage->relpaceScene(battle, EntryScene::create());
+  if (quvora::qvScene* menu = openScreen("EntryScene")) stage->relpaceScene(battle, menu);
 }
 
 // --- After an unlock tip ------------------------------------------------------------
@@ -455,23 +451,24 @@ void TipLayerSingle::lockWeaponOperate() {
   if (!game) return;
   quvora::qvStage* stage = quvora::qvStage::sharedInstance();
   engine::RefPtr<quvora::qvScene> scene(stage ? stage->currentScene : nullptr);
-  if (GameLayer* layer = game->gameLayer) {
+  if (TipBattle* running = runningBattle()) {
+    engine::Layer* layer = running->battleLayer();
     layer->removeChildWithTag(kTagBattleDim, true);
-    if (layer->gameLogic) layer->gameLogic->removeAllTimers();
+    if (engine::Node* logic = running->logicNode()) logic->removeAllTimers();
     if (auto* parent = dynamic_cast<quvora::qvScene*>(layer->getParent())) scene = parent;
   } else {
     engine::log("tip box: no battle layer; going on from the current screen");
   }
   // From here on the battle layer may be gone: only the scene is used.
-  auto* battle = dynamic_cast<GameScene*>(scene.get());
+  auto* battle = dynamic_cast<TipBattleScreen*>(scene.get());
   auto keepTextures = [battle](int keep) {
-    if (battle) battle->keepTextures = keep;
+    if (battle) battle->setKeepTextures(keep);
   };
   auto clearScene = [&scene]() {
     if (scene) scene->removeAllChildren(true);
   };
   auto openSeasonPicker = []() {
-    if (ModelScene* picker = ModelScene::create())
+    if (quvora::qvScene* picker = openScreen("ModelScene"))
       picker->showInNewScene(0, 0);
     else
       engine::log("tip box: the season picker could not be built");
@@ -483,7 +480,7 @@ void TipLayerSingle::lockWeaponOperate() {
     case 0:
       keepTextures(1);
       clearScene();
-      next = GameScene::create();
+      next = openScreen("GameScene");
       break;
     case 1:
       keepTextures(0);
@@ -493,7 +490,7 @@ void TipLayerSingle::lockWeaponOperate() {
         return;
       }
       if (game->battleStatus == 1) game->level = std::min(level + 1, kLastLevel);
-      next = TollScene::create();
+      next = openScreen("TollScene");
       break;
     case 2:
       if (seasonPickerDue(level)) {
@@ -507,16 +504,16 @@ void TipLayerSingle::lockWeaponOperate() {
         if (Global::instance()->passInfos[level].opened) {
           keepTextures(1);
           clearScene();
-          next = GameScene::create();
+          next = openScreen("GameScene");
         } else {
           keepTextures(0);
           clearScene();
-          next = TollScene::create();
+          next = openScreen("TollScene");
         }
       } else {
         keepTextures(0);
         clearScene();
-        next = TollScene::create();
+        next = openScreen("TollScene");
       }
       break;
     default:

@@ -10,7 +10,6 @@
 #include "battle/GameLogic.h"
 #include "battle/GameMap.h"
 #include "battle/GameRandom.h"
-#include "battle/Weapon.h"
 #include "battle_scene/GameLayer.h"
 #include "engine/assets/sprite_frame_cache.h"
 #include "engine/assets/texture_cache.h"
@@ -23,6 +22,7 @@
 #include "framework/qvDevice.h"
 #include "state/Global.h"
 #include "state/TipLayerProp.h"
+#include "state/Weapon.h"
 
 using engine::Vec2;
 

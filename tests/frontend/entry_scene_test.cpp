@@ -2,7 +2,10 @@
 
 #include "engine/testing/headless_fixture.h"
 #include "framework/Game.h"
+#include "framework/qvScreens.h"
 #include "frontend/EntryScene.h"
+#include "frontend/FrontendScreens.h"
+#include "frontend/LogoScene.h"
 
 namespace {
 
@@ -20,6 +23,20 @@ TEST(EntrySceneTest, MainMenuTellsThePanelsAndHoldsItsLayer) {
   fx.scene()->removeChild(menu, true);
   fx.step();
   EXPECT_EQ(game->entryLayer, nullptr);
+}
+
+// The registry builds the front end's screens by their class names.
+TEST(EntrySceneTest, RegistryBuildsTheFrontEndsScreens) {
+  engine::testing::HeadlessFixture fx;
+  engine::RefPtr<Game> stage = engine::RefPtr<Game>::adopt(new Game());
+  fx.runScene();
+  quvora::qvScreens::clear();
+  quvora::installFrontendScreens();
+  engine::RefPtr<quvora::qvScene> menu(quvora::qvScreens::create<quvora::qvScene>("EntryScene"));
+  EXPECT_NE(dynamic_cast<EntryScene*>(menu.get()), nullptr);
+  engine::RefPtr<quvora::qvScene> logo(quvora::qvScreens::create<quvora::qvScene>("LogoScene"));
+  EXPECT_NE(dynamic_cast<LogoScene*>(logo.get()), nullptr);
+  quvora::qvScreens::clear();
 }
 
 }  // namespace

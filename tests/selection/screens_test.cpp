@@ -5,12 +5,15 @@
 #include "engine/scene/layer.h"
 #include "engine/testing/headless_fixture.h"
 #include "framework/Game.h"
+#include "framework/qvScreens.h"
 #include "selection/ModelScene.h"
 #include "selection/PropPage.h"
+#include "selection/SelectionScreens.h"
 #include "selection/StroyLayer.h"
 #include "selection/TollScene.h"
 #include "selection/Tollgate.h"
 #include "selection/WeaponPage.h"
+#include "state/TipHosts.h"
 #include "widgets/ScrollView.h"
 
 namespace {
@@ -78,6 +81,47 @@ TEST_F(SelectionScreensTest, MallPagesSwitchTheirMenu) {
   // A prop page without its menu takes the call quietly.
   props->removeChildWithTag(100);
   props->enableMenu();
+}
+
+// While they live, the mall pages are the pages the message boxes hand
+// touch back to: the box sees the page, its menu and its carousel.
+TEST_F(SelectionScreensTest, MallPagesAreTheBoxesPagesWhileTheyLive) {
+  for (TipPage::Kind kind : {TipPage::kWeaponPage, TipPage::kPropPage}) {
+    SCOPED_TRACE(kind);
+    EXPECT_EQ(TipPage::current(kind), nullptr);
+    engine::Node* page = kind == TipPage::kWeaponPage ? static_cast<engine::Node*>(WeaponPage::create())
+                                                      : static_cast<engine::Node*>(PropPage::create());
+    fx.scene()->addChild(page);
+    TipPage* seen = TipPage::current(kind);
+    ASSERT_NE(seen, nullptr);
+    EXPECT_EQ(seen->pageNode(), page);
+    EXPECT_EQ(TipPage::current(kind == TipPage::kWeaponPage ? TipPage::kPropPage : TipPage::kWeaponPage), nullptr);
+    ASSERT_NE(seen->carousel(), nullptr);
+    EXPECT_EQ(seen->carousel()->getParent(), page);
+    auto* menu = dynamic_cast<engine::Layer*>(page->childWithTag(100));
+    menu->setTouchEnabled(false);
+    seen->enableMenu();
+    EXPECT_TRUE(menu->isTouchEnabled());
+    fx.scene()->removeChild(page, true);
+    fx.step();
+    EXPECT_EQ(TipPage::current(kind), nullptr);
+  }
+  EXPECT_EQ(TipPage::current(static_cast<TipPage::Kind>(7)), nullptr);
+}
+
+// The registry builds each selection screen by its class name.
+TEST_F(SelectionScreensTest, RegistryBuildsEachScreenByName) {
+  quvora::qvScreens::clear();
+  quvora::installSelectionScreens();
+  auto is = [](const char* name, auto* typed) {
+    engine::RefPtr<engine::Node> node(quvora::qvScreens::createNode(name));
+    return node && dynamic_cast<decltype(typed)>(node.get()) != nullptr;
+  };
+  EXPECT_TRUE(is("TollScene", static_cast<TollScene*>(nullptr)));
+  EXPECT_TRUE(is("ModelScene", static_cast<ModelScene*>(nullptr)));
+  EXPECT_TRUE(is("WeaponPage", static_cast<WeaponPage*>(nullptr)));
+  EXPECT_TRUE(is("PropPage", static_cast<PropPage*>(nullptr)));
+  quvora::qvScreens::clear();
 }
 
 }  // namespace

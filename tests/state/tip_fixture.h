@@ -1,6 +1,7 @@
 // Shared set-up of the message-box tests: a headless engine on the generated
 // resource tree when there is one, the Game stage with a plain root scene,
-// a fresh Global, and on request a battle screen (GameScene > GameLayer >
+// a fresh Global, the screens the boxes open installed as the application
+// installs them, and on request a battle screen (GameScene > GameLayer >
 // GameLogic with a prop-bar menu) as the current screen.
 #pragma once
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "battle/GameLogic.h"
+#include "battle_scene/BattleScreens.h"
 #include "battle_scene/GameLayer.h"
 #include "battle_scene/GameScene.h"
 #include "engine/menu/menu.h"
@@ -24,6 +26,9 @@
 #include "engine/text/bitmap_label.h"
 #include "framework/Game.h"
 #include "framework/qvDevice.h"
+#include "framework/qvScreens.h"
+#include "frontend/FrontendScreens.h"
+#include "selection/SelectionScreens.h"
 #include "state/Global.h"
 #include "state/TipLayerSingle.h"
 
@@ -71,6 +76,10 @@ class TipTest : public ::testing::Test {
     global = Global::instance();
     stage = engine::RefPtr<Game>::adopt(new Game());
     root = fx->runScene();
+    quvora::qvScreens::clear();
+    quvora::installFrontendScreens();
+    quvora::installSelectionScreens();
+    quvora::installBattleScreens();
     GameLogic::setStepObserver(&TipTest::noteStep, this);
   }
 
@@ -83,6 +92,7 @@ class TipTest : public ::testing::Test {
     fx.reset();
     Singleton<Global>::destroyInstance();
     quvora::qvDevice::purgeDevice();
+    quvora::qvScreens::clear();
   }
 
   // Back to a plain root scene and a fresh Game record.

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "battle/Weapon.h"
 #include "engine/assets/texture_cache.h"
 #include "engine/scene/sprite.h"
 #include "selection/TollScene.h"
 #include "state/TipLayerProp.h"
+#include "state/Weapon.h"
 #include "tests/state/tip_fixture.h"
 #include "widgets/SheetHelpers.h"
 

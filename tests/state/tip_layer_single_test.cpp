@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "battle/Weapon.h"
 #include "engine/assets/texture_cache.h"
 #include "engine/formats/image.h"
 #include "engine/scene/layer.h"
@@ -12,6 +11,7 @@
 #include "selection/WeaponPage.h"
 #include "state/FileUtil.h"
 #include "state/TipLayerSingle.h"
+#include "state/Weapon.h"
 #include "tests/state/tip_fixture.h"
 #include "widgets/ScrollView.h"
 
@@ -361,6 +361,40 @@ TEST_F(TipLayerSingleTest, LockWeaponOperateFollowsTheResultChoice) {
     EXPECT_EQ(battle->getChildrenCount() > 0, c.childrenKept);
     EXPECT_EQ(battle->getParent(), nullptr) << "the battle screen has left";
   }
+}
+
+// The boxes open the screens above them by name: with a screen missing from
+// the registry nothing opens, the battle screen stays and the log says why.
+TEST_F(TipLayerSingleTest, MissingScreensOpenNothing) {
+  struct Case {
+    const char* missing;
+    int choice;
+    int level;
+  } cases[] = {{"GameScene", 0, 5}, {"TollScene", 1, 5}, {"ModelScene", 1, 16}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.missing);
+    restart();
+    engine::SettingsStore::instance().setBool("seaon_pass_1", false);
+    quvora::qvScreens::install(c.missing, nullptr);
+    startBattle(c.level);
+    game->resultChoice = c.choice;
+    TipLayerSingle::lockWeaponOperate();
+    fx->step();
+    EXPECT_EQ(stage->currentScene, battle.get());
+    EXPECT_TRUE(fx->log().contains(std::string("no screen named \"") + c.missing + "\""));
+    quvora::installSelectionScreens();
+    quvora::installBattleScreens();
+  }
+
+  // The endless run's end wants the main menu.
+  restart();
+  quvora::qvScreens::install("EntryScene", nullptr);
+  startBattle(5);
+  TipLayerSingle* box = TipLayerSingle::showInBattle(14, "done");
+  settle();
+  press(button(box, TipLayerSingle::kOk));
+  EXPECT_EQ(stage->currentScene, battle.get());
+  EXPECT_TRUE(fx->log().contains("no screen named \"EntryScene\""));
 }
 
 // A box whose own callback removes it with the whole battle screen (run

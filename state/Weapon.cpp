@@ -1,4 +1,4 @@
-#include "battle/Weapon.h"
+#include "state/Weapon.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,0 +1,13 @@
+#include "battle/BattleView.h"
+
+namespace {
+BattleView* g_view = nullptr;
+}
+
+BattleView* BattleView::current() { return g_view; }
+
+void BattleView::setCurrent(BattleView* view) { g_view = view; }
+
+void BattleView::unset(const BattleView* view) {
+  if (g_view == view) g_view = nullptr;
+}

@@ -1,0 +1,101 @@
+# The layering check, run by ctest: no game folder includes a folder above
+# it, and each folder's qv_library DEPS name exactly the game libraries it
+# includes. Run as: cmake -DQV_SOURCE=<source tree> -P CheckLayers.cmake
+#
+#   engine < framework < widgets < state, online < battle < battle_scene
+#          < frontend, selection, extras < app < host
+#
+# tools/, bench/, fuzz/ and tests/ may include any folder and are not checked.
+cmake_policy(VERSION 3.20)
+
+set(rank_engine 0)
+set(rank_framework 1)
+set(rank_widgets 2)
+set(rank_state 3)
+set(rank_online 3)
+set(rank_battle 4)
+set(rank_battle_scene 5)
+set(rank_frontend 6)
+set(rank_selection 6)
+set(rank_extras 6)
+set(rank_app 7)
+set(rank_host 8)
+set(folders engine framework widgets state online battle battle_scene frontend selection extras app host)
+
+# app/ still passes on the desktop host's hook structs until they become one
+# engine type.
+set(allowed_app_host "app/game_hooks.h")
+
+set(faults "")
+foreach(folder ${folders})
+  set(dir ${QV_SOURCE}/${folder})
+  if(NOT IS_DIRECTORY ${dir})
+    continue()
+  endif()
+  file(GLOB_RECURSE files RELATIVE ${QV_SOURCE} ${dir}/*.h ${dir}/*.cpp)
+  set(included_${folder} "")
+  foreach(file ${files})
+    file(STRINGS ${QV_SOURCE}/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[a-z_]+/")
+    foreach(line ${lines})
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([a-z_]+)/.*" "\\1" target "${line}")
+      if(NOT DEFINED rank_${target} OR target STREQUAL folder)
+        continue()
+      endif()
+      if(DEFINED allowed_${folder}_${target} AND file IN_LIST allowed_${folder}_${target})
+        continue()
+      endif()
+      if(rank_${target} GREATER rank_${folder})
+        list(APPEND faults "${file} includes the higher folder ${target}/")
+      endif()
+      list(APPEND included_${folder} ${target})
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES included_${folder})
+endforeach()
+
+# Folders of one rank may use each other one way only.
+foreach(folder ${folders})
+  foreach(target ${included_${folder}})
+    if(rank_${target} EQUAL rank_${folder} AND folder IN_LIST included_${target} AND folder STRLESS target)
+      list(APPEND faults "${folder}/ and ${target}/ include each other")
+    endif()
+  endforeach()
+endforeach()
+
+# DEPS against the includes (the engine's own target is left out: every
+# folder builds on it).
+foreach(folder ${folders})
+  set(lists ${QV_SOURCE}/${folder}/CMakeLists.txt)
+  if(NOT EXISTS ${lists})
+    continue()
+  endif()
+  file(READ ${lists} text)
+  string(REGEX MATCH "qv_library\\(qv_${folder}[^)]*\\)" call "${text}")
+  if(NOT call)
+    continue()
+  endif()
+  string(REGEX REPLACE ".*DEPS" "" deps "${call}")
+  string(REGEX MATCHALL "qv_[a-z_]+" deps "${deps}")
+  set(expected "")
+  foreach(target ${included_${folder}})
+    if(NOT target STREQUAL "engine" AND NOT target STREQUAL "host")
+      list(APPEND expected qv_${target})
+    endif()
+  endforeach()
+  foreach(dep ${deps})
+    if(NOT dep IN_LIST expected)
+      list(APPEND faults "${folder}/CMakeLists.txt: DEPS name ${dep}, which ${folder}/ does not include")
+    endif()
+  endforeach()
+  foreach(dep ${expected})
+    if(NOT dep IN_LIST deps)
+      list(APPEND faults "${folder}/CMakeLists.txt: ${folder}/ includes ${dep}'s folder, which its DEPS do not name")
+    endif()
+  endforeach()
+endforeach()
+
+if(faults)
+  list(JOIN faults "\n  " text)
+  message(FATAL_ERROR "Layering faults:\n  ${text}")
+endif()
+message(STATUS "Layering holds")

@@ -1,0 +1,9 @@
+// The front end's screens in the screen registry: "LogoScene" and
+// "EntryScene". The application installs them at start-up.
+#pragma once
+
+namespace quvora {
+
+void installFrontendScreens();
+
+}  // namespace quvora

@@ -1,0 +1,10 @@
+// The selection screens in the screen registry: "TollScene" (the level
+// grid), "ModelScene" (the season picker) and the mall's "WeaponPage" and
+// "PropPage". The application installs them at start-up.
+#pragma once
+
+namespace quvora {
+
+void installSelectionScreens();
+
+}  // namespace quvora

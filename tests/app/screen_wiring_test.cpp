@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include "app/ScreenWiring.h"
+#include "battle_scene/GameScene.h"
+#include "engine/testing/headless_fixture.h"
+#include "framework/Game.h"
+#include "framework/qvScreens.h"
+#include "frontend/EntryScene.h"
+#include "frontend/LogoScene.h"
+#include "selection/ModelScene.h"
+#include "selection/PropPage.h"
+#include "selection/TollScene.h"
+#include "selection/WeaponPage.h"
+
+namespace {
+
+template <class T>
+bool builds(const char* name) {
+  engine::RefPtr<engine::Node> node(quvora::qvScreens::createNode(name));
+  return dynamic_cast<T*>(node.get()) != nullptr;
+}
+
+// Start-up installs every screen folder's screens, each under its class name.
+TEST(ScreenWiringTest, EveryScreenIsInstalledUnderItsClassName) {
+  engine::testing::HeadlessFixture fx;
+  engine::RefPtr<Game> stage = engine::RefPtr<Game>::adopt(new Game());
+  fx.runScene();
+  quvora::qvScreens::clear();
+  quvora::app::installScreenWiring();
+  EXPECT_TRUE(builds<LogoScene>("LogoScene"));
+  EXPECT_TRUE(builds<EntryScene>("EntryScene"));
+  EXPECT_TRUE(builds<TollScene>("TollScene"));
+  EXPECT_TRUE(builds<ModelScene>("ModelScene"));
+  EXPECT_TRUE(builds<WeaponPage>("WeaponPage"));
+  EXPECT_TRUE(builds<PropPage>("PropPage"));
+  EXPECT_TRUE(builds<GameScene>("GameScene"));
+  fx.step();
+  quvora::qvScreens::clear();
+}
+
+}  // namespace
