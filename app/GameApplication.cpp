@@ -2,11 +2,11 @@
 
 #include "app/BattleLink.h"
 #include "app/BattleWiring.h"
+#include "app/FrontendScreens.h"
 #include "app/OnlineWiring.h"
 #include "engine/director/director.h"
 #include "engine/platform/audio_engine.h"
 #include "framework/Game.h"
-#include "frontend/LogoScene.h"
 
 namespace {
 BattleLink* g_link = nullptr;
@@ -25,7 +25,7 @@ bool GameApplication::onLaunched() {
   // purge before any screen can use them.
   quvora::app::installOnlineWiring();
   quvora::app::installBattleWiring();
-  Game::setFirstScreenFactory([]() -> quvora::qvScene* { return LogoScene::create(); });
+  quvora::app::installFrontendScreens();
   Game* g = new Game();
   g->open();
   return true;
