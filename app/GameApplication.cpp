@@ -2,12 +2,12 @@
 
 #include "app/BattleLink.h"
 #include "app/BattleWiring.h"
+#include "app/FrontendFlow.h"
 #include "app/OnlineWiring.h"
 #include "app/ScreenWiring.h"
 #include "engine/director/director.h"
 #include "engine/platform/audio_engine.h"
 #include "framework/Game.h"
-#include "frontend/LogoScene.h"
 
 namespace {
 BattleLink* g_link = nullptr;
@@ -27,7 +27,7 @@ bool GameApplication::onLaunched() {
   quvora::app::installOnlineWiring();
   quvora::app::installBattleWiring();
   quvora::app::installScreenWiring();
-  Game::setFirstScreenFactory([]() -> quvora::qvScene* { return LogoScene::create(); });
+  quvora::app::installFrontendFlow();
   Game* g = new Game();
   g->open();
   return true;

@@ -1,6 +1,60 @@
 #include "frontend/EntryLayer.h"
 
+#include "battle_scene/GameScene.h"
+#include "engine/actions/action.h"
+#include "engine/base/log.h"
+#include "engine/director/director.h"
+#include "engine/menu/menu.h"
+#include "engine/platform/audio_engine.h"
+#include "engine/platform/settings_store.h"
 #include "framework/Game.h"
+#include "framework/qvDevice.h"
+#include "framework/qvMenu.h"
+#include "framework/qvScreens.h"
+#include "framework/qvStage.h"
+#include "frontend/StartupState.h"
+#include "state/Global.h"
+#include "widgets/SheetHelpers.h"
+
+using engine::Vec2;
+
+namespace {
+
+constexpr const char* kButtonSound = "tone/btn.mp3";
+constexpr const char* kMenuMusic = "tone/func.mp3";
+
+// Group A is lights 0-3, B 4-6, C 7-10.
+constexpr Vec2 kLights[EntryLayer::kLightCount] = {{102, 250}, {49, 159},  {382, 163}, {617, 226},
+                                                   {142, 227}, {321, 108}, {632, 181}, {23, 314},
+                                                   {56, 247},  {415, 117}, {662, 262}};
+
+constexpr Vec2 kStoryFirstVisit{400, 52};
+constexpr Vec2 kStoryLater{641, 52};
+constexpr Vec2 kEndless{159, 52};
+constexpr Vec2 kExit{10, 420};
+constexpr float kTitleX = 72;
+constexpr float kTitleTopGap = 5;
+constexpr float kBreathFirstVisit = 0.8f;
+constexpr float kBreathLater = 1.0f;
+
+engine::Sprite* wholeSprite(const char* name) {
+  return spriteOrPlaceholder(createWholeSprite(quvora::loadViewImage(name)));
+}
+
+// Scales to (1.1, 1.0), then to (1.0, 1.1), `step` seconds each, forever.
+engine::Action* breathing(float step) {
+  return engine::RepeatForever::create(
+      engine::Sequence::create({engine::ScaleTo::create(step, 1.1f, 1.0f), engine::ScaleTo::create(step, 1.0f, 1.1f)}));
+}
+
+void switchTouch(engine::Node* node, bool on) {
+  if (auto* layer = dynamic_cast<engine::Layer*>(node)) layer->setTouchEnabled(on);
+}
+
+engine::SettingsStore& store() { return engine::SettingsStore::instance(); }
+engine::AudioEngine& audio() { return engine::AudioEngine::instance(); }
+
+}  // namespace
 
 EntryLayer::EntryLayer() {
   if (game) game->entryLayer = this;
@@ -12,4 +66,194 @@ EntryLayer::~EntryLayer() {
 
 EntryLayer* EntryLayer::create() { return engine::createWithInit(new EntryLayer()); }
 
-bool EntryLayer::init() { return quvora::qvLayer::init(); }
+bool EntryLayer::init() {
+  if (!quvora::qvLayer::init()) return false;
+  Global* global = Global::instance();
+  const int kind = game ? game->channelKind : 0;
+  if (kind == 0) loadStartupSettings();
+  if (kind == 0 || kind == 1) loadStartupState();
+
+  engine::Sprite* background = wholeSprite("main_bg.png");
+  background->setAnchorPoint(Vec2(0, 0));
+  background->setPosition(Vec2(0, 0));
+  addChild(background, -1);
+
+  engine::Texture* lightTexture = quvora::loadViewImage("modelBtn_light.png");
+  for (int i = 0; i < kLightCount; ++i) {
+    engine::Sprite* light = spriteOrPlaceholder(createWholeSprite(lightTexture));
+    light->setOpacity(0);
+    light->setVisible(false);
+    light->setAnchorPoint(Vec2(0, 0));
+    light->setPosition(kLights[i]);
+    addChild(light, 1, i);
+  }
+  runLightGroup(0, 3, &EntryLayer::lightActioncallback);
+
+  quvora::qvMenu* modes = quvora::qvMenu::create(-128);
+  addChild(modes, 2, kTagModeMenu);
+
+  engine::Texture* modeButtons = quvora::loadViewImage("modelBtn.png");
+  const bool firstVisit = store().getBool("firstEntryScene", true);
+  if (firstVisit) {
+    store().setBool("firstEntryScene", false);
+    store().flush();
+  }
+  if (engine::MenuItem* story = createSheetMenuItem(this, &EntryLayer::menuCallback, kTagStory, modeButtons, 1, 2, 0)) {
+    story->setAnchorPoint(Vec2(0.5f, 0.5f));
+    story->setPosition(firstVisit ? kStoryFirstVisit : kStoryLater);
+    modes->addChild(story, 0);
+    story->runAction(breathing(firstVisit ? kBreathFirstVisit : kBreathLater));
+  }
+  if (!firstVisit) {
+    if (engine::MenuItem* endless =
+            createSheetMenuItem(this, &EntryLayer::menuCallback, kTagEndless, modeButtons, 1, 2, 1)) {
+      endless->setAnchorPoint(Vec2(0.5f, 0.5f));
+      endless->setPosition(kEndless);
+      modes->addChild(endless, 0);
+    }
+  }
+
+  engine::Sprite* title = wholeSprite("main_title.png");
+  title->setAnchorPoint(Vec2(0, 0));
+  title->setPosition(Vec2(kTitleX, global->winSize.height - title->getContentSize().height - kTitleTopGap));
+  addChild(title, 1);
+
+  if (engine::MenuItem* exit = createSheetMenuItem(this, &EntryLayer::menuCallback, kTagExit,
+                                                   quvora::loadViewImage("mainbtn.png"), 7, 1, 0)) {
+    exit->setAnchorPoint(Vec2(0, 0));
+    exit->setPosition(kExit);
+    modes->addChild(exit, 0);
+  }
+
+  drawMainMenu();
+  drawMoreMenu();
+  setTouchEnabled(false);
+  return true;
+}
+
+void EntryLayer::registerWithTouchDispatcher() {
+  engine::Director::instance().touchDispatcher().addTargetedHandler(this, this, 1, true);
+}
+
+void EntryLayer::onEnter() {
+  quvora::qvLayer::onEnter();
+  Global* global = Global::instance();
+  if (global->musicState == 0) audio().playBackgroundMusic(kMenuMusic, true);
+  global->effectVolume = global->effectState != 0 ? 0.0f : 1.0f;
+  audio().setEffectsVolume(global->effectVolume);
+}
+
+// --- Mode menu ------------------------------------------------------------------
+
+void EntryLayer::menuCallback(engine::Ref* sender) {
+  auto* item = dynamic_cast<engine::Node*>(sender);
+  if (!item || !game) return;
+  switch (item->getTag()) {
+    case kTagStory: {
+      audio().stopBackgroundMusic();
+      audio().playEffect(kButtonSound);
+      noRespondBtn();
+      game->level = 0;
+      game->gameMode = 0;
+      if (store().getInt("isfirstplay", 1) == 1) {
+        // The very first story start skips the picker, the grid and the
+        // weapon choice: level 1 at once.
+        store().setInt("isfirstplay", 0);
+        store().flush();
+        game->level = 1;
+        leaveFor(createBattleScreen(), "the first battle");
+      } else {
+        leaveFor(quvora::qvScreens::create<quvora::qvScene>("ModelScene"), "the season picker");
+      }
+      break;
+    }
+    case kTagEndless: {
+      audio().playEffect(kButtonSound);
+      audio().stopBackgroundMusic();
+      noRespondBtn();
+      game->gameMode = 1;
+      game->level = 1;
+      game->score = 0;
+      // The run's saves write the whole top five: it must hold the stored
+      // entries, not the empty table of a process that never opened the chart.
+      readScoreInfoOnce();
+      ScoreInfo* scores = Global::instance()->scoreInfos;
+      for (int i = 0; i < kScoreCount; ++i) scores[i].finished = 1;
+      leaveFor(createBattleScreen(), "the endless battle");
+      break;
+    }
+    case kTagExit:
+      audio().stopBackgroundMusic();
+      audio().playEffect(kButtonSound);
+      quvora::exitNow(true);
+      break;
+    case kTagDropDown:
+      openMoreMenu();
+      break;
+    default:
+      break;
+  }
+}
+
+quvora::qvScene* EntryLayer::createBattleScreen() {
+  const int level = game ? game->level : 1;
+  if (quvora::qvScreens::has("LoadingScene"))
+    return quvora::qvScreens::create<quvora::qvScene>("LoadingScene", {.level = level});
+  engine::log("main menu: no loading screen installed; the battle starts without one");
+  return GameScene::create();
+}
+
+void EntryLayer::leaveFor(quvora::qvScene* next, const char* what) {
+  auto* own = dynamic_cast<quvora::qvScene*>(getParent());
+  quvora::qvStage* stage = quvora::qvStage::sharedInstance();
+  if (!next || !stage) {
+    engine::log("main menu: %s could not be opened; staying on the main menu", what);
+    respondBtn();
+    if (Global::instance()->musicState == 0) audio().playBackgroundMusic(kMenuMusic, true);
+    return;
+  }
+  stage->relpaceScene(own, next);
+}
+
+// --- Input switches -------------------------------------------------------------
+
+void EntryLayer::switchInput(bool on) {
+  setTouchEnabled(on);
+  for (int tag : {kTagColumn, kTagToggle})
+    if (engine::Node* node = childWithTag(tag)) switchTouch(node->childWithTag(kTagNodeMenu), on);
+  switchTouch(childWithTag(kTagModeMenu), on);
+}
+
+void EntryLayer::noRespondBtn() { switchInput(false); }
+
+void EntryLayer::respondBtn() { switchInput(true); }
+
+// --- Light cycle ----------------------------------------------------------------
+
+void EntryLayer::runLightGroup(int first, int last, void (EntryLayer::*next)()) {
+  for (int i = first; i <= last; ++i) {
+    engine::Node* light = childWithTag(i);
+    if (!light) continue;
+    light->setVisible(true);
+    auto* in = engine::FadeIn::create(kLightFadeSeconds);
+    auto* out = engine::FadeOut::create(kLightFadeSeconds);
+    if (i == last)
+      light->runAction(engine::Sequence::create({in, out, engine::CallFunc::create(this, next)}));
+    else
+      light->runAction(engine::Sequence::create({in, out}));
+  }
+}
+
+void EntryLayer::lightActioncallback() { runLightGroup(4, 6, &EntryLayer::lightActioncallback2); }
+
+void EntryLayer::lightActioncallback2() { runLightGroup(7, 10, &EntryLayer::lightActioncallback3); }
+
+void EntryLayer::lightActioncallback3() { runLightGroup(0, 3, &EntryLayer::lightActioncallback); }
+
+// --- Drop-down ------------------------------------------------------------------
+
+void EntryLayer::drawMainMenu() {}
+
+void EntryLayer::drawMoreMenu() {}
+
+void EntryLayer::openMoreMenu() {}

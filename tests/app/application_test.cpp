@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,7 +13,9 @@
 #include "battle_scene/GameScene.h"
 #include "engine/director/director.h"
 #include "engine/platform/audio_engine.h"
+#include "engine/platform/file_utils.h"
 #include "engine/platform/host_bridge.h"
+#include "engine/platform/settings_store.h"
 #include "framework/Game.h"
 #include "framework/qvDevice.h"
 #include "frontend/LogoScene.h"
@@ -23,6 +26,12 @@ class AppTest : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::Director::reset();
+    // The game boots to the main menu, which saves the first launch's gifts:
+    // into a folder of the test's own, never the user's.
+    char pattern[] = "/tmp/qvapp.XXXXXX";
+    if (const char* made = ::mkdtemp(pattern)) dataDir = made;
+    engine::FileUtils::instance().setWritablePath(dataDir);
+    engine::SettingsStore::reset();
     auto a = std::make_unique<engine::RecordingAudioEngine>();
     audio = a.get();
     engine::AudioEngine::setInstance(std::move(a));
@@ -39,11 +48,16 @@ class AppTest : public ::testing::Test {
     engine::AudioEngine::setInstance(nullptr);
     quvora::qvDevice::purgeDevice();
     quvora::resetChannel();
+    engine::SettingsStore::reset();
+    engine::FileUtils::reset();
+    std::error_code ec;
+    if (!dataDir.empty()) std::filesystem::remove_all(dataDir, ec);
   }
   static engine::Director& director() { return engine::Director::instance(); }
 
   engine::HostBridge host;
   engine::RecordingAudioEngine* audio = nullptr;
+  std::string dataDir;
 };
 
 TEST_F(AppTest, FirstInitOpensTheStageOnTheLogoScreen) {
