@@ -2,9 +2,10 @@
 // captions, only the words that belong to it (button texts, titles,
 // digits); with captions on, every picture names its file. And a preview
 // of a battle screen put together from the generated tree.
-#include <gtest/gtest.h>
+#include "tools/resgen/painter.h"
 
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -26,7 +27,6 @@
 #include "engine/sdl/sdl_render_backend.h"
 #include "engine/testing/headless_fixture.h"
 #include "tools/resgen/manifest.h"
-#include "tools/resgen/painter.h"
 
 namespace {
 
@@ -147,13 +147,38 @@ TEST_F(Painter, ButtonsKeepTheirWordsInBothLooks) {
   }
 }
 
-// art_battle.png in the build folder: level 1's map with the battle frame,
-// plots, monsters, a boss, props and buttons where the battle puts them.
-TEST(PainterPreview, BattleScreenshot) {
+TEST_F(Painter, KindsAndFramesOfASheetAllLookDifferent) {
+  // Monsters and bosses differ by kind and by walk and hit frame, plots by
+  // vegetable and idle frame, swings by weapon and swing step, flames by frame.
+  for (const char* path : {"v3/master.png", "v3/boss.png", "v3/game_spring_vegetable.png", "v3/allweapon1.png",
+                           "v3/allweapon3.png", "v3/flame.png", "v3/sweapon.png", "v3/prop.png", "map/objects.png"}) {
+    const Entry* e = manifest_.find(path);
+    ASSERT_NE(e, nullptr) << path;
+    std::map<std::vector<uint8_t>, int> seen;
+    auto caps = e->captions();
+    for (int k = 0; k < e->cellCount(); ++k) {
+      if (k < static_cast<int>(caps.size()) && caps[static_cast<std::size_t>(k)] == "-") continue;
+      resgen::Image cell(e->cellWidth(), e->cellHeight());
+      resgen::paintCell(*e, k, cell, text_);
+      bool blank = std::all_of(cell.rgba.begin(), cell.rgba.end(), [](uint8_t b) { return b == 0; });
+      EXPECT_FALSE(blank) << path << " cell " << k;
+      auto [it, fresh] = seen.emplace(cell.rgba, k);
+      EXPECT_TRUE(fresh) << path << ": cell " << k << " looks like cell " << it->second;
+    }
+  }
+}
+
+// art_battle.png in the build folder: the first map of each season (levels
+// 1, 9, 17, 25) with the battle frame, plots, monsters, a boss, props and
+// buttons where the battle puts them.
+TEST(PainterPreview, BattleScreenshotOfEverySeason) {
   const char* out = std::getenv("QV_TEST_ROOT");
   std::string res = std::string(QV_RES_DIR) + "/";
   if (!out) GTEST_SKIP() << "no test root";
   if (!std::ifstream(res + "map/map1.tmx")) GTEST_SKIP() << "no generated resource tree";
+  std::vector<std::string> errors;
+  resgen::Manifest manifest;
+  ASSERT_TRUE(resgen::loadManifest(QV_RES_MANIFEST, manifest, errors));
   engine::testing::HeadlessFixture fx;
   engine::FileUtils::instance().setResourceRoot(res);
   engine::Scene* scene = fx.runScene();
@@ -177,64 +202,87 @@ TEST(PainterPreview, BattleScreenshot) {
     float cw = static_cast<float>(t->pixelsWide()) / cols, ch = static_cast<float>(t->pixelsHigh()) / rows;
     return engine::Sprite::createWithTexture(t, engine::Rect((k % cols) * cw, (k / cols) * ch, cw, ch));
   };
-  scene->addChild(engine::ColorLayer::create(engine::Rgba(40, 60, 40, 255)), -2);
-  // The map's two visible layers, cell by cell from the file's CSV data
-  // (ground gids 1-4, obstacle gids 5-8), at (100, 0).
-  auto tmx = resgen::readFile(res + "map/map1.tmx");
-  ASSERT_TRUE(tmx);
-  std::size_t at = 0;
-  for (int layer = 0; layer < 2; ++layer) {
-    at = tmx->find("<data encoding=\"csv\">", at);
-    ASSERT_NE(at, std::string::npos);
-    at += 22;
-    std::stringstream csv(tmx->substr(at, tmx->find("</data>", at) - at));
-    std::string gid;
-    for (int k = 0; k < 70 && std::getline(csv, gid, ','); ++k) {
-      int g = std::atoi(gid.c_str());
-      if (g == 0) continue;
-      const char* sheet = layer == 0 ? "map/map_spring.png" : "map/objects.png";
-      add(cell(sheet, 4, 1, (g - 1) % 4), 100 + (k % 10) * 60.f, 420 - (k / 10 + 1) * 60.f, {0, 0}, -1);
+
+  const char* seasons[] = {"spring", "summer", "autumn", "winter"};
+  engine::formats::Image sheet(1600, 960);
+  for (int s = 0; s < 4; ++s) {
+    const int level = 1 + 8 * s;
+    const std::string file = "map/map" + std::to_string(level) + ".tmx";
+    const Entry* row = manifest.find(file);
+    ASSERT_NE(row, nullptr) << file;
+    resgen::MapLayout layout;
+    std::string why;
+    ASSERT_TRUE(resgen::parseMapLayout(row->data, layout, why)) << why;
+    std::vector<std::string> sheets;
+    std::stringstream names(row->style);
+    for (std::string n; std::getline(names, n, '+');) sheets.push_back("map/" + n);
+    ASSERT_EQ(sheets.size(), 3u);
+
+    scene->removeAllChildren();
+    scene->addChild(engine::ColorLayer::create(engine::Rgba(40, 60, 40, 255)), -2);
+    // The map's two visible layers, cell by cell from the file's CSV data
+    // (ground gids 1-4, obstacle gids 5-8), at (100, 0).
+    auto tmx = resgen::readFile(res + file);
+    ASSERT_TRUE(tmx) << file;
+    std::size_t at = 0;
+    for (int layer = 0; layer < 2; ++layer) {
+      at = tmx->find("<data encoding=\"csv\">", at);
+      ASSERT_NE(at, std::string::npos);
+      at += 22;
+      std::stringstream csv(tmx->substr(at, tmx->find("</data>", at) - at));
+      std::string gid;
+      for (int k = 0; k < 70 && std::getline(csv, gid, ','); ++k) {
+        int g = std::atoi(gid.c_str());
+        if (g == 0) continue;
+        add(cell(sheets[static_cast<std::size_t>(layer)], 4, 1, (g - 1) % 4), 100 + (k % 10) * 60.f,
+            420 - (k / 10 + 1) * 60.f, {0, 0}, -1);
+      }
     }
+    // Frame of the battle.
+    const std::string dress = "game_dress_" + std::to_string(s + 1) + ".png";
+    add(engine::Sprite::createWithFrameName("game_plate.png"), 0, 0);
+    add(engine::Sprite::createWithFrameName("game_plate.png"), 705, 0);
+    add(engine::Sprite::createWithFrameName(dress), 72, 0);
+    add(engine::Sprite::createWithFrameName(dress), 681, 0);
+    add(engine::Sprite::createWithFrameName("game_up.png"), 0, 385);
+    add(engine::Sprite::createWithFrameName("game_forceglass.png"), 11, 418, {0, 0}, 1);
+    add(engine::Sprite::create("v3/game_desc_1.png"), 400, 459, {0.5f, 0.5f}, 1);
+    add(cell("v3/game_setAndMall_btn.png", 2, 1, 0), 570, 437, {0, 0}, 0, 41.f / 52);
+    add(cell("v3/game_menu.png", 3, 1, 0), 652, 437);
+    add(engine::Sprite::createWithFrameName("game_weaponFrame.png"), 7, 480 - 82 - 80);
+    add(cell("v3/sweapon.png", 6, 2, 4 + s), 43, 360, {0.5f, 0.5f}, 1, 0.4f);
+    for (int k = 0; k < 4; ++k) {
+      add(engine::Sprite::createWithFrameName("game_prop_bg.png"), 16, 20 + k * 70);
+      add(cell("v3/prop2.png", 3, 3, k + 4 * (s % 2)), 48, 52 + k * 70, {0.5f, 0.5f}, 1, 0.9f);
+    }
+    // Three plots on the garden cell, the right one half eaten.
+    const std::string plots = std::string("v3/game_") + seasons[s] + "_vegetable.png";
+    const float gardenX = 100 + layout.target.c * 60 + 30, gardenY = 420 - (layout.target.r + 1) * 60;
+    for (int p = 0; p < 3; ++p)
+      add(cell(plots, 5, 3, p * 5 + (p == 2 ? 3 : 0)), gardenX - 60 + p * 60, gardenY, {0.5f, 0}, 2);
+    // Monsters walking in from the entrances, a hit one, a boss.
+    int n = 0;
+    for (const auto& e : layout.entrances) {
+      int kind = (s * 6 + n * 5) % 24, frame = n % 2;
+      int col = (kind >= 12 ? 3 : 0) + frame;
+      add(cell("v3/master.png", 6, 12, (kind % 12) * 6 + col), 130 + e.c * 60.f, 420 - e.r * 60.f - 50, {0.5f, 0.2f},
+          3);
+      ++n;
+    }
+    add(cell("v3/master.png", 6, 12, (s * 3 % 12) * 6 + 2), 520, 100, {0.5f, 0.2f}, 3);
+    add(engine::Sprite::createWithFrameName("hit_strength.png"), 520, 160, {0.5f, 0.5f}, 4);
+    add(cell("v3/allweapon2.png", 4, 4, s * 4 + 2), 560, 120, {0.5f, 0.5f}, 4, 0.5f);
+    add(cell("v3/boss.png", 6, 4, s * 6 + 1), 630, 300, {0.5f, 0.2f}, 3);
+    add(cell("v3/flame.png", 5, 1, 2), 470, 402, {0.5f, 0.5f}, 2);
+    fx.step(2);
+    engine::formats::Image frame;
+    frame.rgba = backend->readPixels(&frame.width, &frame.height);
+    ASSERT_TRUE(frame.valid());
+    // The map shows: the middle of the screen is not the backdrop.
+    EXPECT_NE(frame.pixel(400, 240), engine::Rgba(40, 60, 40, 255)) << file;
+    sheet.blit(frame, (s % 2) * 800, (s / 2) * 480);
   }
-  // Frame of the battle.
-  add(engine::Sprite::createWithFrameName("game_plate.png"), 0, 0);
-  add(engine::Sprite::createWithFrameName("game_plate.png"), 705, 0);
-  add(engine::Sprite::createWithFrameName("game_dress_1.png"), 72, 0);
-  add(engine::Sprite::createWithFrameName("game_dress_1.png"), 681, 0);
-  add(engine::Sprite::createWithFrameName("game_up.png"), 0, 385);
-  add(engine::Sprite::createWithFrameName("game_forceglass.png"), 11, 418, {0, 0}, 1);
-  add(engine::Sprite::create("v3/game_desc_1.png"), 400, 459, {0.5f, 0.5f}, 1);
-  add(cell("v3/game_setAndMall_btn.png", 2, 1, 0), 570, 437);
-  add(cell("v3/game_menu.png", 3, 1, 0), 652, 437);
-  add(engine::Sprite::createWithFrameName("game_weaponFrame.png"), 7, 480 - 82 - 80);
-  add(cell("v3/sweapon.png", 6, 2, 4), 43, 360, {0.5f, 0.5f}, 1, 0.4f);
-  for (int k = 0; k < 4; ++k) {
-    add(engine::Sprite::createWithFrameName("game_prop_bg.png"), 16, 20 + k * 70);
-    add(cell("v3/prop2.png", 3, 3, k), 48, 52 + k * 70, {0.5f, 0.5f}, 1);
-  }
-  // Level 1's garden at cell (3, 5), rows counted from the top: three plots.
-  const float gardenX = 100 + 3 * 60 + 30, gardenY = 420 - 6 * 60;
-  for (int p = 0; p < 3; ++p)
-    add(cell("v3/game_spring_vegetable.png", 5, 3, p * 5 + (p == 2 ? 3 : 0)), gardenX - 60 + p * 60, gardenY,
-        {0.5f, 0}, 2);
-  // Monsters on their way, a boss, a hit one.
-  struct Walker {
-    int kind, frame;
-    float x, y;
-  } walkers[] = {{0, 0, 160, 330}, {5, 1, 420, 330}, {9, 0, 600, 200}, {14, 2, 520, 100}, {20, 1, 300, 230}};
-  for (const auto& w : walkers) {
-    int col = (w.kind >= 12 ? 3 : 0) + w.frame, row = w.kind % 12;
-    add(cell("v3/master.png", 6, 12, row * 6 + col), w.x, w.y, {0.5f, 0.2f}, 3);
-  }
-  add(cell("v3/boss.png", 6, 4, 1), 630, 300, {0.5f, 0.2f}, 3);
-  add(engine::Sprite::createWithFrameName("hit_strength.png"), 520, 160, {0.5f, 0.5f}, 4);
-  add(cell("v3/flame.png", 5, 1, 2), 470, 402, {0.5f, 0.5f}, 2);
-  add(cell("v3/allweapon2.png", 4, 4, 2), 560, 120, {0.5f, 0.5f}, 4, 0.5f);
-  fx.step(2);
-  engine::formats::Image frame;
-  frame.rgba = backend->readPixels(&frame.width, &frame.height);
-  ASSERT_TRUE(frame.valid());
-  EXPECT_TRUE(engine::formats::writePng(std::string(out) + "/art_battle.png", frame));
+  EXPECT_TRUE(engine::formats::writePng(std::string(out) + "/art_battle.png", sheet));
   fx.director().setBackend(&fx.backend());
   engine::SpriteFrameCache::reset();
   engine::TextureCache::reset();

@@ -7,9 +7,9 @@ namespace resgen::paint {
 
 namespace {
 
-const Rgba kMonsterColours[] = {Rgba(130, 200, 80, 255),  Rgba(160, 110, 215, 255), Rgba(80, 165, 235, 255),
-                                Rgba(245, 155, 55, 255),  Rgba(240, 120, 170, 255), Rgba(60, 190, 170, 255),
-                                Rgba(225, 85, 75, 255),   Rgba(230, 205, 65, 255)};
+const Rgba kMonsterColours[] = {Rgba(130, 200, 80, 255), Rgba(160, 110, 215, 255), Rgba(80, 165, 235, 255),
+                                Rgba(245, 155, 55, 255), Rgba(240, 120, 170, 255), Rgba(60, 190, 170, 255),
+                                Rgba(225, 85, 75, 255),  Rgba(230, 205, 65, 255)};
 
 // One monster: `kind` picks the body, colour and extras, `frame` 0 and 1
 // walk, 2 is the hit pose.
@@ -58,12 +58,14 @@ void creature(Ctx& x, int kind, int frame, bool isBoss) {
   float headTop = by - ry;
   if (extra == 2 || shape == 4) {
     for (float s : {-1.f, 1.f})
-      c.fillPolygon({{cx + s * rx * 0.35f + tilt, headTop + ry * 0.2f}, {cx + s * rx * 0.8f + tilt, headTop - size * 0.12f},
+      c.fillPolygon({{cx + s * rx * 0.35f + tilt, headTop + ry * 0.2f},
+                     {cx + s * rx * 0.8f + tilt, headTop - size * 0.12f},
                      {cx + s * rx * 0.7f + tilt, headTop + ry * 0.35f}},
                     Rgba(250, 240, 210, 255));
   }
   if (extra == 3) {
-    for (float s : {-1.f, 1.f}) blob(c, cx + s * rx * 0.75f + tilt, headTop + ry * 0.2f, size * 0.09f, size * 0.09f, body, 1.5f);
+    for (float s : {-1.f, 1.f})
+      blob(c, cx + s * rx * 0.75f + tilt, headTop + ry * 0.2f, size * 0.09f, size * 0.09f, body, 1.5f);
   }
   // Body.
   if (shape == 3) {
@@ -78,15 +80,16 @@ void creature(Ctx& x, int kind, int frame, bool isBoss) {
   c.fillEllipse(cx + tilt, by + ry * 0.4f, rx * 0.55f, ry * 0.38f, withAlpha(lighter(body, 0.5f), 200));
   // Antenna.
   if (extra == 1 && shape != 4) {
-    capsule(c, {cx + tilt, headTop + 2}, {cx + tilt + size * 0.05f, headTop - size * 0.12f}, std::max(1.5f, size * 0.025f),
-            darker(body, 0.45f));
+    capsule(c, {cx + tilt, headTop + 2}, {cx + tilt + size * 0.05f, headTop - size * 0.12f},
+            std::max(1.5f, size * 0.025f), darker(body, 0.45f));
     c.fillCircle(cx + tilt + size * 0.05f, headTop - size * 0.13f, size * 0.04f, Rgba(255, 230, 80, 255));
   }
   // Face.
   float ey = by - ry * 0.25f;
   float look = frame == 0 ? -0.6f : frame == 1 ? 0.6f : 0.f;
   if (shape == 5) {
-    if (hit) eyes(c, cx + tilt, ey, 0, size * 0.09f, 0, 0, true);
+    if (hit)
+      eyes(c, cx + tilt, ey, 0, size * 0.09f, 0, 0, true);
     else {
       c.fillCircle(cx + tilt, ey, size * 0.12f, kInk);
       c.fillCircle(cx + tilt, ey, size * 0.105f, kWhite);
@@ -113,7 +116,8 @@ void creature(Ctx& x, int kind, int frame, bool isBoss) {
                body);
     // Fangs.
     for (float s : {-1.f, 1.f})
-      c.fillPolygon({{cx + tilt + s * mw * 0.55f - size * 0.025f, my}, {cx + tilt + s * mw * 0.55f + size * 0.025f, my},
+      c.fillPolygon({{cx + tilt + s * mw * 0.55f - size * 0.025f, my},
+                     {cx + tilt + s * mw * 0.55f + size * 0.025f, my},
                      {cx + tilt + s * mw * 0.55f, my + size * 0.045f}},
                     kWhite);
   }
@@ -122,16 +126,19 @@ void creature(Ctx& x, int kind, int frame, bool isBoss) {
     c.fillEllipse(cx + tilt, by, rx, ry, Rgba(255, 255, 255, 70));
     for (int k = 0; k < 3; ++k) {
       float a = -kPi / 2 + (k - 1) * 0.7f;
-      c.star(cx + std::cos(a) * size * 0.42f, by - ry * 0.3f + std::sin(a) * size * 0.42f, size * 0.07f, size * 0.03f, 4,
-             0.3f, Rgba(255, 240, 120, 255));
+      c.star(cx + std::cos(a) * size * 0.42f, by - ry * 0.3f + std::sin(a) * size * 0.42f, size * 0.07f, size * 0.03f,
+             4, 0.3f, Rgba(255, 240, 120, 255));
     }
   }
   if (isBoss) {
     float crownY = headTop - (shape == 4 || extra == 2 ? size * 0.02f : 0.f);
     float cw = rx * 0.7f, ch = top + size * 0.02f;
-    std::vector<Pt> crown = {{cx + tilt - cw, crownY + 3},       {cx + tilt - cw, crownY - ch * 0.8f},
-                             {cx + tilt - cw * 0.5f, crownY - ch * 0.3f}, {cx + tilt, crownY - ch},
-                             {cx + tilt + cw * 0.5f, crownY - ch * 0.3f}, {cx + tilt + cw, crownY - ch * 0.8f},
+    std::vector<Pt> crown = {{cx + tilt - cw, crownY + 3},
+                             {cx + tilt - cw, crownY - ch * 0.8f},
+                             {cx + tilt - cw * 0.5f, crownY - ch * 0.3f},
+                             {cx + tilt, crownY - ch},
+                             {cx + tilt + cw * 0.5f, crownY - ch * 0.3f},
+                             {cx + tilt + cw, crownY - ch * 0.8f},
                              {cx + tilt + cw, crownY + 3}};
     c.fillPolygon(crown, Rgba(170, 110, 0, 255));
     for (auto& p : crown) p = {cx + tilt + (p.x - cx - tilt) * 0.88f, crownY + (p.y - crownY) * 0.85f};
@@ -167,28 +174,32 @@ void drawVeg(Canvas& c, Veg v, float cx, float bottom, float s, float sway, bool
       for (float a : {-1.f, 1.f}) leaf(c, cx, bottom - s * 0.3f, s * 0.45f, kPi / 2 + a * 0.9f + sway, s * 0.3f, green);
       blob(c, cx, bottom - s * 0.36f, s * 0.36f, s * 0.33f, col, 1.5f);
       c.line({cx, bottom - s * 0.66f}, {cx, bottom - s * 0.2f}, std::max(1.f, s * 0.03f), lighter(col, 0.4f));
-      c.line({cx, bottom - s * 0.4f}, {cx - s * 0.18f, bottom - s * 0.55f}, std::max(1.f, s * 0.025f), lighter(col, 0.4f));
-      c.line({cx, bottom - s * 0.4f}, {cx + s * 0.18f, bottom - s * 0.55f}, std::max(1.f, s * 0.025f), lighter(col, 0.4f));
+      c.line({cx, bottom - s * 0.4f}, {cx - s * 0.18f, bottom - s * 0.55f}, std::max(1.f, s * 0.025f),
+             lighter(col, 0.4f));
+      c.line({cx, bottom - s * 0.4f}, {cx + s * 0.18f, bottom - s * 0.55f}, std::max(1.f, s * 0.025f),
+             lighter(col, 0.4f));
       break;
     }
     case Veg::Tomato: {
       Rgba red(230, 60, 45, 255);
       blob(c, cx, bottom - s * 0.36f, s * 0.38f, s * 0.34f, red, 1.5f);
       c.star(cx + sway * s * 0.2f, bottom - s * 0.68f, s * 0.18f, s * 0.07f, 5, 0, green);
-      capsule(c, {cx, bottom - s * 0.7f}, {cx + sway * s * 0.3f + s * 0.04f, bottom - s * 0.86f}, std::max(1.5f, s * 0.05f),
-              dark);
+      capsule(c, {cx, bottom - s * 0.7f}, {cx + sway * s * 0.3f + s * 0.04f, bottom - s * 0.86f},
+              std::max(1.5f, s * 0.05f), dark);
       break;
     }
     case Veg::Carrot: {
       Rgba orange(245, 140, 30, 255);
-      for (float a : {-0.5f, 0.f, 0.5f}) leaf(c, cx, bottom - s * 0.78f, s * 0.3f, kPi / 2 + a + sway, s * 0.12f, green);
+      for (float a : {-0.5f, 0.f, 0.5f})
+        leaf(c, cx, bottom - s * 0.78f, s * 0.3f, kPi / 2 + a + sway, s * 0.12f, green);
       std::vector<Pt> root = {{cx - s * 0.24f, bottom - s * 0.8f}, {cx + s * 0.24f, bottom - s * 0.8f}, {cx, bottom}};
       c.fillPolygon(root, darker(orange, 0.55f));
       for (auto& p : root) p = {cx + (p.x - cx) * 0.85f, bottom - s * 0.78f + (p.y - bottom + s * 0.78f) * 0.93f};
       c.fillPolygon(root, orange);
       c.fillCircle(cx, bottom - s * 0.78f, s * 0.21f, orange);
       for (float k : {0.45f, 0.3f, 0.18f})
-        c.line({cx - s * 0.12f * k * 3, bottom - s * k * 1.2f}, {cx, bottom - s * k * 1.2f}, 1.2f, darker(orange, 0.7f));
+        c.line({cx - s * 0.12f * k * 3, bottom - s * k * 1.2f}, {cx, bottom - s * k * 1.2f}, 1.2f,
+               darker(orange, 0.7f));
       fy = bottom - s * 0.62f;
       break;
     }
@@ -206,8 +217,8 @@ void drawVeg(Canvas& c, Veg v, float cx, float bottom, float s, float sway, bool
       c.fillEllipse(cx, bottom - s * 0.32f, s * 0.44f, s * 0.32f, darker(orange, 0.5f));
       for (float k : {-0.22f, 0.22f, 0.f})
         c.fillEllipse(cx + k * s, bottom - s * 0.32f, s * 0.2f, s * 0.3f, k == 0.f ? lighter(orange, 0.12f) : orange);
-      capsule(c, {cx, bottom - s * 0.6f}, {cx + s * 0.06f + sway * s * 0.2f, bottom - s * 0.78f}, std::max(2.f, s * 0.08f),
-              Rgba(100, 130, 40, 255));
+      capsule(c, {cx, bottom - s * 0.6f}, {cx + s * 0.06f + sway * s * 0.2f, bottom - s * 0.78f},
+              std::max(2.f, s * 0.08f), Rgba(100, 130, 40, 255));
       fy = bottom - s * 0.32f;
       break;
     }
@@ -225,10 +236,12 @@ void drawVeg(Canvas& c, Veg v, float cx, float bottom, float s, float sway, bool
     }
     case Veg::Radish: {
       Rgba pink(240, 120, 160, 255), white(250, 245, 240, 255);
-      for (float a : {-0.6f, 0.f, 0.6f}) leaf(c, cx, bottom - s * 0.62f, s * 0.34f, kPi / 2 + a + sway, s * 0.16f, green);
+      for (float a : {-0.6f, 0.f, 0.6f})
+        leaf(c, cx, bottom - s * 0.62f, s * 0.34f, kPi / 2 + a + sway, s * 0.16f, green);
       blob(c, cx, bottom - s * 0.36f, s * 0.3f, s * 0.3f, pink, 1.5f);
-      c.fillPolygon({{cx - s * 0.12f, bottom - s * 0.15f}, {cx + s * 0.12f, bottom - s * 0.15f}, {cx, bottom + s * 0.02f}},
-                    white);
+      c.fillPolygon(
+          {{cx - s * 0.12f, bottom - s * 0.15f}, {cx + s * 0.12f, bottom - s * 0.15f}, {cx, bottom + s * 0.02f}},
+          white);
       break;
     }
     case Veg::Pepper: {
@@ -236,8 +249,8 @@ void drawVeg(Canvas& c, Veg v, float cx, float bottom, float s, float sway, bool
       blob(c, cx - s * 0.12f, bottom - s * 0.34f, s * 0.2f, s * 0.32f, red, 1.5f);
       blob(c, cx + s * 0.12f, bottom - s * 0.34f, s * 0.2f, s * 0.32f, red, 1.5f);
       c.fillEllipse(cx, bottom - s * 0.36f, s * 0.16f, s * 0.3f, lighter(red, 0.1f));
-      capsule(c, {cx, bottom - s * 0.64f}, {cx + s * 0.1f + sway * s * 0.2f, bottom - s * 0.82f}, std::max(2.f, s * 0.07f),
-              dark);
+      capsule(c, {cx, bottom - s * 0.64f}, {cx + s * 0.1f + sway * s * 0.2f, bottom - s * 0.82f},
+              std::max(2.f, s * 0.07f), dark);
       break;
     }
     case Veg::Broccoli: {
@@ -256,10 +269,19 @@ void drawVeg(Canvas& c, Veg v, float cx, float bottom, float s, float sway, bool
       break;
     }
   }
-  if (face && s >= 20) {
-    eyes(c, cx, fy, s * 0.09f, s * 0.05f, 0, 0.3f);
-    smile(c, cx, fy + s * 0.06f, s * 0.07f, std::max(1.f, s * 0.025f));
+  if (!face || s < 16) return;
+  if (s < 48) {
+    // Small faces: dot eyes with a glint and a little smile.
+    float r = std::max(1.3f, s * 0.045f), gap = std::max(2.5f, s * 0.1f);
+    for (float side : {-1.f, 1.f}) {
+      c.fillCircle(cx + side * gap, fy, r, kInk);
+      if (r >= 1.8f) c.fillCircle(cx + side * gap - r * 0.3f, fy - r * 0.35f, r * 0.4f, kWhite);
+    }
+    smile(c, cx, fy + r * 0.6f, std::max(2.f, s * 0.07f), std::max(1.f, s * 0.03f));
+    return;
   }
+  eyes(c, cx, fy, s * 0.09f, s * 0.05f, 0, 0.3f);
+  smile(c, cx, fy + s * 0.06f, s * 0.07f, std::max(1.f, s * 0.025f));
 }
 
 void monster(Ctx& x) {
@@ -292,7 +314,7 @@ void plot(Ctx& x) {
   c.fillEllipse(W * 0.4f, H * 0.79f, W * 0.18f, H * 0.03f, Rgba(170, 122, 76, 255));
   bool full = col < 3;
   float sway = (col == 1 || col == 4) ? 0.15f : (col == 2 ? -0.15f : 0.f);
-  float s = full ? H * 0.4f : H * 0.36f;
+  float s = full ? H * 0.5f : H * 0.46f;
   if (full) {
     drawVeg(c, v, W * 0.25f, H * 0.8f, s * 0.85f, sway, false);
     drawVeg(c, v, W * 0.75f, H * 0.8f, s * 0.85f, -sway, false);
@@ -336,14 +358,17 @@ void figure(Ctx& x) {
   c.fillEllipse(cx - r * 0.55f, cy + r * 0.25f, r * 0.16f, r * 0.1f, Rgba(250, 140, 140, 160));
   c.fillEllipse(cx + r * 0.55f, cy + r * 0.25f, r * 0.16f, r * 0.1f, Rgba(250, 140, 140, 160));
   for (float s : {-1.f, 1.f}) {
-    capsule(c, {cx + s * r * 0.5f, cy - r * 0.12f}, {cx + s * r * 0.18f, cy - r * 0.05f}, std::max(2.f, r * 0.08f), kInk);
-    capsule(c, {cx + s * r * 0.5f, cy - r * 0.38f}, {cx + s * r * 0.2f, cy - r * 0.28f}, std::max(2.f, r * 0.06f), kInk);
+    capsule(c, {cx + s * r * 0.5f, cy - r * 0.12f}, {cx + s * r * 0.18f, cy - r * 0.05f}, std::max(2.f, r * 0.08f),
+            kInk);
+    capsule(c, {cx + s * r * 0.5f, cy - r * 0.38f}, {cx + s * r * 0.2f, cy - r * 0.28f}, std::max(2.f, r * 0.06f),
+            kInk);
   }
   Rgba tear(90, 170, 255, 230);
   if (x.index == 0) {
     for (float s : {-1.f, 1.f}) {
       c.fillCircle(cx + s * r * 0.35f, cy + r * 0.12f, r * 0.07f, tear);
-      c.fillPolygon({{cx + s * r * 0.35f - r * 0.06f, cy + r * 0.1f}, {cx + s * r * 0.35f, cy - r * 0.02f},
+      c.fillPolygon({{cx + s * r * 0.35f - r * 0.06f, cy + r * 0.1f},
+                     {cx + s * r * 0.35f, cy - r * 0.02f},
                      {cx + s * r * 0.35f + r * 0.06f, cy + r * 0.1f}},
                     tear);
     }

@@ -108,7 +108,8 @@ void burst(Ctx& x) {
     x.c.fillCircle(W / 2 + std::cos(a) * r * 0.3f, H / 2 + std::sin(a) * r * 0.3f, r * 0.3f, inner);
   }
   if (!fog && t < 0.7f)
-    x.c.star(W / 2, H / 2, r * 1.1f, r * 0.45f, 8, frame * 0.2f, Rgba(255, 250, 200, static_cast<uint8_t>(fade * 0.8f)));
+    x.c.star(W / 2, H / 2, r * 1.1f, r * 0.45f, 8, frame * 0.2f,
+             Rgba(255, 250, 200, static_cast<uint8_t>(fade * 0.8f)));
   x.debugMarker();
   if (x.h >= 40) x.debugText(x.label(), {0, x.h * 3 / 4, x.w, x.h / 4}, x.h / 7);
 }
@@ -185,7 +186,8 @@ void fireball(Ctx& x) {
   float W = x.W, H = x.H;
   float cy = H * (0.3f + 0.04f * n);
   float r = W * (0.22f + 0.01f * (n % 4));
-  x.c.fillPolygon({{W / 2 - r, cy}, {W / 2 + r, cy}, {W / 2 + std::sin(n * 1.f) * W * 0.1f, 2}}, Rgba(255, 120, 20, 180));
+  x.c.fillPolygon({{W / 2 - r, cy}, {W / 2 + r, cy}, {W / 2 + std::sin(n * 1.f) * W * 0.1f, 2}},
+                  Rgba(255, 120, 20, 180));
   x.c.fillCircle(W / 2, cy, r, Rgba(230, 60, 10, 255));
   x.c.fillCircle(W / 2, cy, r * 0.6f, Rgba(255, 220, 80, 255));
   x.debugText(std::to_string(n), {0, x.h - 22, x.w, 20}, 16);
@@ -197,7 +199,8 @@ void rays(Ctx& x) {
   int n = 12;
   for (int k = 0; k < n; ++k) {
     float a0 = k * 2 * kPi / n, a1 = a0 + kPi / n * 0.6f;
-    x.c.fillPolygon({{W / 2, H / 2}, {W / 2 + std::cos(a0) * r, H / 2 + std::sin(a0) * r},
+    x.c.fillPolygon({{W / 2, H / 2},
+                     {W / 2 + std::cos(a0) * r, H / 2 + std::sin(a0) * r},
                      {W / 2 + std::cos(a1) * r, H / 2 + std::sin(a1) * r}},
                     Rgba(255, 240, 150, 120));
   }

@@ -25,9 +25,9 @@ Rgba weaponTint(const std::string& name) {
 void cloud(Canvas& c, float cx, float cy, float s, Rgba col) {
   for (auto [ox, oy, r] : {std::tuple{-0.3f, 0.05f, 0.2f}, {0.f, -0.06f, 0.27f}, {0.3f, 0.05f, 0.2f}})
     c.fillCircle(cx + ox * s, cy + oy * s, r * s + 1.5f, darker(col, 0.6f));
-  c.fillRoundRect({static_cast<int>(cx - s * 0.45f), static_cast<int>(cy), static_cast<int>(s * 0.9f),
-                   static_cast<int>(s * 0.22f)},
-                  s * 0.11f, darker(col, 0.6f));
+  c.fillRoundRect(
+      {static_cast<int>(cx - s * 0.45f), static_cast<int>(cy), static_cast<int>(s * 0.9f), static_cast<int>(s * 0.22f)},
+      s * 0.11f, darker(col, 0.6f));
   for (auto [ox, oy, r] : {std::tuple{-0.3f, 0.05f, 0.2f}, {0.f, -0.06f, 0.27f}, {0.3f, 0.05f, 0.2f}})
     c.fillCircle(cx + ox * s, cy + oy * s, r * s, col);
   c.fillRoundRect({static_cast<int>(cx - s * 0.43f), static_cast<int>(cy + 1), static_cast<int>(s * 0.86f),
@@ -37,8 +37,9 @@ void cloud(Canvas& c, float cx, float cy, float s, Rgba col) {
 }
 
 void boltShape(Canvas& c, float cx, float cy, float s, Rgba col) {
-  std::vector<Pt> pts = {{cx + s * 0.08f, cy - s * 0.5f}, {cx - s * 0.22f, cy + s * 0.05f}, {cx - s * 0.02f, cy + s * 0.05f},
-                         {cx - s * 0.12f, cy + s * 0.5f}, {cx + s * 0.22f, cy - s * 0.08f}, {cx + s * 0.02f, cy - s * 0.08f}};
+  std::vector<Pt> pts = {{cx + s * 0.08f, cy - s * 0.5f},  {cx - s * 0.22f, cy + s * 0.05f},
+                         {cx - s * 0.02f, cy + s * 0.05f}, {cx - s * 0.12f, cy + s * 0.5f},
+                         {cx + s * 0.22f, cy - s * 0.08f}, {cx + s * 0.02f, cy - s * 0.08f}};
   std::vector<Pt> rim;
   for (auto& p : pts) rim.push_back({cx + (p.x - cx) * 1.15f, cy + (p.y - cy) * 1.1f});
   c.fillPolygon(rim, darker(col, 0.5f));
@@ -118,10 +119,9 @@ void drawWeapon(Canvas& c, const std::string& name, Pt grip, float angle, float 
       float rim = std::max(1.5f, t * 0.22f);
       std::vector<Pt> prong = {a.at(len * 0.86f, side * t * 0.7f), a.at(len * 1.02f, side * t * 0.8f),
                                a.at(len * 1.02f, side * t * 1.8f), a.at(len * 0.86f, side * t * 1.8f)};
-      std::vector<Pt> outline = {a.at(len * 0.86f - rim, side * (t * 0.7f - rim)),
-                                 a.at(len * 1.02f + rim, side * (t * 0.8f - rim)),
-                                 a.at(len * 1.02f + rim, side * (t * 1.8f + rim)),
-                                 a.at(len * 0.86f - rim, side * (t * 1.8f + rim))};
+      std::vector<Pt> outline = {
+          a.at(len * 0.86f - rim, side * (t * 0.7f - rim)), a.at(len * 1.02f + rim, side * (t * 0.8f - rim)),
+          a.at(len * 1.02f + rim, side * (t * 1.8f + rim)), a.at(len * 0.86f - rim, side * (t * 1.8f + rim))};
       c.fillPolygon(outline, darker(tint, 0.45f));
       c.fillPolygon(prong, tint);
     }
@@ -236,8 +236,10 @@ void drawProp(Canvas& c, const std::string& name, float cx, float cy, float s) {
     c.fillRect(bar.inset(2), kWhite);
     for (int k = -2; k < 6; ++k) {
       float x0 = bar.x + k * s * 0.2f;
-      c.fillPolygon({{x0, static_cast<float>(bar.y + bar.h)}, {x0 + s * 0.1f, static_cast<float>(bar.y + bar.h)},
-                     {x0 + s * 0.22f, static_cast<float>(bar.y)}, {x0 + s * 0.12f, static_cast<float>(bar.y)}},
+      c.fillPolygon({{x0, static_cast<float>(bar.y + bar.h)},
+                     {x0 + s * 0.1f, static_cast<float>(bar.y + bar.h)},
+                     {x0 + s * 0.22f, static_cast<float>(bar.y)},
+                     {x0 + s * 0.12f, static_cast<float>(bar.y)}},
                     Rgba(230, 50, 40, 255));
     }
     c.resetClip();
@@ -432,8 +434,10 @@ void badge(Ctx& x) {
   float W = x.W, H = x.H, S = x.side();
   Rgba ribbon = x.index == 0 ? Rgba(220, 60, 60, 255) : Rgba(60, 120, 220, 255);
   for (float side : {-1.f, 1.f})
-    c.fillPolygon({{W / 2 + side * S * 0.08f, H * 0.5f}, {W / 2 + side * S * 0.3f, H * 0.5f},
-                   {W / 2 + side * S * 0.26f, H * 0.95f}, {W / 2 + side * S * 0.17f, H * 0.86f},
+    c.fillPolygon({{W / 2 + side * S * 0.08f, H * 0.5f},
+                   {W / 2 + side * S * 0.3f, H * 0.5f},
+                   {W / 2 + side * S * 0.26f, H * 0.95f},
+                   {W / 2 + side * S * 0.17f, H * 0.86f},
                    {W / 2 + side * S * 0.1f, H * 0.95f}},
                   ribbon);
   float cy = H * 0.42f, r = S * 0.34f;

@@ -58,14 +58,6 @@ void panel(Ctx& x) {
     c.setClip(inner);
     c.vgradient({inner.x, inner.y + inner.h / 2, inner.w, inner.h - inner.h / 2}, withAlpha(l.fillLow, 0), l.fillLow);
     c.resetClip();
-    // Rivets in the corners of the larger panels.
-    if (x.minSide() >= 90) {
-      float d = std::max(band / 2.f + 1.f, r * 0.35f + 1.f), rv = std::max(2.f, band * 0.3f);
-      for (auto [px, py] : {std::pair{d, d}, {x.W - d, d}, {d, x.H - d}, {x.W - d, x.H - d}}) {
-        c.fillCircle(px, py, rv, darker(l.band, 0.5f));
-        c.fillCircle(px - 0.5f, py - 0.5f, rv * 0.6f, lighter(l.band, 0.4f));
-      }
-    }
   }
   if (x.caption == "锁") padlock(c, x.W / 2, x.H / 2, x.side() * 0.55f, Rgba(235, 185, 60, 255));
   x.debugMarker();
@@ -155,11 +147,11 @@ void banner(Ctx& x) {
   float W = x.W, H = x.H;
   Rgba col = buttonColour(x.shortName(), 0);
   float notch = H * 0.2f;
-  std::vector<Pt> outer = {{0, H * 0.15f}, {W, H * 0.15f}, {W - notch, H * 0.5f}, {W, H * 0.85f}, {0, H * 0.85f},
-                           {notch, H * 0.5f}};
+  std::vector<Pt> outer = {{0, H * 0.15f}, {W, H * 0.15f}, {W - notch, H * 0.5f},
+                           {W, H * 0.85f}, {0, H * 0.85f}, {notch, H * 0.5f}};
   c.fillPolygon(outer, darker(col, 0.45f));
-  std::vector<Pt> inner = {{4, H * 0.2f}, {W - 4, H * 0.2f}, {W - notch - 3, H * 0.5f}, {W - 4, H * 0.8f}, {4, H * 0.8f},
-                           {notch + 3, H * 0.5f}};
+  std::vector<Pt> inner = {{4, H * 0.2f},     {W - 4, H * 0.2f}, {W - notch - 3, H * 0.5f},
+                           {W - 4, H * 0.8f}, {4, H * 0.8f},     {notch + 3, H * 0.5f}};
   c.fillPolygon(inner, col);
   c.fillPolygon({{5, H * 0.21f}, {W - 5, H * 0.21f}, {W - notch * 0.5f - 4, H * 0.36f}, {notch * 0.5f + 4, H * 0.36f}},
                 withAlpha(lighter(col, 0.5f), 150));
@@ -254,7 +246,7 @@ void arrow(Ctx& x) {
   // Points LEFT; the game mirrors it for the right arrow.
   float W = x.W, H = x.H;
   Rgba col(250, 170, 40, 255);
-  std::vector<Pt> pts = {{W * 0.08f, H / 2},     {W * 0.6f, H * 0.1f},   {W * 0.6f, H * 0.33f}, {W * 0.92f, H * 0.33f},
+  std::vector<Pt> pts = {{W * 0.08f, H / 2},     {W * 0.6f, H * 0.1f},  {W * 0.6f, H * 0.33f}, {W * 0.92f, H * 0.33f},
                          {W * 0.92f, H * 0.67f}, {W * 0.6f, H * 0.67f}, {W * 0.6f, H * 0.9f}};
   x.c.fillPolygon(pts, darker(col, 0.45f));
   for (auto& p : pts) p = {W / 2 + (p.x - W / 2) * 0.8f, H / 2 + (p.y - H / 2) * 0.8f};

@@ -25,13 +25,13 @@ struct SeasonLook {
 
 SeasonLook look(const std::string& s) {
   if (s == "summer")
-    return {Rgba(86, 168, 58, 255),   Rgba(98, 178, 64, 255),   Rgba(128, 84, 48, 255),  Rgba(214, 184, 128, 255),
-            Rgba(70, 160, 240, 255),  Rgba(180, 225, 255, 255), Rgba(70, 150, 50, 255),  Rgba(120, 180, 110, 255)};
+    return {Rgba(86, 168, 58, 255),  Rgba(98, 178, 64, 255),   Rgba(128, 84, 48, 255), Rgba(214, 184, 128, 255),
+            Rgba(70, 160, 240, 255), Rgba(180, 225, 255, 255), Rgba(70, 150, 50, 255), Rgba(120, 180, 110, 255)};
   if (s == "autumn")
-    return {Rgba(182, 164, 70, 255),  Rgba(192, 172, 78, 255),  Rgba(126, 80, 44, 255),  Rgba(206, 170, 118, 255),
+    return {Rgba(176, 172, 72, 255),  Rgba(188, 180, 80, 255),  Rgba(126, 80, 44, 255),  Rgba(206, 170, 118, 255),
             Rgba(240, 170, 110, 255), Rgba(255, 224, 170, 255), Rgba(196, 120, 40, 255), Rgba(210, 160, 110, 255)};
   if (s == "winter")
-    return {Rgba(232, 240, 248, 255), Rgba(222, 234, 246, 255), Rgba(120, 94, 80, 255),  Rgba(196, 190, 186, 255),
+    return {Rgba(232, 240, 248, 255), Rgba(222, 234, 246, 255), Rgba(120, 94, 80, 255),   Rgba(196, 190, 186, 255),
             Rgba(150, 180, 220, 255), Rgba(225, 235, 250, 255), Rgba(240, 246, 252, 255), Rgba(196, 212, 232, 255)};
   return {Rgba(128, 196, 70, 255),  Rgba(140, 204, 78, 255),  Rgba(134, 88, 50, 255),  Rgba(222, 194, 136, 255),
           Rgba(120, 200, 250, 255), Rgba(210, 240, 255, 255), Rgba(110, 190, 70, 255), Rgba(160, 210, 130, 255)};
@@ -39,7 +39,7 @@ SeasonLook look(const std::string& s) {
 
 // Grass blades (or snow sparkles) scattered over the box, away from its edges
 // so neighbouring tiles meet without seams.
-void grass(Canvas& c, Box b, Rgba base, uint32_t seed, bool snow, bool flowers) {
+void grass(Canvas& c, Box b, Rgba base, uint32_t seed, bool snow, bool flowers, bool leaves = false) {
   Dice d(seed);
   c.fillRect(b, base);
   int n = b.w * b.h / 60;
@@ -52,6 +52,15 @@ void grass(Canvas& c, Box b, Rgba base, uint32_t seed, bool snow, bool flowers) 
     Rgba col = d.next() < 0.5f ? darker(base, 0.78f) : lighter(base, 0.22f);
     float lean = d.in(-1.5f, 1.5f);
     c.line({x, y}, {x + lean, y - d.in(3.f, 5.5f)}, 1.3f, col);
+  }
+  if (leaves) {
+    for (int k = 0; k < 4; ++k) {
+      float x = d.in(b.x + 6.f, b.x + b.w - 6.f), y = d.in(b.y + 6.f, b.y + b.h - 6.f);
+      Rgba leaf = k % 2 ? Rgba(220, 110, 40, 255) : Rgba(200, 60, 40, 255);
+      float turn = d.in(0, kPi);
+      rotatedEllipse(c, x, y, 3.2f, 1.6f, turn, darker(leaf, 0.6f));
+      rotatedEllipse(c, x, y, 2.6f, 1.1f, turn, leaf);
+    }
   }
   if (flowers) {
     for (int k = 0; k < 2; ++k) {
@@ -101,7 +110,7 @@ void dirtPath(Canvas& c, Box b, Rgba base, uint32_t seed) {
 void ground(Ctx& x) {
   std::string s = seasonOf(x.caption);
   SeasonLook l = look(s);
-  grass(x.c, x.all(), l.grass, 7, s == "winter", s == "spring");
+  grass(x.c, x.all(), l.grass, 7, s == "winter", s == "spring", s == "autumn");
   x.debugLabel();
 }
 
@@ -111,10 +120,18 @@ void groundTiles(Ctx& x) {
   bool snow = s == "winter";
   uint32_t seed = static_cast<uint32_t>(x.index * 31 + pick(s, 97));
   switch (x.index) {
-    case 0: grass(x.c, x.all(), l.grass, seed, snow, s == "spring"); break;
-    case 1: grass(x.c, x.all(), l.grassB, seed, snow, false); break;
-    case 2: soil(x.c, x.all(), l.soil, seed, snow); break;
-    default: dirtPath(x.c, x.all(), l.path, seed); break;
+    case 0:
+      grass(x.c, x.all(), l.grass, seed, snow, s == "spring", s == "autumn");
+      break;
+    case 1:
+      grass(x.c, x.all(), l.grassB, seed, snow, false, false);
+      break;
+    case 2:
+      soil(x.c, x.all(), l.soil, seed, snow);
+      break;
+    default:
+      dirtPath(x.c, x.all(), l.path, seed);
+      break;
   }
   x.debugMarker();
   x.debugText(x.caption, {0, x.h - 16, x.w, 14}, 11);
@@ -126,8 +143,8 @@ void obstacles(Ctx& x) {
   const std::string& k = x.caption;
   shadow(c, W / 2, H * 0.86f, W * 0.38f, H * 0.09f);
   if (k == "rock") {
-    std::vector<Pt> stone = {{W * 0.12f, H * 0.84f}, {W * 0.18f, H * 0.5f}, {W * 0.38f, H * 0.3f}, {W * 0.62f, H * 0.28f},
-                             {W * 0.84f, H * 0.46f}, {W * 0.9f, H * 0.84f}};
+    std::vector<Pt> stone = {{W * 0.12f, H * 0.84f}, {W * 0.18f, H * 0.5f},  {W * 0.38f, H * 0.3f},
+                             {W * 0.62f, H * 0.28f}, {W * 0.84f, H * 0.46f}, {W * 0.9f, H * 0.84f}};
     c.fillPolygon(stone, Rgba(80, 84, 96, 255));
     for (auto& p : stone) p = {W / 2 + (p.x - W / 2) * 0.9f, H * 0.6f + (p.y - H * 0.6f) * 0.88f};
     c.fillPolygon(stone, Rgba(150, 154, 166, 255));
@@ -280,9 +297,9 @@ void season(Ctx& x) {
   for (int k = 0; k < 7; ++k) {
     float tx = W * (0.06f + 0.145f * k) + d.in(-10, 10), ty = H * (0.74f + d.in(0.f, 0.08f));
     float r = H * d.in(0.045f, 0.07f);
-    Rgba crown = s == "autumn" ? (k % 2 ? Rgba(230, 120, 30, 255) : Rgba(210, 70, 40, 255))
-               : s == "winter" ? Rgba(60, 120, 90, 255)
-                               : (k % 2 ? Rgba(60, 150, 60, 255) : Rgba(40, 130, 70, 255));
+    Rgba crown = s == "autumn"   ? (k % 2 ? Rgba(230, 120, 30, 255) : Rgba(210, 70, 40, 255))
+                 : s == "winter" ? Rgba(60, 120, 90, 255)
+                                 : (k % 2 ? Rgba(60, 150, 60, 255) : Rgba(40, 130, 70, 255));
     c.fillRect({static_cast<int>(tx - r * 0.15f), static_cast<int>(ty), std::max(2, static_cast<int>(r * 0.3f)),
                 static_cast<int>(r * 1.2f)},
                Rgba(110, 70, 40, 255));
@@ -313,7 +330,10 @@ void season(Ctx& x) {
     }
   }
   if (x.captions) {
-    const char* name = s == "spring" ? "春 spring" : s == "summer" ? "夏 summer" : s == "autumn" ? "秋 autumn" : "冬 winter";
+    const char* name = s == "spring"   ? "春 spring"
+                       : s == "summer" ? "夏 summer"
+                       : s == "autumn" ? "秋 autumn"
+                                       : "冬 winter";
     x.debugText(name, {0, x.h / 4, x.w, x.h / 4}, x.h / 6, kWhite, 2);
     x.debugText(x.label(), {0, x.h / 2, x.w, x.h / 8}, std::max(12, x.h / 14));
   }

@@ -18,7 +18,7 @@ Ctx::Ctx(const Entry& entry, int i, Image& cell, TextPainter& t, bool withCaptio
     : e(entry),
       index(i),
       count(entry.kind == Kind::Tileset || entry.kind == Kind::Grid || entry.kind == Kind::Frame ? entry.cellCount()
-                                                                                                : 1),
+                                                                                                 : 1),
       img(cell),
       c(cell),
       text(t),
@@ -98,14 +98,17 @@ void blob(Canvas& c, float cx, float cy, float rx, float ry, Rgba fill, float ri
 void rotatedEllipse(Canvas& c, float cx, float cy, float rx, float ry, float angle, Rgba col) {
   if (rx <= 0 || ry <= 0) return;
   float r = std::max(rx, ry);
-  Box b{static_cast<int>(std::floor(cx - r)) - 1, static_cast<int>(std::floor(cy - r)) - 1,
-        static_cast<int>(2 * r) + 4, static_cast<int>(2 * r) + 4};
+  Box b{static_cast<int>(std::floor(cx - r)) - 1, static_cast<int>(std::floor(cy - r)) - 1, static_cast<int>(2 * r) + 4,
+        static_cast<int>(2 * r) + 4};
   float ca = std::cos(angle), sa = std::sin(angle);
-  c.fillShape(b, [=](float x, float y) {
-    float dx = x - cx, dy = y - cy;
-    float u = (dx * ca + dy * sa) / rx, v = (-dx * sa + dy * ca) / ry;
-    return u * u + v * v <= 1.f;
-  }, col);
+  c.fillShape(
+      b,
+      [=](float x, float y) {
+        float dx = x - cx, dy = y - cy;
+        float u = (dx * ca + dy * sa) / rx, v = (-dx * sa + dy * ca) / ry;
+        return u * u + v * v <= 1.f;
+      },
+      col);
 }
 
 void capsule(Canvas& c, Pt a, Pt b, float width, Rgba col) {
@@ -115,11 +118,14 @@ void capsule(Canvas& c, Pt a, Pt b, float width, Rgba col) {
   Box box{static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)), static_cast<int>(x1 - x0) + 3,
           static_cast<int>(y1 - y0) + 3};
   float dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
-  c.fillShape(box, [=](float x, float y) {
-    float t = len2 > 0 ? std::clamp(((x - a.x) * dx + (y - a.y) * dy) / len2, 0.f, 1.f) : 0.f;
-    float px = a.x + dx * t - x, py = a.y + dy * t - y;
-    return px * px + py * py <= r * r;
-  }, col);
+  c.fillShape(
+      box,
+      [=](float x, float y) {
+        float t = len2 > 0 ? std::clamp(((x - a.x) * dx + (y - a.y) * dy) / len2, 0.f, 1.f) : 0.f;
+        float px = a.x + dx * t - x, py = a.y + dy * t - y;
+        return px * px + py * py <= r * r;
+      },
+      col);
 }
 
 void eyes(Canvas& c, float cx, float cy, float gap, float r, float lookX, float lookY, bool shut) {
@@ -171,7 +177,9 @@ void padlock(Canvas& c, float cx, float cy, float s, Rgba metal, bool open) {
   c.fillRect({body.x + body.w / 6, body.y + body.h / 6, body.w * 2 / 3, std::max(1, body.h / 8)},
              withAlpha(lighter(metal, 0.6f), 200));
   c.fillCircle(cx, top + bh * 0.48f, s * 0.07f, kInk);
-  c.fillPolygon({{cx - s * 0.03f, top + bh * 0.5f}, {cx + s * 0.03f, top + bh * 0.5f}, {cx + s * 0.045f, top + bh * 0.8f},
+  c.fillPolygon({{cx - s * 0.03f, top + bh * 0.5f},
+                 {cx + s * 0.03f, top + bh * 0.5f},
+                 {cx + s * 0.045f, top + bh * 0.8f},
                  {cx - s * 0.045f, top + bh * 0.8f}},
                 kInk);
 }
