@@ -48,16 +48,15 @@ void panel(Ctx& x) {
   int band = std::clamp(x.minSide() / 14, 2, 10);
   c.fillRoundRect(b, r, l.rim);
   c.fillRoundRect(b.inset(1), r - 1, l.band);
-  c.vgradient({b.x + 2, b.y + 2, b.w - 4, std::max(1, band)}, withAlpha(lighter(l.band, 0.4f), 200),
-              withAlpha(l.band, 0));
+  roundGradient(c, {b.x, b.y + 1, b.w, std::max(1, band)}, b.inset(1), r - 1, withAlpha(lighter(l.band, 0.4f), 200),
+                withAlpha(l.band, 0));
   Box inner = b.inset(band + 1);
   if (inner.w > 4 && inner.h > 4) {
     float ri = std::max(2.f, r - band);
     c.fillRoundRect(inner.inset(-1), ri + 1, darker(l.band, 0.6f));
     c.fillRoundRect(inner, ri, l.fill);
-    c.setClip(inner);
-    c.vgradient({inner.x, inner.y + inner.h / 2, inner.w, inner.h - inner.h / 2}, withAlpha(l.fillLow, 0), l.fillLow);
-    c.resetClip();
+    roundGradient(c, {inner.x, inner.y + inner.h / 2, inner.w, inner.h - inner.h / 2}, inner, ri,
+                  withAlpha(l.fillLow, 0), l.fillLow);
   }
   if (x.caption == "锁") padlock(c, x.W / 2, x.H / 2, x.side() * 0.55f, Rgba(235, 185, 60, 255));
   x.debugMarker();
@@ -89,10 +88,8 @@ void button(Ctx& x) {
   c.fillRoundRect({b.x + 1, b.y + 1 + sink, b.w - 2, b.h - 2 - sink}, r - 1, darker(fill, 0.7f));
   Box face{b.x + 1, b.y + 1 + sink, b.w - 2, b.h - 2 - depth};
   c.fillRoundRect(face, r - 1, fill);
-  c.setClip(face);
-  c.vgradient({face.x, face.y, face.w, std::max(1, face.h / 2)}, withAlpha(lighter(fill, 0.5f), 230),
-              withAlpha(lighter(fill, 0.15f), 120));
-  c.resetClip();
+  roundGradient(c, {face.x, face.y, face.w, std::max(1, face.h / 2)}, face, r - 1, withAlpha(lighter(fill, 0.5f), 230),
+                withAlpha(lighter(fill, 0.15f), 120));
   if (face.h > 14)
     c.fillRoundRect({face.x + static_cast<int>(r * 0.6f), face.y + 2, std::max(1, face.w / 3), std::max(1, face.h / 6)},
                     face.h / 12.f, Rgba(255, 255, 255, 150));
@@ -124,9 +121,8 @@ void card(Ctx& x) {
   c.fillRoundRect(b.inset(2), r - 1, l.band);
   Box inner = b.inset(std::max(5, x.minSide() / 18));
   c.fillRoundRect(inner, r * 0.7f, l.fill);
-  c.setClip(inner);
-  c.vgradient({inner.x, inner.y + inner.h / 2, inner.w, inner.h / 2 + 1}, withAlpha(l.fillLow, 0), l.fillLow);
-  c.resetClip();
+  roundGradient(c, {inner.x, inner.y + inner.h / 2, inner.w, inner.h / 2 + 1}, inner, r * 0.7f, withAlpha(l.fillLow, 0),
+                l.fillLow);
   bool weapon = !x.caption.empty() && x.caption != "今天" && x.caption != "其他";
   if (weapon) {
     c.radial(x.W / 2, x.H / 2, x.side() * 0.4f, Rgba(255, 255, 255, 200), Rgba(255, 255, 255, 0));
@@ -224,10 +220,9 @@ void glass(Ctx& x) {
 void gauge(Ctx& x) {
   x.c.fillRoundRect(x.all(), x.h / 2.f, Rgba(60, 30, 10, 255));
   Box in = x.all().inset(std::max(1, x.h / 8));
-  x.c.setClip(in);
-  x.c.hgradient(in, Rgba(90, 210, 70, 255), Rgba(250, 80, 40, 255));
-  x.c.fillRect({in.x, in.y, in.w, in.h / 3 + 1}, Rgba(255, 255, 255, 80));
-  x.c.resetClip();
+  float r = in.h / 2.f;
+  roundGradient(x.c, in, in, r, Rgba(90, 210, 70, 255), Rgba(250, 80, 40, 255), true);
+  roundGradient(x.c, {in.x, in.y, in.w, in.h / 3 + 1}, in, r, Rgba(255, 255, 255, 80), Rgba(255, 255, 255, 80));
   x.debugText(x.label(), x.all(), x.h - 2);
 }
 

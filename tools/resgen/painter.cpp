@@ -111,6 +111,24 @@ void rotatedEllipse(Canvas& c, float cx, float cy, float rx, float ry, float ang
       col);
 }
 
+void roundGradient(Canvas& c, Box area, Box shape, float r, Rgba from, Rgba to, bool across) {
+  r = std::min({r, shape.w / 2.f, shape.h / 2.f});
+  float x0 = static_cast<float>(shape.x), y0 = static_cast<float>(shape.y);
+  float x1 = x0 + shape.w, y1 = y0 + shape.h;
+  auto inside = [=](float x, float y) {
+    if (x < x0 || y < y0 || x > x1 || y > y1) return false;
+    float dx = std::max({x0 + r - x, 0.f, x - (x1 - r)});
+    float dy = std::max({y0 + r - y, 0.f, y - (y1 - r)});
+    return dx * dx + dy * dy <= r * r;
+  };
+  int n = across ? area.w : area.h;
+  for (int i = 0; i < n; ++i) {
+    Rgba col = mix(from, to, n > 1 ? static_cast<float>(i) / (n - 1) : 0.f);
+    Box line = across ? Box{area.x + i, area.y, 1, area.h} : Box{area.x, area.y + i, area.w, 1};
+    c.fillShape(line, inside, col);
+  }
+}
+
 void capsule(Canvas& c, Pt a, Pt b, float width, Rgba col) {
   float r = width / 2;
   float x0 = std::min(a.x, b.x) - r, y0 = std::min(a.y, b.y) - r;

@@ -69,6 +69,9 @@ int pick(const std::string& name, int n);
 void blob(Canvas& c, float cx, float cy, float rx, float ry, Rgba fill, float rim = 2.f);
 // A rotated ellipse (angle in radians, clockwise on screen).
 void rotatedEllipse(Canvas& c, float cx, float cy, float rx, float ry, float angle, Rgba col);
+// A gradient over `area` (top to bottom, or left to right when
+// `across`) painted only inside the rounded rectangle `shape`.
+void roundGradient(Canvas& c, Box area, Box shape, float r, Rgba from, Rgba to, bool across = false);
 // A thick line with round ends.
 void capsule(Canvas& c, Pt a, Pt b, float width, Rgba col);
 // Two eyes centred on (cx, cy): white with pupils looking by (lookX, lookY)
