@@ -1,5 +1,6 @@
 // Resource tree generator: qv_resgen --manifest M --texts T --out DIR
-//   [--font TTF] [--lame PATH] [--contact-sheet PNG] [--stamp FILE]
+//   [--font TTF] [--lame PATH] [--contact-sheet PNG] [--stamp FILE] [--captions]
+// --captions writes each picture's file name and captions across it.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,8 +11,18 @@
 
 int main(int argc, char** argv) {
   resgen::Options opt;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    std::string k = argv[i], v = argv[i + 1];
+  for (int i = 1; i < argc; i += 2) {
+    std::string k = argv[i];
+    if (k == "--captions") {
+      opt.captions = true;
+      --i;
+      continue;
+    }
+    if (i + 1 >= argc) {
+      std::fprintf(stderr, "qv_resgen: %s needs a value\n", k.c_str());
+      return 2;
+    }
+    std::string v = argv[i + 1];
     if (k == "--manifest") opt.manifest = v;
     else if (k == "--texts") opt.texts = v;
     else if (k == "--out") opt.out = v;
@@ -26,7 +37,7 @@ int main(int argc, char** argv) {
   }
   if (opt.manifest.empty() || opt.texts.empty() || opt.out.empty()) {
     std::fprintf(stderr, "usage: qv_resgen --manifest M --texts T --out DIR [--font TTF] [--lame PATH] "
-                         "[--contact-sheet PNG] [--stamp FILE]\n");
+                         "[--contact-sheet PNG] [--stamp FILE] [--captions]\n");
     return 2;
   }
   auto report = resgen::generate(opt);

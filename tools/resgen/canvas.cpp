@@ -309,6 +309,7 @@ std::pair<int, int> TextPainter::measure(const std::string& text, int px) {
 
 void TextPainter::drawCentred(Canvas& canvas, const std::string& text, Box box, int px, Rgba colour, int outline,
                               Rgba outlineColour) {
+  if (observer_ && !text.empty()) observer_(text);
   if (text.empty() || box.w <= 0 || box.h <= 0) return;
   Image img;
   for (int size = px; size >= 7; size = size > 12 ? size * 9 / 10 : size - 1) {

@@ -98,12 +98,16 @@ class TextPainter {
                    Rgba outlineColour = Rgba(0, 0, 0, 255));
   // The size text would take at `px`.
   std::pair<int, int> measure(const std::string& text, int px);
+  // Called with every text drawCentred is given (tests watch what the
+  // pictures carry).
+  void setObserver(std::function<void(const std::string&)> observer) { observer_ = std::move(observer); }
 
  private:
   std::string path_;
   int face_ = 0;
   std::map<std::pair<int, int>, TTF_Font*> fonts_;
   std::string error_;
+  std::function<void(const std::string&)> observer_;
 };
 
 // Composites `src` onto the canvas with its top-left at (x, y).

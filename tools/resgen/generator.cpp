@@ -93,6 +93,11 @@ struct Gen {
   void error(const Entry& e, const std::string& what) {
     report.errors.push_back("manifest line " + std::to_string(e.line) + " (" + e.path + "): " + what);
   }
+  PaintOptions paintOptions() const {
+    PaintOptions p;
+    p.captions = opt.captions;
+    return p;
+  }
   void keep(const std::string& name, const Image& img) {
     if (!opt.contactSheet.empty()) pictures.emplace_back(name, img);
   }
@@ -102,7 +107,7 @@ struct Gen {
     for (const auto& e : manifest.entries) {
       if (e.kind != Kind::Image && e.kind != Kind::Grid && e.kind != Kind::Tileset) continue;
       if (!knownStyle(e.style)) error(e, "unknown style \"" + e.style + "\"");
-      Image img = paintPicture(e, text);
+      Image img = paintPicture(e, text, paintOptions());
       out.png(e.path, img);
       keep(e.path, img);
     }
@@ -145,7 +150,7 @@ struct Gen {
           error(*f, "does not fit on the page " + pagePath);
           continue;
         }
-        Image img = paintPicture(*f, text);
+        Image img = paintPicture(*f, text, paintOptions());
         sheet.blit(img, x, y);
         keep(f->path, img);
         fmt::FrameEntry fe;

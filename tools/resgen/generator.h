@@ -14,6 +14,7 @@ struct Options {
   std::string lame;         // MP3 encoder; empty = WAV bodies under the .mp3 names
   std::string contactSheet; // optional PNG showing every picture
   std::string stamp;        // file touched after a successful run
+  bool captions = false;    // file names and captions across the pictures (debugging)
 };
 
 struct Report {
