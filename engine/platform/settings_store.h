@@ -3,9 +3,10 @@
 //
 // File: <settings><entry key="gold" type="int">100</entry>...</settings>,
 // read with libxml2 (no network, no entity expansion, no DTD) and written
-// atomically (a temporary file renamed over the old one). A corrupt or
-// truncated file is logged, kept aside as "<file>.corrupt" and the store
-// starts from defaults. Values set without a flush live in memory only and
+// atomically (a temporary file renamed over the old one, then the folder
+// synced). A corrupt or truncated file is logged, kept aside as
+// "<file>.corrupt-YYYYMMDD-HHMMSS-mmm" (UTC; the three newest copies are
+// kept) and the store starts from defaults. Values set without a flush live in memory only and
 // reach the disk with the next flush of any key.
 //
 // A get of another type parses the stored text: bool takes "true"/"1" and
