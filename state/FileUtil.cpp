@@ -44,8 +44,7 @@ void addNote(std::string& to, const std::string& note) {
 
 // Each check fixes what it can and says whether the record may be kept.
 Check checkRecord(PassInfo& r, int i) {
-  if (r.level != i + 1)
-    return rejected("level " + std::to_string(r.level) + " instead of " + std::to_string(i + 1));
+  if (r.level != i + 1) return rejected("level " + std::to_string(r.level) + " instead of " + std::to_string(i + 1));
   Check c;
   if (r.stars < 0 || r.stars > 3) {
     const int clamped = std::clamp(r.stars, 0, 3);
@@ -161,8 +160,8 @@ bool readRecords(const char* name, T* records, int count) {
       engine::log("read: %s is short: record %d is missing and keeps its previous contents", path.c_str(),
                   firstMissing);
     } else {
-      engine::log("read: %s is short: records %d to %d are missing and keep their previous contents",
-                  path.c_str(), firstMissing, count - 1);
+      engine::log("read: %s is short: records %d to %d are missing and keep their previous contents", path.c_str(),
+                  firstMissing, count - 1);
     }
   }
   if (longer) engine::log("read: %s is longer than %d records; the rest is ignored", path.c_str(), count);

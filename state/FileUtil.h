@@ -12,7 +12,10 @@
 // log line naming the file and the record.
 //
 // The table saves (savePropNum, saveNewGuide, saveUnlockProp) write all
-// their keys with one flush of the settings store.
+// their keys with one flush of the settings store. A caller whose one change
+// spans several saves (a prop bought: its count and the gold; the first
+// launch's gifts: all three tables) holds an engine::SettingsStore::Batch
+// around them, so the change reaches the file in one write.
 #pragma once
 
 #include <string>

@@ -164,9 +164,9 @@ std::vector<fs::path> corruptCopies(const std::string& file) {
 // copy already there, so a clock set back or two copies in one millisecond
 // cannot put the new copy among the old ones.
 std::string nextCorruptCopy(const std::string& file) {
-  const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                       std::chrono::system_clock::now().time_since_epoch())
-                       .count();
+  const auto now =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
   int64_t ms = std::max<int64_t>(now, 0);
   const auto copies = corruptCopies(file);
   if (!copies.empty()) {
@@ -349,6 +349,22 @@ void SettingsStore::setFloat(const std::string& key, float v) { values_[key] = V
 void SettingsStore::setDouble(const std::string& key, double v) { values_[key] = Value{"double", format("%.17g", v)}; }
 
 bool SettingsStore::flush() {
+  if (batchDepth_ > 0) {
+    flushHeld_ = true;
+    return true;
+  }
+  return write();
+}
+
+bool SettingsStore::Batch::commit() {
+  if (done_) return true;
+  done_ = true;
+  if (--store_.batchDepth_ > 0 || !store_.flushHeld_) return true;
+  store_.flushHeld_ = false;
+  return store_.write();
+}
+
+bool SettingsStore::write() {
   std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings>\n";
   for (const auto& [key, v] : values_) {
     out += "  <entry key=\"" + escape(key) + "\"";

@@ -108,9 +108,9 @@ TEST(RankList, RecordDecodesEntriesAndRefusesWhatTheBytesCannotHold) {
     const char* name;
     std::string bytes;
     bool ok;
-    bool error;      // the buffer's error state afterwards
-    int value;       // 77: left as it was
-    size_t users;    // 1: the entry put there before is still there
+    bool error;    // the buffer's error state afterwards
+    int value;     // 77: left as it was
+    size_t users;  // 1: the entry put there before is still there
   } cases[] = {
       {"two entries", head + "00 00 00 02 " + entry9 + " " + entry10, true, false, 5, 2},
       {"flag not 1", "00 00 00 00 05", false, false, 77, 1},
@@ -166,7 +166,8 @@ TEST_F(Messages, RankListSendTakesIdsUntilAZero) {
       {"ended by 0", [] { return qsgGSPUserScoreRankList::send(3, 8, 0, 9); }, {3, 8}},
       {"first id 0 is kept", [] { return qsgGSPUserScoreRankList::send(0, 5, 0); }, {0, 5}},
       {"one id", [] { return qsgGSPUserScoreRankList::send(4); }, {4}},
-      {"no 0 among twelve", [] { return qsgGSPUserScoreRankList::send(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12); },
+      {"no 0 among twelve",
+       [] { return qsgGSPUserScoreRankList::send(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12); },
        {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
   };
   std::vector<int> seen;

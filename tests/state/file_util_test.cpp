@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -134,13 +133,37 @@ TEST_F(FileUtilTest, ShortLongAndDamagedFiles) {
   spoiled[6 * 16 + 12] = 200;  // record 6's unlocked byte is not 0/1
   const std::string file = path(FileUtil::kPassFile);
   std::vector<Case> cases = {
-      {"30 records", std::vector<uint8_t>(good.begin(), good.begin() + 480), 2, 1, 1, 2,
+      {"30 records",
+       std::vector<uint8_t>(good.begin(), good.begin() + 480),
+       2,
+       1,
+       1,
+       2,
        {"read: " + file + " is short: records 30 to 31 are missing and keep their previous contents"}},
-      {"cut mid-record", std::vector<uint8_t>(good.begin(), good.begin() + 500), 1, 2, 1, 2,
+      {"cut mid-record",
+       std::vector<uint8_t>(good.begin(), good.begin() + 500),
+       1,
+       2,
+       1,
+       2,
        {"read: " + file + " is short: record 31 is missing and keeps its previous contents"}},
-      {"too long", [&] { auto v = good; v.resize(600, 0xAB); return v; }(), 0, 2, 2, 2,
+      {"too long",
+       [&] {
+         auto v = good;
+         v.resize(600, 0xAB);
+         return v;
+       }(),
+       0,
+       2,
+       2,
+       2,
        {"read: " + file + " is longer than 32 records; the rest is ignored"}},
-      {"spoiled", spoiled, 0, 2, 2, 0,
+      {"spoiled",
+       spoiled,
+       0,
+       2,
+       2,
+       0,
        {"read: " + file + " record 4 is damaged (level 99 instead of 5); reset to its default",
         "read: " + file + " record 5: stars 7 out of range, clamped to 3",
         "read: " + file + " record 6: unlocked byte 200 read as 1"}},
@@ -216,6 +239,14 @@ TEST_F(FileUtilTest, EachTableIsSavedWithOneFlush) {
       {"prop counts", [&] { FileUtil::savePropNum(counts); }},
       {"tutorial flags", [&] { FileUtil::saveNewGuide(guides); }},
       {"unlock flags", [&] { FileUtil::saveUnlockProp(unlocks); }},
+      {"a prop bought, as one batch",
+       [&] {
+         engine::SettingsStore& store = engine::SettingsStore::instance();
+         engine::SettingsStore::Batch change(store);
+         FileUtil::savePropOneNum(2, 5);
+         store.setInt("gold", 9);
+         store.flush();
+       }},
   };
   for (const auto& [what, save] : saves) {
     engine::LogCapture cap;

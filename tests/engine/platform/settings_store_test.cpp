@@ -5,14 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
-#include <regex>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
-#include <ctime>
 
 #include "engine/base/log.h"
 #include "engine/platform/file_utils.h"
@@ -171,6 +171,45 @@ TEST_F(SettingsStoreTest, CorruptCopyAfterTheClockWentBackSortsLast) {
   EXPECT_EQ(slurp(copies[0]), "from the future");
   EXPECT_EQ(slurp(copies[1]), "broken now");
   EXPECT_EQ(copies[1], path + ".corrupt-30000101-000000-000");
+}
+
+// A change of several keys, each flushed by its own code, reaches the file
+// in one write at the end of the outermost batch.
+TEST_F(SettingsStoreTest, BatchWritesItsKeysOnce) {
+  SettingsStore s(path);
+  s.setInt("gold", 1);
+  ASSERT_TRUE(s.flush());
+  {
+    SettingsStore::Batch change(s);
+    s.setInt("gold", 2);
+    EXPECT_TRUE(s.flush());
+    {
+      SettingsStore::Batch inner(s);
+      s.setInt("prop3", 4);
+      EXPECT_TRUE(s.flush());
+    }
+    EXPECT_EQ(SettingsStore(path).getInt("gold", 0), 1) << "nothing written before the batch ends";
+    EXPECT_FALSE(SettingsStore(path).hasKey("prop3"));
+  }
+  SettingsStore t(path);
+  EXPECT_EQ(t.getInt("gold", 0), 2);
+  EXPECT_EQ(t.getInt("prop3", 0), 4);
+
+  // A batch without a flush writes nothing; a failed write is reported by
+  // commit, and flushes work one by one again after it.
+  {
+    SettingsStore::Batch none(s);
+    s.setInt("gold", 3);
+  }
+  EXPECT_EQ(SettingsStore(path).getInt("gold", 0), 2);
+  fs::create_directory(path + ".tmp");
+  SettingsStore::Batch failing(s);
+  s.flush();
+  EXPECT_FALSE(failing.commit());
+  EXPECT_TRUE(failing.commit()) << "a batch ends once";
+  fs::remove(path + ".tmp");
+  EXPECT_TRUE(s.flush());
+  EXPECT_EQ(SettingsStore(path).getInt("gold", 0), 3);
 }
 
 TEST_F(SettingsStoreTest, ReadingAnotherTypeParsesTheText) {
