@@ -10,6 +10,21 @@ cmake -S . -B build -G Ninja -DQV_WERROR=ON
 cmake --build build -j "$JOBS"
 ctest --test-dir build --output-on-failure -j "$JOBS" --timeout 600
 
+# --- Shuffled pass: no test may depend on another's leftovers. --------------
+# The fast suites once more, each binary in random order three times over
+# (the seed is printed in the log). The online transfer suites, which wait
+# on time limits, are left out.
+for bin in build/tests/*_tests; do
+  name=$(basename "$bin")
+  filter='*'
+  [ "$name" = online_tests ] && filter='-Http.*:Replies/*'
+  (cd build/tests && QV_TEST_ROOT="$(cd .. && pwd)" "./$name" --gtest_shuffle --gtest_repeat=3 \
+    --gtest_filter="$filter" >"$name.shuffled.log" 2>&1) ||
+    { grep -E 'seed of|FAILED|Failure' -A3 "$bin.shuffled.log" | tail -60; exit 1; }
+done
+echo "shuffled pass done"
+# --- End of the shuffled pass. -----------------------------------------------
+
 # The resource readers' fuzz targets (clang + libFuzzer): built, then a short
 # smoke run over the seed corpus. New inputs go to the build folder only.
 if command -v clang++ >/dev/null; then

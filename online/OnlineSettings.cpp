@@ -53,6 +53,13 @@ bool isHexOrColon(char c) {
 OnlineSettings& onlineSettings() { return g_settings ? *g_settings : builtinSettings(); }
 void setOnlineSettings(OnlineSettings* settings) { g_settings = settings; }
 
+void resetOnlineSettings() {
+  g_settings = nullptr;
+  builtinSettings().clear();
+  g_deviceProvider = nullptr;
+  g_lastBadEndpoint.clear();
+}
+
 void setOnlineDeviceProvider(std::function<OnlineDeviceInfo()> provider) { g_deviceProvider = std::move(provider); }
 
 OnlineDeviceInfo onlineDeviceInfo() { return g_deviceProvider ? g_deviceProvider() : OnlineDeviceInfo(); }

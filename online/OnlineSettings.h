@@ -61,6 +61,10 @@ class MemoryOnlineSettings : public OnlineSettings {
 // null restores the built-in in-memory one.
 OnlineSettings& onlineSettings();
 void setOnlineSettings(OnlineSettings* settings);
+// Back to the state of a fresh process: the built-in in-memory settings,
+// emptied and in use again, the fallback device strings, and no endpoint
+// remembered as already logged (tests, so that no test depends on another).
+void resetOnlineSettings();
 
 struct OnlineDeviceInfo {
   int viewSizeType = 3;

@@ -118,4 +118,57 @@ void qsgGSPUserScoreRankList::encode(ByteBuffer* out) {
   out->writeShort(static_cast<int16_t>(m_count));
 }
 
+bool qsgGSPUserScoreRankList::sendIds(std::initializer_list<int> ids) {
+  if (ids.size() == 0) return false;
+  qsgGSPUserScoreRankList body({});
+  for (auto it = ids.begin(); it != ids.end() && body.m_count < kMaxIds; ++it) {
+    if (it != ids.begin() && *it == 0) break;
+    body.m_ids[body.m_count++] = *it;
+  }
+  return GSConnection::sharedInstance()->send(&body, true);
+}
+
+bool qsgUserScoreRankList::RankUser::gspEncode(ByteBuffer* in) {
+  userId = in->readLong();
+  name = in->readUTF();
+  value1 = in->readInt();
+  value2 = in->readInt();
+  return !in->hasError();
+}
+
+void qsgUserScoreRankList::gspEncode(ByteBuffer* out) const {
+  out->writeShort(kind);
+  out->writeInt(value);
+  out->writeLong(longValue);
+}
+
+bool qsgUserScoreRankList::gspDecode(ByteBuffer* in) {
+  if (in->read() != 1) return false;
+  const int32_t v = in->readInt();
+  const int64_t lv = in->readLong();
+  const int32_t n = in->readInt();
+  users.clear();
+  if (in->hasError()) return false;
+  value = v;
+  longValue = lv;
+  // The count comes from outside: it must fit in the bytes that are left
+  // before anything is allocated for it.
+  if (n <= 0) return true;  // an empty list
+  if (n > in->remaining() / kLeastEntryBytes) {
+    engine::log("online: a rank list claims %d entries in %d bytes; dropped", n, in->remaining());
+    in->setError();
+    return false;
+  }
+  users.reserve(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) {
+    auto user = engine::RefPtr<RankUser>::adopt(new RankUser());
+    if (!user->gspEncode(in)) {
+      users.clear();
+      return false;
+    }
+    users.push_back(std::move(user));
+  }
+  return true;
+}
+
 }  // namespace quvora

@@ -23,13 +23,19 @@
 //   1107 qsgGSPUserScore_          response  -
 //   1108 qsgGSPUserScoreRankList   request   i64 user id, i16 count of ids
 //   1109 qsgGSPUserScoreRankList_  response  i16 (not registered: skipped)
+//
+// qsgUserScoreRankList is the rank list's record, read and written with the
+// same fields (see its class).
 #pragma once
 
 #include <cstdint>
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <type_traits>
+#include <vector>
 
+#include "engine/base/ref.h"
 #include "online/GSProtocol.h"
 
 namespace quvora {
@@ -169,7 +175,7 @@ class qsgGSPUserScore_ : public qsgGSPBody {
 };
 
 // The rank-list request: the exchange is unfinished (the ids themselves are
-// not sent and the reply is not registered), so nothing sends it.
+// not sent and the reply is not registered), so no game code sends it.
 class qsgGSPUserScoreRankList : public qsgGSPBody {
  public:
   static constexpr int kMaxIds = 10;
@@ -178,10 +184,57 @@ class qsgGSPUserScoreRankList : public qsgGSPBody {
   int16_t getId() override { return gspid::kRankList; }
   void encode(ByteBuffer* out) override;
   int count() const { return m_count; }
+  int id(int i) const { return i >= 0 && i < m_count ? m_ids[i] : 0; }
+
+  // Sends a request for `first` and the ids after it up to the first 0, at
+  // most kMaxIds in all: send(3, 8, 0). Type-checked: every id is an int,
+  // and a missing 0 only ends the list at the last argument.
+  template <class... More>
+  static bool send(int first, More... more) {
+    static_assert((std::is_convertible_v<More, int> && ...), "rank-list ids are ints");
+    return sendIds({first, static_cast<int>(more)...});
+  }
+  // The same on a list: the first id, then the others until a 0.
+  static bool sendIds(std::initializer_list<int> ids);
 
  private:
   int m_ids[kMaxIds] = {};
   int m_count = 0;
+};
+
+// A rank list as the service writes it; no message carries it yet.
+//   encode: i16 kind, i32 value, i64 longValue
+//   decode: u8 flag (the rest follows only when it is 1), i32 value,
+//           i64 longValue, i32 n, n x RankUser
+class qsgUserScoreRankList {
+ public:
+  // One entry: i64 user id, text name, i32 value1, i32 value2.
+  class RankUser : public engine::Ref {
+   public:
+    // Reads the entry from `in` (the service's name for its reader); false
+    // when the buffer ends inside it.
+    bool gspEncode(ByteBuffer* in);
+
+    int64_t userId = 0;
+    std::string name;
+    int32_t value1 = 0;
+    int32_t value2 = 0;
+  };
+
+  // The smallest entry on the wire: id, an empty name, two values.
+  static constexpr int kLeastEntryBytes = 8 + 2 + 4 + 4;
+
+  void gspEncode(ByteBuffer* out) const;
+  // True when a whole list was read. A flag other than 1 reads nothing more
+  // and leaves the record as it was (false). A list cut short, or a count
+  // the bytes left cannot hold, sets the buffer's error and leaves no entries;
+  // a count of 0 or less is an empty list.
+  bool gspDecode(ByteBuffer* in);
+
+  int16_t kind = 0;
+  int32_t value = 0;
+  int64_t longValue = 0;
+  std::vector<engine::RefPtr<RankUser>> users;
 };
 
 class qsgGSPUserScoreRankList_ : public qsgGSPBody {

@@ -7,8 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "engine/base/log.h"
+#include "engine/platform/durable_file.h"
 #include "engine/platform/file_utils.h"
 #include "engine/platform/settings_store.h"
 #include "framework/Game.h"
@@ -17,32 +20,60 @@ namespace {
 
 constexpr std::size_t kPathBuffer = 200;
 
-uint8_t asFlag(uint8_t b) { return b ? 1 : 0; }
+// What a check found in one record: nothing, a field it fixed, or a reason
+// to drop the record.
+struct Check {
+  bool keep = true;
+  std::string problem;  // empty when the record was sound
+};
+
+Check rejected(std::string why) { return {false, std::move(why)}; }
+
+std::string fixedFlag(const char* field, uint8_t& b) {
+  if (b <= 1) return "";
+  const std::string note = std::string(field) + " byte " + std::to_string(b) + " read as 1";
+  b = 1;
+  return note;
+}
+
+void addNote(std::string& to, const std::string& note) {
+  if (note.empty()) return;
+  if (!to.empty()) to += ", ";
+  to += note;
+}
 
 // Each check fixes what it can and says whether the record may be kept.
-bool checkRecord(PassInfo& r, int i) {
-  if (r.level != i + 1) return false;
-  r.stars = std::clamp(r.stars, 0, 3);
-  r.unlocked = asFlag(r.unlocked);
-  r.opened = asFlag(r.opened);
+Check checkRecord(PassInfo& r, int i) {
+  if (r.level != i + 1) return rejected("level " + std::to_string(r.level) + " instead of " + std::to_string(i + 1));
+  Check c;
+  if (r.stars < 0 || r.stars > 3) {
+    const int clamped = std::clamp(r.stars, 0, 3);
+    addNote(c.problem, "stars " + std::to_string(r.stars) + " out of range, clamped to " + std::to_string(clamped));
+    r.stars = clamped;
+  }
+  addNote(c.problem, fixedFlag("unlocked", r.unlocked));
+  addNote(c.problem, fixedFlag("opened", r.opened));
   r.pad[0] = r.pad[1] = 0;
-  return true;
+  return c;
 }
 
-bool checkRecord(WeaponInfo& r, int i) {
-  if (r.id != i) return false;
-  r.owned = asFlag(r.owned);
+Check checkRecord(WeaponInfo& r, int i) {
+  if (r.id != i) return rejected("weapon id " + std::to_string(r.id) + " instead of " + std::to_string(i));
+  Check c;
+  addNote(c.problem, fixedFlag("owned", r.owned));
   std::memset(r.pad, 0, sizeof r.pad);
-  return true;
+  return c;
 }
 
-bool checkRecord(ScoreInfo& r, int) {
-  if (r.score < 0) return false;
-  if (r.year != 0 && (r.year < 1970 || r.year > 9999)) return false;
-  if (r.month < 0 || r.month > 12 || r.day < 0 || r.day > 31) return false;
-  r.finished = asFlag(r.finished);
+Check checkRecord(ScoreInfo& r, int) {
+  if (r.score < 0) return rejected("negative score " + std::to_string(r.score));
+  if (r.year != 0 && (r.year < 1970 || r.year > 9999)) return rejected("year " + std::to_string(r.year));
+  if (r.month < 0 || r.month > 12 || r.day < 0 || r.day > 31)
+    return rejected("date " + std::to_string(r.month) + "/" + std::to_string(r.day));
+  Check c;
+  addNote(c.problem, fixedFlag("finished", r.finished));
   std::memset(r.pad, 0, sizeof r.pad);
-  return true;
+  return c;
 }
 
 template <class T>
@@ -55,14 +86,18 @@ template <>
 ScoreInfo defaultRecord<ScoreInfo>(int) { return ScoreInfo(); }
 
 template <class T>
-void saveRecords(const char* name, const T* records, int count) {
+bool saveRecords(const char* name, const T* records, int count) {
   const std::string path = FileUtil::savePath(name);
-  if (path.empty() || !records || count < 0) return;
+  if (path.empty()) return false;  // logged by savePath
+  if (!records || count < 0) {
+    engine::log("save: %s: no records to write; the previous save is kept", path.c_str());
+    return false;
+  }
   const std::string tmp = path + ".tmp";
   FILE* f = std::fopen(tmp.c_str(), "wb");
   if (!f) {
     engine::log("save: cannot write %s: %s", tmp.c_str(), std::strerror(errno));
-    return;
+    return false;
   }
   bool ok = true;
   for (int i = 0; i < count; ++i) {
@@ -79,12 +114,16 @@ void saveRecords(const char* name, const T* records, int count) {
   if (!ok) {
     engine::log("save: %s not written completely; the previous save is kept", path.c_str());
     std::remove(tmp.c_str());
-    return;
+    return false;
   }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+  // The folder is synced after the rename, so a power loss cannot bring the
+  // old file back.
+  if (!engine::replaceFile(tmp, path)) {
     engine::log("save: cannot replace %s: %s", path.c_str(), std::strerror(errno));
     std::remove(tmp.c_str());
+    return false;
   }
+  return true;
 }
 
 template <class T>
@@ -96,24 +135,35 @@ bool readRecords(const char* name, T* records, int count) {
     if (errno != ENOENT) engine::log("read: cannot open %s: %s", path.c_str(), std::strerror(errno));
     return false;
   }
-  int rejected = 0;
+  int firstMissing = -1;
   for (int i = 0; i < count; ++i) {
     T rec;
     // A record is taken only when read whole.
     if (std::fread(&rec, sizeof rec, 1, f) != 1) {
       std::printf("file write error\n");
+      if (firstMissing < 0) firstMissing = i;
       continue;
     }
-    if (checkRecord(rec, i)) {
+    const Check c = checkRecord(rec, i);
+    if (c.keep) {
       records[i] = rec;
+      if (!c.problem.empty()) engine::log("read: %s record %d: %s", path.c_str(), i, c.problem.c_str());
     } else {
       records[i] = defaultRecord<T>(i);
-      ++rejected;
+      engine::log("read: %s record %d is damaged (%s); reset to its default", path.c_str(), i, c.problem.c_str());
     }
   }
   const bool longer = std::fgetc(f) != EOF;
   std::fclose(f);
-  if (rejected) engine::log("read: %s: %d damaged record(s) reset to their defaults", path.c_str(), rejected);
+  if (firstMissing >= 0) {
+    if (firstMissing == count - 1) {
+      engine::log("read: %s is short: record %d is missing and keeps its previous contents", path.c_str(),
+                  firstMissing);
+    } else {
+      engine::log("read: %s is short: records %d to %d are missing and keep their previous contents", path.c_str(),
+                  firstMissing, count - 1);
+    }
+  }
   if (longer) engine::log("read: %s is longer than %d records; the rest is ignored", path.c_str(), count);
   return true;
 }
@@ -139,21 +189,29 @@ std::string FileUtil::savePath(const char* name) {
   return path;
 }
 
-void FileUtil::savePassInfo(const char* name, PassInfo* records, int count) { saveRecords(name, records, count); }
+bool FileUtil::savePassInfo(const char* name, PassInfo* records, int count) {
+  return saveRecords(name, records, count);
+}
 bool FileUtil::readPassInfo(const char* name, PassInfo* records, int count) { return readRecords(name, records, count); }
-void FileUtil::saveWeaponInfo(const char* name, WeaponInfo* records, int count) { saveRecords(name, records, count); }
+bool FileUtil::saveWeaponInfo(const char* name, WeaponInfo* records, int count) {
+  return saveRecords(name, records, count);
+}
 bool FileUtil::readWeaponInfo(const char* name, WeaponInfo* records, int count) {
   return readRecords(name, records, count);
 }
-void FileUtil::saveScoreInfo(const char* name, ScoreInfo* records, int count) { saveRecords(name, records, count); }
+bool FileUtil::saveScoreInfo(const char* name, ScoreInfo* records, int count) {
+  return saveRecords(name, records, count);
+}
 bool FileUtil::readScoreInfo(const char* name, ScoreInfo* records, int count) {
   return readRecords(name, records, count);
 }
 
 // Every count is stored, 0 included, so a count that fell to 0 does not come
-// back at the next read.
+// back at the next read. All counts go out in one flush, so the file never
+// holds a mix of old and new counts.
 void FileUtil::savePropNum(const int* counts) {
-  for (int i = 0; i < kPropKinds; ++i) savePropOneNum(i, counts[i]);
+  for (int i = 0; i < kPropKinds; ++i) store().setInt(key("prop%d", i), counts[i]);
+  store().flush();
 }
 
 void FileUtil::readPropNum(int* counts) {
@@ -167,7 +225,8 @@ void FileUtil::savePropOneNum(int i, int count) {
 }
 
 void FileUtil::saveNewGuide(const bool* done) {
-  for (int i = 0; i < kGuideParts; ++i) saveOneNewGuide(i, done[i]);
+  for (int i = 0; i < kGuideParts; ++i) store().setBool(key("newGuide%d", i), done[i]);
+  store().flush();
 }
 
 void FileUtil::readNewGuide(bool* done) {
@@ -181,7 +240,8 @@ void FileUtil::saveOneNewGuide(int i, bool done) {
 }
 
 void FileUtil::saveUnlockProp(const bool* pending) {
-  for (int i = 0; i < kPropKinds; ++i) saveOneUnlockProp(i, pending[i]);
+  for (int i = 0; i < kPropKinds; ++i) store().setBool(key("unlockprop%d", i), pending[i]);
+  store().flush();
 }
 
 void FileUtil::readUnlockProp(bool* pending) {

@@ -3,9 +3,19 @@
 // store and the Game record.
 //
 // Saving writes "<name>.tmp" next to the file and renames it over the old one
-// only after a complete write, so a crash or a full disk never costs the
-// previous save. Reading copies a record only when it was read whole and
-// passes its checks; a record that fails them goes back to its default.
+// only after a complete write, then syncs the folder, so a crash, a power
+// loss or a full disk never costs the previous save. A save returns whether
+// the file now holds the records; a failure is logged and the records stay
+// in memory for the next save. Reading copies a record only when it was
+// read whole and passes its checks; a record that fails them goes back to
+// its default. A short file, a dropped record and a fixed field each get a
+// log line naming the file and the record.
+//
+// The table saves (savePropNum, saveNewGuide, saveUnlockProp) write all
+// their keys with one flush of the settings store. A caller whose one change
+// spans several saves (a prop bought: its count and the gold; the first
+// launch's gifts: all three tables) holds an engine::SettingsStore::Batch
+// around them, so the change reaches the file in one write.
 #pragma once
 
 #include <string>
@@ -19,11 +29,11 @@ class FileUtil : public Singleton<FileUtil> {
   static constexpr const char* kWeaponFile = "st_weaponInfo.txt";
   static constexpr const char* kScoreFile = "st_scoreInfo.txt";
 
-  void savePassInfo(const char* name, PassInfo* records, int count);
+  bool savePassInfo(const char* name, PassInfo* records, int count);
   bool readPassInfo(const char* name, PassInfo* records, int count);
-  void saveWeaponInfo(const char* name, WeaponInfo* records, int count);
+  bool saveWeaponInfo(const char* name, WeaponInfo* records, int count);
   bool readWeaponInfo(const char* name, WeaponInfo* records, int count);
-  void saveScoreInfo(const char* name, ScoreInfo* records, int count);
+  bool saveScoreInfo(const char* name, ScoreInfo* records, int count);
   bool readScoreInfo(const char* name, ScoreInfo* records, int count);
 
   // The settings keys, on the Game record's tables.

@@ -401,12 +401,19 @@ void TipLayerSingle::buyUnlockedWeapon() {
     return;
   }
   moveDelected();
-  global->tipKind = 9;
 
   // The weapon goes to disk before the gold is taken, so a failed save never
-  // costs gold for a weapon the next start does not know.
+  // costs gold for a weapon the next start does not know. When it fails the
+  // box closes having bought nothing, and the game goes on as after back.
+  const uint8_t wasOwned = global->weaponInfos[id].owned;
   global->weaponInfos[id].owned = 1;
-  FileUtil::instance()->saveWeaponInfo(FileUtil::kWeaponFile, global->weaponInfos, kWeaponCount);
+  if (!FileUtil::instance()->saveWeaponInfo(FileUtil::kWeaponFile, global->weaponInfos, kWeaponCount)) {
+    global->weaponInfos[id].owned = wasOwned;
+    engine::log("tip box: weapon %d not bought: its record could not be saved; no gold taken", id);
+    lockWeaponOperate();
+    return;
+  }
+  global->tipKind = 9;
   game->gold -= price;
   if (!game->weapon) {
     Weapon* held = new Weapon();

@@ -1,7 +1,5 @@
 // The sprite factories the scene module declares and leaves to the assets
 // module: they go through the texture cache and the sprite-frame cache.
-#include <set>
-
 #include "engine/assets/sprite_frame_cache.h"
 #include "engine/assets/texture_cache.h"
 #include "engine/base/log.h"
@@ -17,8 +15,7 @@ Sprite* Sprite::create(const std::string& file, const Rect& rect) {
 
 Sprite* Sprite::createWithFrameName(const std::string& frameName) {
   if (SpriteFrame* f = SpriteFrameCache::instance().find(frameName)) return createWithSpriteFrame(f);
-  static std::set<std::string> logged;  // render thread only
-  if (logged.insert(frameName).second)
+  if (SpriteFrameCache::instance().firstMiss(frameName))
     log("Sprite: no sprite frame named \"%s\"; using the placeholder", frameName.c_str());
   return createWithTexture(TextureCache::instance().placeholder());
 }

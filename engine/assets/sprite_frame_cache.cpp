@@ -53,7 +53,10 @@ SpriteFrameCache& SpriteFrameCache::instance() {
   return *g_frames;
 }
 
-void SpriteFrameCache::reset() { instance().removeAll(); }
+void SpriteFrameCache::reset() {
+  instance().removeAll();
+  instance().missesLogged_.clear();
+}
 
 // The list-file overloads name the list by its path; the list reader
 // normalises it and puts the placeholder in for a null texture.

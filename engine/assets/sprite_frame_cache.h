@@ -37,6 +37,9 @@ class SpriteFrameCache {
   void addFrame(const std::string& name, SpriteFrame* frame);
   // The frame or null.
   SpriteFrame* find(const std::string& name) const;
+  // Whether a missing frame name is asked for the first time since the last
+  // reset, so that each one is logged once.
+  bool firstMiss(const std::string& name) { return missesLogged_.insert(name).second; }
 
   // Removes exactly the frames that list registered and that are still the
   // ones it registered (a later list may have replaced some names).
@@ -53,6 +56,7 @@ class SpriteFrameCache {
   };
   std::map<std::string, Entry> frames_;
   std::map<std::string, std::vector<std::string>> lists_;
+  std::set<std::string> missesLogged_;
 };
 
 // Parses "{{x,y},{w,h}}" / "{x,y}" texts: the numbers in order. Returns how

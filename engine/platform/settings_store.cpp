@@ -6,17 +6,21 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
 #include <system_error>
+#include <vector>
 
 #include "engine/base/log.h"
+#include "engine/platform/durable_file.h"
 #include "engine/platform/file_utils.h"
 
 namespace fs = std::filesystem;
@@ -107,6 +111,82 @@ T leadingNumber(const std::string* text, T def, Parse parse) {
   return end == s ? def : static_cast<T>(v);
 }
 
+constexpr const char* kCorruptTag = ".corrupt-";
+constexpr std::size_t kStampLength = 19;  // YYYYMMDD-HHMMSS-mmm
+constexpr std::size_t kCorruptCopiesKept = 3;
+
+std::string stampOf(int64_t ms) {
+  const std::time_t secs = static_cast<std::time_t>(ms / 1000);
+  std::tm tm{};
+  gmtime_r(&secs, &tm);
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "%04d%02d%02d-%02d%02d%02d-%03d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms % 1000));
+  return buf;
+}
+
+// The milliseconds of a stamp made by stampOf; -1 for anything else.
+int64_t msOfStamp(const std::string& stamp) {
+  if (stamp.size() != kStampLength) return -1;
+  for (std::size_t i = 0; i < stamp.size(); ++i) {
+    const bool dash = i == 8 || i == 15;
+    if (dash ? stamp[i] != '-' : (stamp[i] < '0' || stamp[i] > '9')) return -1;
+  }
+  std::tm tm{};
+  int ms = 0;
+  if (std::sscanf(stamp.c_str(), "%4d%2d%2d-%2d%2d%2d-%3d", &tm.tm_year, &tm.tm_mon, &tm.tm_mday, &tm.tm_hour,
+                  &tm.tm_min, &tm.tm_sec, &ms) != 7)
+    return -1;
+  tm.tm_year -= 1900;
+  tm.tm_mon -= 1;
+  return static_cast<int64_t>(timegm(&tm)) * 1000 + ms;
+}
+
+// The copies of a corrupt settings file kept so far, oldest first. Their
+// fixed-width stamps sort by time.
+std::vector<fs::path> corruptCopies(const std::string& file) {
+  std::vector<fs::path> out;
+  const fs::path p(file);
+  const fs::path folder = p.parent_path().empty() ? fs::path(".") : p.parent_path();
+  const std::string prefix = p.filename().string() + kCorruptTag;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() == prefix.size() + kStampLength && name.compare(0, prefix.size(), prefix) == 0 &&
+        msOfStamp(name.substr(prefix.size())) >= 0)
+      out.push_back(it->path());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// "<file>.corrupt-<UTC time to the millisecond>", always later than every
+// copy already there, so a clock set back or two copies in one millisecond
+// cannot put the new copy among the old ones.
+std::string nextCorruptCopy(const std::string& file) {
+  const auto now =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
+  int64_t ms = std::max<int64_t>(now, 0);
+  const auto copies = corruptCopies(file);
+  if (!copies.empty()) {
+    const std::string last = copies.back().filename().string();
+    ms = std::max(ms, msOfStamp(last.substr(last.size() - kStampLength)) + 1);
+  }
+  return file + kCorruptTag + stampOf(ms);
+}
+
+// Keeps the newest copies only.
+void pruneCorruptCopies(const std::string& file) {
+  auto copies = corruptCopies(file);
+  if (copies.size() <= kCorruptCopiesKept) return;
+  for (std::size_t i = 0; i + kCorruptCopiesKept < copies.size(); ++i) {
+    std::error_code ec;
+    fs::remove(copies[i], ec);
+    if (ec) log("SettingsStore: cannot remove the old copy \"%s\": %s", copies[i].c_str(), ec.message().c_str());
+  }
+}
+
 }  // namespace
 
 SettingsStore& SettingsStore::instance() {
@@ -120,7 +200,7 @@ void SettingsStore::reset() { slot().reset(); }
 SettingsStore::SettingsStore(std::string path) : path_(std::move(path)) { load(); }
 
 void SettingsStore::moveAside(const char* why) {
-  std::string aside = path_ + ".corrupt";
+  std::string aside = nextCorruptCopy(path_);
   std::error_code ec;
   fs::rename(path_, aside, ec);
   if (ec) {
@@ -129,6 +209,8 @@ void SettingsStore::moveAside(const char* why) {
   } else {
     log("SettingsStore: \"%s\" is corrupt (%s); kept as \"%s\", starting from defaults", path_.c_str(), why,
         aside.c_str());
+    syncParentFolder(path_);
+    pruneCorruptCopies(path_);
   }
   values_.clear();
 }
@@ -267,6 +349,22 @@ void SettingsStore::setFloat(const std::string& key, float v) { values_[key] = V
 void SettingsStore::setDouble(const std::string& key, double v) { values_[key] = Value{"double", format("%.17g", v)}; }
 
 bool SettingsStore::flush() {
+  if (batchDepth_ > 0) {
+    flushHeld_ = true;
+    return true;
+  }
+  return write();
+}
+
+bool SettingsStore::Batch::commit() {
+  if (done_) return true;
+  done_ = true;
+  if (--store_.batchDepth_ > 0 || !store_.flushHeld_) return true;
+  store_.flushHeld_ = false;
+  return store_.write();
+}
+
+bool SettingsStore::write() {
   std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings>\n";
   for (const auto& [key, v] : values_) {
     out += "  <entry key=\"" + escape(key) + "\"";
@@ -293,7 +391,7 @@ bool SettingsStore::flush() {
     std::remove(tmp.c_str());
     return false;
   }
-  if (std::rename(tmp.c_str(), path_.c_str()) != 0) {
+  if (!replaceFile(tmp, path_)) {
     log("SettingsStore: cannot replace \"%s\": %s", path_.c_str(), std::strerror(errno));
     std::remove(tmp.c_str());
     return false;

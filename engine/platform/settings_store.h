@@ -3,9 +3,10 @@
 //
 // File: <settings><entry key="gold" type="int">100</entry>...</settings>,
 // read with libxml2 (no network, no entity expansion, no DTD) and written
-// atomically (a temporary file renamed over the old one). A corrupt or
-// truncated file is logged, kept aside as "<file>.corrupt" and the store
-// starts from defaults. Values set without a flush live in memory only and
+// atomically (a temporary file renamed over the old one, then the folder
+// synced). A corrupt or truncated file is logged, kept aside as
+// "<file>.corrupt-YYYYMMDD-HHMMSS-mmm" (UTC; the three newest copies are
+// kept) and the store starts from defaults. Values set without a flush live in memory only and
 // reach the disk with the next flush of any key.
 //
 // A get of another type parses the stored text: bool takes "true"/"1" and
@@ -54,8 +55,29 @@ class SettingsStore {
 
   bool hasKey(const std::string& key) const { return values_.count(key) != 0; }
   // Writes every value; false (logged) when the file cannot be written,
-  // in which case the previous file stays as it was.
+  // in which case the previous file stays as it was. Inside a Batch it only
+  // marks the store for the batch's one write and returns true.
   bool flush();
+
+  // One logical change made of several keys, each saved by code that
+  // flushes: while a Batch lives, flushes are held back, and the batch
+  // writes the file once at its end (or at commit()), so a crash leaves
+  // either all of the change or none of it. Batches nest; the outermost
+  // one writes.
+  class Batch {
+   public:
+    explicit Batch(SettingsStore& store) : store_(store) { ++store_.batchDepth_; }
+    ~Batch() { commit(); }
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+    // Ends the batch now; the result of its write (true when nothing was
+    // flushed inside it, or when an outer batch will write).
+    bool commit();
+
+   private:
+    SettingsStore& store_;
+    bool done_ = false;
+  };
 
   const std::string& path() const { return path_; }
 
@@ -68,8 +90,12 @@ class SettingsStore {
   void moveAside(const char* why);
   const std::string* text(const std::string& key) const;
 
+  bool write();
+
   std::string path_;
   std::map<std::string, Value> values_;
+  int batchDepth_ = 0;
+  bool flushHeld_ = false;
 };
 
 }  // namespace engine

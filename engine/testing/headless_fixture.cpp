@@ -13,6 +13,7 @@
 #include "engine/platform/host_entries.h"
 #include "engine/platform/settings_store.h"
 #include "engine/text/bitmap_font.h"
+#include "engine/text/truetype_label.h"
 
 namespace fs = std::filesystem;
 
@@ -28,6 +29,7 @@ void HeadlessFixture::resetCaches() {
   SpriteFrameCache::reset();
   AnimationCache::reset();
   BitmapFont::clearCache();
+  TrueTypeLabel::forgetLoggedFonts();
 }
 
 HeadlessFixture::HeadlessFixture(Options options)

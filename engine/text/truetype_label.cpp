@@ -146,8 +146,14 @@ std::vector<std::string> wrapText(const std::string& text, float width,
   return out;
 }
 
-std::string resolveFontPath(const std::string& fontName) {
+// The font names already logged as missing (render thread only).
+std::set<std::string>& warnedFonts() {
   static std::set<std::string> warned;
+  return warned;
+}
+
+std::string resolveFontPath(const std::string& fontName) {
+  std::set<std::string>& warned = warnedFonts();
   if (!fontName.empty()) {
     fs::path p(fontName);
     if (p.is_absolute()) {
@@ -322,5 +328,7 @@ void TrueTypeLabel::render() {
   setTexture(t);
   setTextureRect(Rect(0, 0, static_cast<float>(r.w), static_cast<float>(r.h)));
 }
+
+void TrueTypeLabel::forgetLoggedFonts() { text::warnedFonts().clear(); }
 
 }  // namespace engine

@@ -38,6 +38,8 @@ class TrueTypeLabel : public Sprite {
                                Size dimensions, TextAlign align = TextAlign::Center);
   bool init(const std::string& text, const std::string& fontName, float fontSize, Size dimensions,
             TextAlign align);
+  // A missing font is logged once per name; this forgets which were (tests).
+  static void forgetLoggedFonts();
 
   void setString(const std::string& text);
   const std::string& getString() const { return text_; }

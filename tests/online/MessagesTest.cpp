@@ -1,6 +1,8 @@
 #include <climits>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/base/log.h"
 #include "online/qsgMessages.h"
@@ -87,6 +89,110 @@ TEST_F(Messages, RequestUrlAndRegisteredReplies) {
   EXPECT_EQ(qsgGSPUserScoreRankList({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}).count(), 10);
 }
 
+TEST(RankList, RecordEncodesKindAndBothValues) {
+  qsgUserScoreRankList list;
+  list.kind = 0x0102;
+  list.value = 7;
+  list.longValue = 0x0102030405060708;
+  ByteVector out;
+  ByteBuffer buf(&out);
+  list.gspEncode(&buf);
+  EXPECT_EQ(qvtest::toHex(out), "01 02 00 00 00 07 01 02 03 04 05 06 07 08");
+}
+
+TEST(RankList, RecordDecodesEntriesAndRefusesWhatTheBytesCannotHold) {
+  const std::string head = "01 00 00 00 05 00 00 00 00 00 00 00 2A ";
+  const std::string entry9 = "00 00 00 00 00 00 00 09 00 02 61 62 00 00 00 03 00 00 00 04";
+  const std::string entry10 = "00 00 00 00 00 00 00 0A 00 00 00 00 00 05 FF FF FF FF";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool ok;
+    bool error;    // the buffer's error state afterwards
+    int value;     // 77: left as it was
+    size_t users;  // 1: the entry put there before is still there
+  } cases[] = {
+      {"two entries", head + "00 00 00 02 " + entry9 + " " + entry10, true, false, 5, 2},
+      {"flag not 1", "00 00 00 00 05", false, false, 77, 1},
+      {"no entries", head + "00 00 00 00", true, false, 5, 0},
+      {"negative count", head + "FF FF FF FF", true, false, 5, 0},
+      {"cut inside the second entry", head + "00 00 00 02 " + entry9 + " 00 00 00", false, true, 5, 0},
+      {"count beyond the bytes", head + "7F FF FF FF " + entry9, false, true, 5, 0},
+      {"cut in the head", "01 00 00", false, true, 77, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    qsgUserScoreRankList list;
+    list.value = 77;
+    list.users.push_back(engine::RefPtr<qsgUserScoreRankList::RankUser>::adopt(new qsgUserScoreRankList::RankUser()));
+    ByteVector v = qvtest::hexChars(c.bytes);
+    ByteBuffer in(&v);
+    engine::LogCapture log;
+    EXPECT_EQ(list.gspDecode(&in), c.ok);
+    EXPECT_EQ(in.hasError(), c.error);
+    EXPECT_EQ(list.value, c.value);
+    EXPECT_EQ(list.users.size(), c.users);
+    if (std::string(c.name) == "flag not 1") {
+      EXPECT_EQ(in.position(), 1);
+    }
+    if (std::string(c.name) == "count beyond the bytes") {
+      EXPECT_TRUE(log.contains("rank list claims"));
+    }
+    if (std::string(c.name) == "two entries") {
+      EXPECT_EQ(list.longValue, 42);
+      EXPECT_EQ(in.remaining(), 0);
+      const auto& a = *list.users[0];
+      const auto& b = *list.users[1];
+      EXPECT_EQ(a.userId, 9);
+      EXPECT_EQ(a.name, "ab");
+      EXPECT_EQ(a.value1, 3);
+      EXPECT_EQ(a.value2, 4);
+      EXPECT_EQ(b.userId, 10);
+      EXPECT_EQ(b.name, "");
+      EXPECT_EQ(b.value1, 5);
+      EXPECT_EQ(b.value2, -1);
+    }
+  }
+}
+
+// The variadic send: the first id always, then ids up to a 0, ten at most,
+// posted with the before-send hook's flag set.
+TEST_F(Messages, RankListSendTakesIdsUntilAZero) {
+  struct Case {
+    const char* name;
+    std::function<bool()> send;
+    std::vector<int> ids;
+  } cases[] = {
+      {"ended by 0", [] { return qsgGSPUserScoreRankList::send(3, 8, 0, 9); }, {3, 8}},
+      {"first id 0 is kept", [] { return qsgGSPUserScoreRankList::send(0, 5, 0); }, {0, 5}},
+      {"one id", [] { return qsgGSPUserScoreRankList::send(4); }, {4}},
+      {"no 0 among twelve",
+       [] { return qsgGSPUserScoreRankList::send(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12); },
+       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+  };
+  std::vector<int> seen;
+  bool flagSeen = false;
+  GSConnection::sharedInstance()->setBeforeSend([&](GSConnection*, GSProtocol* frame, bool flag) {
+    auto* body = dynamic_cast<qsgGSPUserScoreRankList*>(frame->body());
+    ASSERT_NE(body, nullptr);
+    for (int i = 0; i < body->count(); ++i) seen.push_back(body->id(i));
+    flagSeen = flag;
+  });
+  size_t sent = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    seen.clear();
+    flagSeen = false;
+    EXPECT_TRUE(c.send());
+    EXPECT_EQ(seen, c.ids);
+    EXPECT_TRUE(flagSeen);
+    ++sent;
+  }
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(service->countOf(1108), sent);
+  GSConnection::sharedInstance()->setBeforeSend(nullptr);
+}
+
 TEST_F(Messages, ConfirmationsAreKeptOnlyForReportedTypes) {
   settings.setInt(gameProgressKey(5), 4);
   qvtest::Bytes reply;
@@ -139,6 +245,7 @@ TEST(ServiceConfig, PropertiesAndLifecycle) {
 }
 
 TEST(ServiceConfig, EndpointValidation) {
+  resetOnlineSettings();
   struct Case {
     const char* text;
     bool valid;
@@ -157,7 +264,7 @@ TEST(ServiceConfig, EndpointValidation) {
   EXPECT_EQ(onlineEndpoint(), "");
   EXPECT_EQ(onlineEndpoint(), "");
   EXPECT_EQ(log.count("not a valid host:port"), 1u);
-  setOnlineSettings(nullptr);
+  resetOnlineSettings();
   EXPECT_EQ(maskForLog("123456789").find("1234"), std::string::npos);
 }
 

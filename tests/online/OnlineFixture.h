@@ -35,6 +35,7 @@ class OnlineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::Director::reset();
+    quvora::resetOnlineSettings();
     quvora::setOnlineSettings(&settings);
     quvora::setOnlineDeviceProvider([this] { return device; });
     quvora::setProxyAddress("");
@@ -51,8 +52,7 @@ class OnlineTest : public ::testing::Test {
     quvora::qvSocketClient::destroyInstance();
     quvora::qvSingleGame::reset();
     quvora::GSPBody::clearRegistry();
-    quvora::setOnlineDeviceProvider(nullptr);
-    quvora::setOnlineSettings(nullptr);
+    quvora::resetOnlineSettings();
     quvora::setProxyAddress("");
     service.reset();
     engine::Director::reset();

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/log.h"
@@ -57,7 +59,7 @@ TEST_F(FileUtilTest, EachRecordFileIsAByteExactLittleEndianDump) {
   pass[0].stars = 3;
   pass[0].unlockGold = 1200;
   pass[0].opened = 1;
-  fu->savePassInfo(FileUtil::kPassFile, pass, kPassCount);
+  EXPECT_TRUE(fu->savePassInfo(FileUtil::kPassFile, pass, kPassCount));
   std::vector<uint8_t> expect;
   append(expect, le32(1));
   append(expect, le32(3));
@@ -72,7 +74,7 @@ TEST_F(FileUtilTest, EachRecordFileIsAByteExactLittleEndianDump) {
   WeaponInfo weapons[kWeaponCount];
   defaultWeaponInfo(weapons, kWeaponCount);
   weapons[3].owned = 1;
-  fu->saveWeaponInfo(FileUtil::kWeaponFile, weapons, kWeaponCount);
+  EXPECT_TRUE(fu->saveWeaponInfo(FileUtil::kWeaponFile, weapons, kWeaponCount));
   const auto w = bytes(FileUtil::kWeaponFile);
   ASSERT_EQ(w.size(), 88u);
   EXPECT_EQ(std::vector<uint8_t>(w.begin() + 24, w.begin() + 32), (std::vector<uint8_t>{3, 0, 0, 0, 1, 0, 0, 0}));
@@ -80,7 +82,7 @@ TEST_F(FileUtilTest, EachRecordFileIsAByteExactLittleEndianDump) {
   ScoreInfo scores[kScoreCount];
   defaultScoreInfo(scores, kScoreCount);
   scores[0] = {4321, 2026, 12, 26, 1, {0, 0, 0}};
-  fu->saveScoreInfo(FileUtil::kScoreFile, scores, kScoreCount);
+  EXPECT_TRUE(fu->saveScoreInfo(FileUtil::kScoreFile, scores, kScoreCount));
   const auto s = bytes(FileUtil::kScoreFile);
   ASSERT_EQ(s.size(), 100u);
   std::vector<uint8_t> first;
@@ -123,25 +125,59 @@ TEST_F(FileUtilTest, ShortLongAndDamagedFiles) {
     int rec30Stars;  // stars of records 30 and 31 after reading
     int rec31Stars;
     int rec4Stars;
+    std::vector<std::string> logs;  // the log lines, each naming the file and the record
   };
   std::vector<uint8_t> spoiled = good;
   spoiled[4 * 16] = 99;        // record 4 claims to be level 99
   spoiled[5 * 16 + 4] = 7;     // record 5 has 7 stars
   spoiled[6 * 16 + 12] = 200;  // record 6's unlocked byte is not 0/1
+  const std::string file = path(FileUtil::kPassFile);
   std::vector<Case> cases = {
-      {"30 records", std::vector<uint8_t>(good.begin(), good.begin() + 480), 2, 1, 1, 2},
-      {"cut mid-record", std::vector<uint8_t>(good.begin(), good.begin() + 500), 1, 2, 1, 2},
-      {"too long", [&] { auto v = good; v.resize(600, 0xAB); return v; }(), 0, 2, 2, 2},
-      {"spoiled", spoiled, 0, 2, 2, 0},
+      {"30 records",
+       std::vector<uint8_t>(good.begin(), good.begin() + 480),
+       2,
+       1,
+       1,
+       2,
+       {"read: " + file + " is short: records 30 to 31 are missing and keep their previous contents"}},
+      {"cut mid-record",
+       std::vector<uint8_t>(good.begin(), good.begin() + 500),
+       1,
+       2,
+       1,
+       2,
+       {"read: " + file + " is short: record 31 is missing and keeps its previous contents"}},
+      {"too long",
+       [&] {
+         auto v = good;
+         v.resize(600, 0xAB);
+         return v;
+       }(),
+       0,
+       2,
+       2,
+       2,
+       {"read: " + file + " is longer than 32 records; the rest is ignored"}},
+      {"spoiled",
+       spoiled,
+       0,
+       2,
+       2,
+       0,
+       {"read: " + file + " record 4 is damaged (level 99 instead of 5); reset to its default",
+        "read: " + file + " record 5: stars 7 out of range, clamped to 3",
+        "read: " + file + " record 6: unlocked byte 200 read as 1"}},
   };
   for (const auto& c : cases) {
     write(FileUtil::kPassFile, c.data);
     PassInfo pass[kPassCount];
     defaultPassInfo(pass, kPassCount);
     pass[30].stars = pass[31].stars = 1;  // what was there before the read
+    engine::LogCapture cap;
     testing::internal::CaptureStdout();
     EXPECT_TRUE(fu->readPassInfo(FileUtil::kPassFile, pass, kPassCount)) << c.name;
     const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(cap.lines(), c.logs) << c.name;
     int n = 0;
     for (std::size_t p = out.find("file write error"); p != std::string::npos; p = out.find("file write error", p + 1)) ++n;
     EXPECT_EQ(n, c.messages) << c.name;
@@ -165,10 +201,65 @@ TEST_F(FileUtilTest, FailedSaveKeepsThePreviousFile) {
   ASSERT_EQ(mkdir(path("st_weaponInfo.txt.tmp").c_str(), 0755), 0);
   weapons[5].owned = 1;
   engine::LogCapture cap;
-  fu->saveWeaponInfo(FileUtil::kWeaponFile, weapons, kWeaponCount);
+  EXPECT_FALSE(fu->saveWeaponInfo(FileUtil::kWeaponFile, weapons, kWeaponCount));
   EXPECT_TRUE(cap.contains("cannot write"));
   EXPECT_EQ(bytes(FileUtil::kWeaponFile), before);
   EXPECT_EQ(weapons[5].owned, 1);  // still in memory for the next save
+}
+
+// Every way a record save can fail reports it, and the old file stays.
+TEST_F(FileUtilTest, RecordSavesReportFailure) {
+  PassInfo pass[kPassCount];
+  defaultPassInfo(pass, kPassCount);
+  ASSERT_TRUE(fu->savePassInfo(FileUtil::kPassFile, pass, kPassCount));
+  const auto before = bytes(FileUtil::kPassFile);
+  engine::LogCapture cap;
+  EXPECT_FALSE(fu->savePassInfo(std::string(250, 'p').c_str(), pass, kPassCount));  // path too long
+  EXPECT_FALSE(fu->savePassInfo(FileUtil::kPassFile, nullptr, kPassCount));
+  // The file's place is taken by a non-empty folder: the rename fails.
+  ASSERT_EQ(mkdir(path("st_scoreInfo.txt").c_str(), 0755), 0);
+  write("st_scoreInfo.txt/x", {1});
+  ScoreInfo scores[kScoreCount];
+  defaultScoreInfo(scores, kScoreCount);
+  EXPECT_FALSE(fu->saveScoreInfo(FileUtil::kScoreFile, scores, kScoreCount));
+  EXPECT_TRUE(cap.contains("cannot replace"));
+  EXPECT_FALSE(std::ifstream(path("st_scoreInfo.txt.tmp")).good());
+  EXPECT_EQ(bytes(FileUtil::kPassFile), before);
+}
+
+// A table of keys is one change: all its keys reach the file with a single
+// flush. A flush that cannot write logs once, so the lines count the flushes.
+TEST_F(FileUtilTest, EachTableIsSavedWithOneFlush) {
+  engine::SettingsStore::instance();
+  ASSERT_EQ(mkdir(path("settings.xml.tmp").c_str(), 0755), 0);
+  const int counts[kPropKinds] = {1, 2, 3, 4, 5, 6, 7, 8};
+  const bool guides[kGuideParts] = {};
+  const bool unlocks[kPropKinds] = {};
+  const std::vector<std::pair<const char*, std::function<void()>>> saves = {
+      {"prop counts", [&] { FileUtil::savePropNum(counts); }},
+      {"tutorial flags", [&] { FileUtil::saveNewGuide(guides); }},
+      {"unlock flags", [&] { FileUtil::saveUnlockProp(unlocks); }},
+      {"a prop bought, as one batch",
+       [&] {
+         engine::SettingsStore& store = engine::SettingsStore::instance();
+         engine::SettingsStore::Batch change(store);
+         FileUtil::savePropOneNum(2, 5);
+         store.setInt("gold", 9);
+         store.flush();
+       }},
+  };
+  for (const auto& [what, save] : saves) {
+    engine::LogCapture cap;
+    save();
+    EXPECT_EQ(cap.count("SettingsStore: cannot write"), 1u) << what;
+  }
+  // Once the store can write again, the whole table is there.
+  std::system(("rm -rf " + path("settings.xml.tmp")).c_str());
+  FileUtil::savePropNum(counts);
+  engine::SettingsStore::reset();
+  int read[kPropKinds];
+  FileUtil::readPropNum(read);
+  for (int i = 0; i < kPropKinds; ++i) EXPECT_EQ(read[i], counts[i]) << i;
 }
 
 TEST_F(FileUtilTest, SettingsKeysOfPropsGuidesAndUnlocks) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "engine/assets/texture_cache.h"
 #include "engine/formats/image.h"
@@ -291,6 +292,27 @@ TEST_F(TipLayerSingleTest, TooLittleGoldKeepsTheBoxUntilBack) {
   press(backButton(box.get()));
   EXPECT_NE(dynamic_cast<TollScene*>(stage->currentScene), nullptr);
   EXPECT_EQ(game->level, 6);
+}
+
+// The weapon record cannot be saved: the gold stays, nothing is owned or
+// stored, a log line says so, and the box closes and the game goes on as
+// after back, without a confirmation.
+TEST_F(TipLayerSingleTest, UnsavableWeaponRecordCostsNoGold) {
+  RefPtr<TipLayerSingle> box = unlockBox(5, 3, weaponPriceTable[3]);
+  // A folder where the temporary save file would go makes the save fail.
+  ASSERT_EQ(mkdir((fx->writablePath() + FileUtil::kWeaponFile + ".tmp").c_str(), 0755), 0);
+  press(button(box.get(), TipLayerSingle::kOk));
+  EXPECT_EQ(game->gold, weaponPriceTable[3]);
+  EXPECT_EQ(global->weaponInfos[3].owned, 0);
+  EXPECT_TRUE(game->weapon == nullptr || game->weapon->weaponId != 3);
+  EXPECT_TRUE(fx->log().contains("weapon 3 not bought"));
+  engine::SettingsStore& store = engine::SettingsStore::instance();
+  EXPECT_FALSE(store.hasKey("weaponId"));
+  EXPECT_NE(global->tipKind, 9);
+  EXPECT_EQ(game->tipLayer, box.get()) << "no confirmation box";
+  EXPECT_NE(dynamic_cast<TollScene*>(stage->currentScene), nullptr);
+  fx->advance(0.2);
+  EXPECT_EQ(box->getParent(), nullptr);
 }
 
 // A weapon id an unlock cannot offer: no picture, no purchase, OK goes on.

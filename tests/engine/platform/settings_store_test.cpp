@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -28,6 +31,18 @@ std::string slurp(const std::string& path) {
 }
 
 void write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// The kept copies of a corrupt settings file, oldest first.
+std::vector<std::string> corruptCopies(const std::string& path) {
+  std::vector<std::string> out;
+  const std::string prefix = fs::path(path).filename().string() + ".corrupt-";
+  for (const auto& e : fs::directory_iterator(fs::path(path).parent_path())) {
+    const std::string name = e.path().filename().string();
+    if (name.compare(0, prefix.size(), prefix) == 0) out.push_back(e.path().string());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
 
 class SettingsStoreTest : public ::testing::Test {
  protected:
@@ -97,19 +112,104 @@ TEST_F(SettingsStoreTest, CorruptFileIsKeptAsideAndDefaultsRule) {
   };
   for (const auto& [what, text] : cases) {
     SCOPED_TRACE(what);
-    fs::remove(path + ".corrupt");
+    for (const auto& copy : corruptCopies(path)) fs::remove(copy);
     write(path, text);
     fx.log().clear();
     SettingsStore s(path);
     EXPECT_EQ(s.getInt("gold", 42), 42);
     EXPECT_TRUE(fx.log().contains("corrupt"));
     EXPECT_FALSE(fs::exists(path));
-    EXPECT_EQ(slurp(path + ".corrupt"), text);
+    const auto copies = corruptCopies(path);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(slurp(copies[0]), text);
     // The store works on from defaults.
     s.setInt("gold", 3);
     ASSERT_TRUE(s.flush());
     EXPECT_EQ(SettingsStore(path).getInt("gold", 0), 3);
   }
+}
+
+// Each corrupt file gets a copy named with its time; a later one never
+// overwrites an earlier one, and only the three newest stay.
+TEST_F(SettingsStoreTest, CorruptCopiesAreNamedByTimeAndTheThreeNewestKept) {
+  // An old-style copy and an unrelated file stay untouched.
+  write(path + ".corrupt", "legacy");
+  write(path + ".corrupt-notes", "mine");
+  for (int i = 0; i < 5; ++i) {
+    write(path, "broken " + std::to_string(i));
+    SettingsStore s(path);
+    EXPECT_EQ(s.getInt("gold", 7), 7);
+  }
+  const auto copies = corruptCopies(path);
+  ASSERT_EQ(copies.size(), 4u);  // three copies and the unrelated file
+  const std::regex stamped(".*/settings\\.xml\\.corrupt-\\d{8}-\\d{6}-\\d{3}");
+  std::vector<std::string> kept, names;
+  for (const auto& c : copies) {
+    if (!std::regex_match(c, stamped)) continue;
+    kept.push_back(slurp(c));
+    names.push_back(c);
+  }
+  EXPECT_EQ(kept, (std::vector<std::string>{"broken 2", "broken 3", "broken 4"}));
+  EXPECT_EQ(slurp(path + ".corrupt"), "legacy");
+  EXPECT_EQ(slurp(path + ".corrupt-notes"), "mine");
+  // The copy's time is today's (UTC).
+  char year[8];
+  const std::time_t now = std::time(nullptr);
+  std::strftime(year, sizeof year, "%Y", std::gmtime(&now));
+  ASSERT_FALSE(names.empty());
+  EXPECT_NE(names.back().find(std::string(".corrupt-") + year), std::string::npos);
+}
+
+// A copy stamped later than the clock (the clock was set back) still counts
+// as older than the next one, so the newest file is never the one dropped.
+TEST_F(SettingsStoreTest, CorruptCopyAfterTheClockWentBackSortsLast) {
+  write(path + ".corrupt-29991231-235959-999", "from the future");
+  write(path, "broken now");
+  SettingsStore s(path);
+  const auto copies = corruptCopies(path);
+  ASSERT_EQ(copies.size(), 2u);
+  EXPECT_EQ(slurp(copies[0]), "from the future");
+  EXPECT_EQ(slurp(copies[1]), "broken now");
+  EXPECT_EQ(copies[1], path + ".corrupt-30000101-000000-000");
+}
+
+// A change of several keys, each flushed by its own code, reaches the file
+// in one write at the end of the outermost batch.
+TEST_F(SettingsStoreTest, BatchWritesItsKeysOnce) {
+  SettingsStore s(path);
+  s.setInt("gold", 1);
+  ASSERT_TRUE(s.flush());
+  {
+    SettingsStore::Batch change(s);
+    s.setInt("gold", 2);
+    EXPECT_TRUE(s.flush());
+    {
+      SettingsStore::Batch inner(s);
+      s.setInt("prop3", 4);
+      EXPECT_TRUE(s.flush());
+    }
+    EXPECT_EQ(SettingsStore(path).getInt("gold", 0), 1) << "nothing written before the batch ends";
+    EXPECT_FALSE(SettingsStore(path).hasKey("prop3"));
+  }
+  SettingsStore t(path);
+  EXPECT_EQ(t.getInt("gold", 0), 2);
+  EXPECT_EQ(t.getInt("prop3", 0), 4);
+
+  // A batch without a flush writes nothing; a failed write is reported by
+  // commit, and flushes work one by one again after it.
+  {
+    SettingsStore::Batch none(s);
+    s.setInt("gold", 3);
+  }
+  EXPECT_EQ(SettingsStore(path).getInt("gold", 0), 2);
+  fs::create_directory(path + ".tmp");
+  SettingsStore::Batch failing(s);
+  s.flush();
+  EXPECT_FALSE(failing.commit());
+  EXPECT_TRUE(failing.commit()) << "a batch ends once";
+  fs::remove(path + ".tmp");
+  EXPECT_TRUE(s.flush());
+  EXPECT_EQ(SettingsStore(path).getInt("gold", 0), 3);
 }
 
 TEST_F(SettingsStoreTest, ReadingAnotherTypeParsesTheText) {
@@ -187,7 +287,7 @@ TEST_F(SettingsStoreTest, TextTheFileCannotHoldIsRefusedAndTheFileStaysReadable)
   }
   ASSERT_TRUE(s.flush());
   EXPECT_EQ(SettingsStore(path).getString("name"), "kept");
-  EXPECT_FALSE(fs::exists(path + ".corrupt"));
+  EXPECT_TRUE(corruptCopies(path).empty());
 }
 
 TEST_F(SettingsStoreTest, FailedFlushLeavesTheOldFile) {

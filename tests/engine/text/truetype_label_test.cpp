@@ -43,6 +43,7 @@ TEST(TrueTypeWrap, BreaksLatinAtSpacesAndCjkAnywhere) {
 
 class TrueTypeLabelTest : public ::testing::Test {
  protected:
+  void SetUp() override { TrueTypeLabel::forgetLoggedFonts(); }
   void TearDown() override { AutoreleasePool::current().drain(); }
   // Columns (x) holding any ink.
   static std::pair<int, int> inkColumns(const Texture& t) {
