@@ -18,8 +18,9 @@
 //   screenshot shot.png      write the last frame drawn as a PNG; fails when
 //                            it cannot be written
 //   expect-scene LogoScene   fails unless the running screen is of that class
-// Counts run up to 1e9 frames, touch ids 0 .. 2^31-1, coordinates within
-// ±1e6 pixels, renderer sizes 1 .. 16384; anything else is a bad script.
+// Counts and waits run up to 1e9 (frames, seconds), touch ids 0 .. 2^31-1,
+// coordinates within ±1e6 pixels, renderer sizes 1 .. 16384; anything else
+// is a bad script.
 // Input is delivered between frames, as the host does before each frame.
 // When the application ends (the director finished after a frame) the run
 // stops with exit code 0. When the script runs out first the runner ends
