@@ -3,7 +3,7 @@
 // marker, the back key exits through destroyApp, the menu key pauses.
 #pragma once
 
-#include "host/game_hooks.h"
+#include "host/desktop_host.h"
 
 namespace desktop {
 

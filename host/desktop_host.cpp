@@ -4,12 +4,16 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "engine/base/log.h"
 #include "engine/director/application.h"
 #include "engine/director/director.h"
+#include "engine/platform/audio_engine.h"
 #include "engine/platform/file_utils.h"
 #include "engine/platform/host_entries.h"
 #include "engine/sdl/sdl_render_backend.h"
@@ -28,6 +32,7 @@ class DesktopHost : public HostEvents {
 
   int run() {
     if (!start()) return kHostExitStartFailed;
+    written_.assign(options_.screenshots.size(), false);
     const long limit = options_.frames >= 0 ? options_.frames : (options_.headless ? 60 : -1);
     using Clock = std::chrono::steady_clock;
     while (limit < 0 || frames_ < limit) {
@@ -44,7 +49,19 @@ class DesktopHost : public HostEvents {
     }
     log("host: %s after %ld frames", Director::instance().hasEnded() ? "the game ended" : "frame limit reached",
         frames_);
-    return kHostExitClean;
+    int code = kHostExitClean;
+    for (std::size_t i = 0; i < options_.screenshots.size(); ++i) {
+      if (written_[i]) continue;
+      const Screenshot& s = options_.screenshots[i];
+      if (s.frame > frames_)
+        log("host: the screenshot %s was not written: frame %ld was never reached (the run ended after %ld)",
+            s.path.c_str(), s.frame, frames_);
+      else
+        log("host: the screenshot %s was not written", s.path.c_str());
+      code = kHostExitNotWritten;
+    }
+    if (!options_.stateOut.empty() && !writeState()) code = kHostExitNotWritten;
+    return code;
   }
 
   // --- HostEvents ---
@@ -77,10 +94,28 @@ class DesktopHost : public HostEvents {
       setenv("SDL_AUDIODRIVER", "dummy", 0);
     }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
-      log("host: cannot start SDL: %s", SDL_GetError());
+      if (options_.headless)
+        log("host: cannot start SDL: %s", SDL_GetError());
+      else
+        log("host: no display to open the window on (%s); run with --headless to play without a window",
+            SDL_GetError());
       return false;
     }
     sdlStarted_ = true;
+    if (!options_.headless) {
+      // These drivers draw nowhere: the window would be invisible.
+      const char* driver = SDL_GetCurrentVideoDriver();
+      if (driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0)) {
+        log("host: no display to open the window on (video driver \"%s\"); run with --headless to play without "
+            "a window",
+            driver);
+        return false;
+      }
+    }
+    // Sound: the mixer on the audio device (headless: SDL's dummy driver),
+    // or silence where none opens.
+    engine::installDesktopAudio();
+    audioInstalled_ = true;
     if (!options_.resDir.empty()) engine::FileUtils::instance().setResourceRoot(options_.resDir);
     if (!options_.dataDir.empty() && !engine::FileUtils::instance().setWritablePath(options_.dataDir))
       log("host: keeping the writable folder %s", engine::FileUtils::instance().getWritablePath().c_str());
@@ -91,7 +126,7 @@ class DesktopHost : public HostEvents {
       window_ = SDL_CreateWindow("Quvora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
                                  options_.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
       if (!window_) {
-        log("host: cannot open the window: %s", SDL_GetError());
+        log("host: cannot open the window: %s; without a display, run with --headless", SDL_GetError());
         return false;
       }
       backend_ = engine::SdlRenderBackend::createForWindow(window_, options_.vsync);
@@ -102,6 +137,7 @@ class DesktopHost : public HostEvents {
     d.setBackend(backend_.get());
     if (options_.headless) d.setClock(&clock_);
     engine::HostBridge::setCurrent(&bridge_);
+    loaded_ = true;
     if (hooks_.onLoad) hooks_.onLoad(&bridge_);
     const engine::Size px = backend_->outputSize();
     if (!hooks_.rendererInit) {
@@ -134,9 +170,31 @@ class DesktopHost : public HostEvents {
 
   void takeScreenshots(bool last) {
     for (const Screenshot& s : options_.screenshots) {
+      const std::size_t i = static_cast<std::size_t>(&s - options_.screenshots.data());
       if (s.frame == 0 ? !last : s.frame != frames_) continue;
-      if (backend_->screenshot(s.path)) log("host: frame %ld written to %s", frames_, s.path.c_str());
+      if (backend_->screenshot(s.path)) {
+        written_[i] = true;
+        log("host: frame %ld written to %s", frames_, s.path.c_str());
+      } else {
+        log("host: cannot write frame %ld to %s", frames_, s.path.c_str());
+      }
     }
+  }
+
+  bool writeState() {
+    if (!hooks_.stateJson) {
+      log("host: the game gives no state; %s was not written", options_.stateOut.c_str());
+      return false;
+    }
+    std::ofstream out(options_.stateOut, std::ios::binary | std::ios::trunc);
+    out << hooks_.stateJson() << '\n';
+    out.close();
+    if (!out) {
+      log("host: cannot write the state to %s", options_.stateOut.c_str());
+      return false;
+    }
+    log("host: state written to %s", options_.stateOut.c_str());
+    return true;
   }
 
   // Frames at the director's interval: vsync may already have waited; the
@@ -151,11 +209,17 @@ class DesktopHost : public HostEvents {
   }
 
   void shutdown() {
+    // The game's workers stop while the director and its scheduler are still
+    // there to deliver into; only then do they go.
+    if (loaded_ && hooks_.shutdown) hooks_.shutdown();
+    loaded_ = false;
     // Scenes and textures go before the renderer that holds their uploads.
     Director::reset();
     engine::AutoreleasePool::current().drain();
     engine::HostBridge::setCurrent(nullptr);
     backend_.reset();
+    if (audioInstalled_) engine::AudioEngine::setInstance(nullptr);  // closes the mixer before SDL goes
+    audioInstalled_ = false;
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
     if (sdlStarted_) SDL_Quit();
@@ -170,7 +234,10 @@ class DesktopHost : public HostEvents {
   SDL_Window* window_ = nullptr;
   std::unique_ptr<engine::SdlRenderBackend> backend_;
   bool sdlStarted_ = false;
+  bool audioInstalled_ = false;
+  bool loaded_ = false;
   bool exitRequested_ = false;
+  std::vector<bool> written_;
   long frames_ = 0;
 };
 

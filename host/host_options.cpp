@@ -1,7 +1,12 @@
 #include "host/host_options.h"
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 namespace desktop {
 namespace {
@@ -61,6 +66,9 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args
     } else if (name == "--data-dir" || name == "--res-dir" || name == "--resources") {
       if (!takeValue() || value.empty()) return fail(name + " needs a folder");
       (name == "--data-dir" ? o.dataDir : o.resDir) = value;
+    } else if (name == "--state-out") {
+      if (!takeValue() || value.empty()) return fail("--state-out needs a file");
+      o.stateOut = value;
     } else if (name == "--demo") {
       o.demo = true;
     } else if (name == "--size") {
@@ -81,7 +89,7 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args
 std::string hostUsage(const std::string& program) {
   return "usage: " + program +
          " [--headless] [--frames N] [--screenshot PATH[@FRAME]]... [--data-dir DIR] [--resources DIR]"
-         " [--size WxH] [--no-vsync] [--demo]\n"
+         " [--size WxH] [--no-vsync] [--demo] [--state-out FILE]\n"
          "  --headless            no window: software renderer on an off-screen surface\n"
          "  --frames N            stop after N frames (headless default: 60)\n"
          "  --screenshot PATH@N   write frame N as a PNG; without @N, the last frame\n"
@@ -89,7 +97,23 @@ std::string hostUsage(const std::string& program) {
          "  --resources DIR       the resource tree (default: res/ beside the program)\n"
          "  --size WxH            window or surface size (default 800x480)\n"
          "  --no-vsync            pace by the clock only\n"
-         "  --demo                the engine demo scene instead of the game\n";
+         "  --demo                the engine demo scene instead of the game\n"
+         "  --state-out FILE      write the game's state at exit as one JSON object\n"
+         "A window needs a display; without one, run with --headless.\n";
+}
+
+bool isResourceTree(const std::string& dir) {
+  std::error_code ec;
+  return !dir.empty() && std::filesystem::is_directory(std::filesystem::path(dir) / "v3", ec);
+}
+
+std::string resourceTreeBesideProgram() {
+  char self[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return "";
+  self[n] = 0;
+  const std::string beside = (std::filesystem::path(self).parent_path() / "res").string();
+  return isResourceTree(beside) ? beside : "";
 }
 
 }  // namespace desktop

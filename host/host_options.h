@@ -7,6 +7,7 @@
 //   --size WxH             window or surface size (default 800x480)
 //   --no-vsync             pace by the clock only
 //   --demo                 the engine demo scene instead of the game
+//   --state-out FILE       the game's state at exit as one JSON object
 #pragma once
 
 #include <optional>
@@ -30,10 +31,16 @@ struct HostOptions {
   bool vsync = true;
   bool help = false;
   bool demo = false;
+  std::string stateOut;
 };
 
 // Nothing (and `error` set) for a bad command line.
 std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args, std::string* error);
 std::string hostUsage(const std::string& program);
+
+// A resource tree is a folder holding the images of the view size ("v3/").
+bool isResourceTree(const std::string& dir);
+// The "res" folder beside the running program, when it is a resource tree.
+std::string resourceTreeBesideProgram();
 
 }  // namespace desktop

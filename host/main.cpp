@@ -3,11 +3,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
-#include <climits>
-#include <filesystem>
-
 #include "app/game_hooks.h"
 #include "host/demo.h"
 #include "host/desktop_host.h"
@@ -21,15 +16,17 @@ int main(int argc, char** argv) {
     std::fputs(desktop::hostUsage(argv[0]).c_str(), options ? stdout : stderr);
     return options ? desktop::kHostExitClean : desktop::kHostExitBadOptions;
   }
-  // The resource tree is found beside the program unless given.
-  if (options->resDir.empty()) {
-    char self[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n > 0) {
-      self[n] = 0;
-      const auto beside = std::filesystem::path(self).parent_path() / "res";
-      if (std::filesystem::is_directory(beside)) options->resDir = beside.string();
-    }
+  // The resource tree is found beside the program unless given; the demo
+  // draws its own pictures and needs none.
+  if (!options->resDir.empty() && !desktop::isResourceTree(options->resDir)) {
+    std::fprintf(stderr, "game: --resources %s is not a resource tree (no v3/ folder in it)\n",
+                 options->resDir.c_str());
+    return desktop::kHostExitBadOptions;
+  }
+  if (options->resDir.empty()) options->resDir = desktop::resourceTreeBesideProgram();
+  if (options->resDir.empty() && !options->demo) {
+    std::fprintf(stderr, "game: no resource tree beside the program (res/ with a v3/ folder); give --resources DIR\n");
+    return desktop::kHostExitBadOptions;
   }
   const desktop::GameHooks hooks = options->demo ? desktop::demoHooks() : quvora::app::gameHooks();
   return desktop::runHost(*options, hooks);

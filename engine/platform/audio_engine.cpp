@@ -20,7 +20,7 @@ std::string num(float v) {
 
 AudioEngine& AudioEngine::instance() {
   auto& p = slot();
-  if (!p) p = std::make_unique<RecordingAudioEngine>();
+  if (!p) p = std::make_unique<SilentAudioEngine>();
   return *p;
 }
 

@@ -1,6 +1,7 @@
 // Sound effects and background music. The game talks to AudioEngine::
-// instance(); the host installs the SDL2_mixer backend, tests the recording
-// null backend. Audio never stops the game: a device that cannot open or a
+// instance(); the desktop host installs the SDL2_mixer backend (or the silent
+// one where no audio device opens), tests the recording backend. Audio never
+// stops the game: a device that cannot open or a
 // missing file is logged (once) and the call does nothing.
 #pragma once
 
@@ -13,9 +14,9 @@ namespace engine {
 
 class AudioEngine {
  public:
-  // The installed backend; a RecordingAudioEngine until one is installed.
+  // The installed backend; a SilentAudioEngine until one is installed.
   static AudioEngine& instance();
-  // Installs a backend (null puts a fresh recording one back).
+  // Installs a backend (null puts a fresh silent one back).
   static void setInstance(std::unique_ptr<AudioEngine> engine);
 
   virtual ~AudioEngine() = default;
@@ -43,7 +44,31 @@ class AudioEngine {
   virtual void end() = 0;
 };
 
-// Plays nothing and keeps a log of the calls, one text per call:
+// Plays nothing and remembers only the volumes and whether music would play:
+// the backend of a machine without an audio device.
+class SilentAudioEngine : public AudioEngine {
+ public:
+  void preloadEffect(const std::string&) override {}
+  unsigned playEffect(const std::string&) override { return 0; }
+  void stopAllEffects() override {}
+  void setEffectsVolume(float volume) override { effectsVolume_ = volume; }
+  float getEffectsVolume() const override { return effectsVolume_; }
+  void playBackgroundMusic(const std::string&, bool) override { musicPlaying_ = true; }
+  void stopBackgroundMusic(bool) override { musicPlaying_ = false; }
+  void pauseBackgroundMusic() override {}
+  void resumeBackgroundMusic() override {}
+  void setBackgroundMusicVolume(float volume) override { musicVolume_ = volume; }
+  float getBackgroundMusicVolume() const override { return musicVolume_; }
+  bool isBackgroundMusicPlaying() const override { return musicPlaying_; }
+  void end() override { musicPlaying_ = false; }
+
+ private:
+  float effectsVolume_ = 1, musicVolume_ = 1;
+  bool musicPlaying_ = false;
+};
+
+// Tests only: plays nothing and keeps a log of every call (the list grows
+// with each call), one text per call:
 // "preloadEffect tone/a.mp3", "playEffect tone/a.mp3", "stopAllEffects",
 // "setEffectsVolume 0.5", "playBackgroundMusic tone/m.mp3 loop" (or
 // "once"), "stopBackgroundMusic keep" (or "release"),
@@ -99,6 +124,8 @@ class SdlAudioEngine : public AudioEngine {
   bool isBackgroundMusicPlaying() const override;
   void end() override;
 
+  // Opens the device now; false (logged once) when it cannot.
+  bool open() { return ensureOpen(); }
   // Whether the device is open (after the first call tried to open it).
   bool isOpen() const { return open_; }
   std::size_t loadedEffectCount() const;
@@ -114,5 +141,10 @@ class SdlAudioEngine : public AudioEngine {
   float effectsVolume_ = 1, musicVolume_ = 1;
   std::set<std::string> reported_;
 };
+
+// The desktop's sound: installs the SDL2_mixer backend when its device opens
+// (on SDL's dummy driver too), otherwise the silent backend, after the one
+// log line that says why. True when the mixer was installed.
+bool installDesktopAudio();
 
 }  // namespace engine

@@ -154,4 +154,15 @@ void SdlAudioEngine::end() {
   failed_ = false;
 }
 
+bool installDesktopAudio() {
+  auto mixer = std::make_unique<SdlAudioEngine>();
+  if (!mixer->open()) {
+    AudioEngine::setInstance(std::make_unique<SilentAudioEngine>());
+    return false;
+  }
+  log("AudioEngine: sound on the \"%s\" audio driver", SDL_GetCurrentAudioDriver());
+  AudioEngine::setInstance(std::move(mixer));
+  return true;
+}
+
 }  // namespace engine

@@ -1,9 +1,14 @@
 #include "engine/testing/runner.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -18,6 +23,7 @@
 #include "engine/platform/host_entries.h"
 #include "engine/platform/settings_store.h"
 #include "engine/render/draw_list.h"
+#include "engine/sdl/sdl_render_backend.h"
 
 namespace engine::testing {
 namespace {
@@ -27,6 +33,11 @@ bool fail(std::string* error, int line, const std::string& what) {
   return false;
 }
 
+// Limits of the script's numbers: checked before any cast.
+constexpr double kMaxCount = 1e9;
+constexpr double kMaxCoordinate = 1e6;
+constexpr double kMaxSurface = 16384;
+
 bool readNumber(std::istringstream& in, double& v) {
   std::string word;
   if (!(in >> word)) return false;
@@ -34,6 +45,8 @@ bool readNumber(std::istringstream& in, double& v) {
   v = std::strtod(word.c_str(), &end);
   return end && *end == '\0' && std::isfinite(v);
 }
+
+bool isWhole(double v, double lo, double hi) { return v >= lo && v <= hi && v == std::floor(v); }
 
 bool parseLine(const std::string& raw, int line, std::vector<ScriptCommand>& out, std::string* error) {
   std::string text = raw.substr(0, raw.find('#'));
@@ -49,11 +62,11 @@ bool parseLine(const std::string& raw, int line, std::vector<ScriptCommand>& out
     c.kind = K::Dt;
     c.value = a;
   } else if (word == "frames") {
-    if (!readNumber(in, a) || a < 0 || a != std::floor(a)) return fail(error, line, "frames needs a count");
+    if (!readNumber(in, a) || !isWhole(a, 0, kMaxCount)) return fail(error, line, "frames needs a count");
     c.kind = K::Frames;
     c.count = static_cast<long>(a);
   } else if (word == "wait") {
-    if (!readNumber(in, a) || a < 0) return fail(error, line, "wait needs seconds");
+    if (!readNumber(in, a) || a < 0 || a > kMaxCount) return fail(error, line, "wait needs seconds");
     c.kind = K::Wait;
     c.value = a;
   } else if (word == "touch") {
@@ -69,7 +82,8 @@ bool parseLine(const std::string& raw, int line, std::vector<ScriptCommand>& out
       c.kind = K::TouchCancel;
     else
       return fail(error, line, "touch needs down, move, up or cancel");
-    if (!readNumber(in, id) || !readNumber(in, a) || !readNumber(in, b) || id != std::floor(id))
+    if (!readNumber(in, id) || !readNumber(in, a) || !readNumber(in, b) || !isWhole(id, 0, INT_MAX) ||
+        std::fabs(a) > kMaxCoordinate || std::fabs(b) > kMaxCoordinate)
       return fail(error, line, "touch needs an id and x y in window pixels");
     c.id = static_cast<int>(id);
     c.x = static_cast<float>(a);
@@ -88,7 +102,7 @@ bool parseLine(const std::string& raw, int line, std::vector<ScriptCommand>& out
   } else if (word == "foreground") {
     c.kind = K::Foreground;
   } else if (word == "renderer-init") {
-    if (!readNumber(in, a) || !readNumber(in, b) || a <= 0 || b <= 0)
+    if (!readNumber(in, a) || !readNumber(in, b) || !isWhole(a, 1, kMaxSurface) || !isWhole(b, 1, kMaxSurface))
       return fail(error, line, "renderer-init needs a width and a height");
     c.kind = K::RendererInit;
     c.id = static_cast<int>(a);
@@ -97,9 +111,12 @@ bool parseLine(const std::string& raw, int line, std::vector<ScriptCommand>& out
     c.kind = K::ExpectEnd;
     c.count = 1;
     if (in >> std::ws && !in.eof()) {
-      if (!readNumber(in, a) || a < 0 || a != std::floor(a)) return fail(error, line, "expect-end takes a frame count");
+      if (!readNumber(in, a) || !isWhole(a, 0, kMaxCount)) return fail(error, line, "expect-end takes a frame count");
       c.count = static_cast<long>(a);
     }
+  } else if (word == "screenshot" || word == "expect-scene") {
+    if (!(in >> c.text)) return fail(error, line, word + (word == "screenshot" ? " needs a file" : " needs a class name"));
+    c.kind = word == "screenshot" ? K::Screenshot : K::ExpectScene;
   } else {
     return fail(error, line, "unknown command \"" + word + "\"");
   }
@@ -133,6 +150,25 @@ std::optional<Script> Script::load(const std::string& path, std::string* error) 
   return parse(buf.str(), error);
 }
 
+namespace {
+
+bool writeStateFile(const RunnerHooks& hooks, const std::string& path) {
+  if (!hooks.stateJson) {
+    log("runner: the game gives no state; %s was not written", path.c_str());
+    return false;
+  }
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << hooks.stateJson() << '\n';
+  out.close();
+  if (!out) {
+    log("runner: cannot write the state to %s", path.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 RunResult runHeadless(const RunnerHooks& hooks, const Script& script, const RunnerOptions& options) {
   RunResult r;
 
@@ -157,22 +193,26 @@ RunResult runHeadless(const RunnerHooks& hooks, const Script& script, const Runn
   SettingsStore::reset();
   if (!options.resourceRoot.empty()) FileUtils::instance().setResourceRoot(options.resourceRoot);
   if (!options.writablePath.empty()) FileUtils::instance().setWritablePath(options.writablePath);
-  AudioEngine::setInstance(std::make_unique<RecordingAudioEngine>());
+  AudioEngine::setInstance(std::make_unique<SilentAudioEngine>());
   DesktopHostBridge bridge(options.bridge);
   HostBridge::setCurrent(&bridge);
   ManualClock clock;
-  RecordingBackend backend;
+  // Real pixels on an off-screen surface, so that screenshots show the game.
+  std::unique_ptr<SdlRenderBackend> backend = SdlRenderBackend::createHeadless(options.width, options.height);
   {
     Director& d = Director::instance();
     d.setClock(&clock);
-    d.setBackend(&backend);
+    d.setBackend(backend.get());
   }
 
+  bool loaded = false;
   auto finish = [&](int code, const std::string& error) {
     r.exitCode = code;
     r.error = error;
     if (!error.empty()) log("runner: %s", error.c_str());
     r.hostCalls = bridge.calls();
+    // Nothing may deliver into the director once it is gone.
+    if (loaded && hooks.shutdown) hooks.shutdown();
     Director::reset();
     SettingsStore::reset();
     AudioEngine::setInstance(nullptr);
@@ -181,6 +221,8 @@ RunResult runHeadless(const RunnerHooks& hooks, const Script& script, const Runn
     return r;
   };
 
+  if (!backend) return finish(kExitLaunchFailed, "no off-screen surface to draw on");
+  loaded = true;
   if (hooks.onLoad) hooks.onLoad(&bridge);
   if (!hooks.rendererInit) return finish(kExitLaunchFailed, "no renderer initialisation to call");
   hooks.rendererInit(options.width, options.height);
@@ -198,6 +240,7 @@ RunResult runHeadless(const RunnerHooks& hooks, const Script& script, const Runn
     }
     clock.advance(dt);
     host::frame();
+    backend->present();
     ++r.frames;
     if (Director::instance().hasEnded()) {
       r.endedByApp = true;
@@ -205,6 +248,14 @@ RunResult runHeadless(const RunnerHooks& hooks, const Script& script, const Runn
     }
     return true;
   };
+  // Frames to run for `count` (a double from the script, at most 1e9 there);
+  // past the frame limit it stops where frame() does.
+  auto runFrames = [&](double count, bool& running) {
+    const double room = static_cast<double>(options.maxFrames - r.frames) + 1;
+    const long n = static_cast<long>(std::min(count, std::min(room, 2e9)));
+    for (long i = 0; i < n && running; ++i) running = frame();
+  };
+  auto at = [](const ScriptCommand& c) { return "line " + std::to_string(c.line) + ": "; };
 
   using K = ScriptCommand::Kind;
   bool running = true;
@@ -215,13 +266,11 @@ RunResult runHeadless(const RunnerHooks& hooks, const Script& script, const Runn
         dt = c.value;
         break;
       case K::Frames:
-        for (long i = 0; i < c.count && running; ++i) running = frame();
+        runFrames(static_cast<double>(c.count), running);
         break;
-      case K::Wait: {
-        const long n = static_cast<long>(std::ceil(c.value / dt - 1e-9));
-        for (long i = 0; i < n && running; ++i) running = frame();
+      case K::Wait:
+        runFrames(std::ceil(c.value / dt - 1e-9), running);
         break;
-      }
       case K::TouchDown:
         host::touchesBegin(c.id, c.x, c.y);
         break;
@@ -250,13 +299,27 @@ RunResult runHeadless(const RunnerHooks& hooks, const Script& script, const Runn
         hooks.rendererInit(c.id, c.height);
         break;
       case K::ExpectEnd:
-        for (long i = 0; i < c.count && running; ++i) running = frame();
-        if (running && !tooMany)
-          return finish(kExitNotEnded, "line " + std::to_string(c.line) + ": the application has not ended");
+        runFrames(static_cast<double>(c.count), running);
+        if (running && !tooMany) return finish(kExitNotEnded, at(c) + "the application has not ended");
         break;
+      case K::Screenshot:
+        if (r.frames == 0) return finish(kExitNotWritten, at(c) + "no frame drawn yet for " + c.text);
+        if (!backend->screenshot(c.text)) return finish(kExitNotWritten, at(c) + "cannot write " + c.text);
+        log("runner: frame %llu written to %s", static_cast<unsigned long long>(r.frames), c.text.c_str());
+        break;
+      case K::ExpectScene: {
+        if (!hooks.runningScreen) return finish(kExitWrongScene, at(c) + "the game does not name its screens");
+        const std::string now = hooks.runningScreen();
+        if (now != c.text)
+          return finish(kExitWrongScene, at(c) + "the running screen is " + (now.empty() ? "none" : now) +
+                                             ", not " + c.text);
+        break;
+      }
     }
   }
   if (tooMany) return finish(kExitTooManyFrames, "more than " + std::to_string(options.maxFrames) + " frames");
+  // The state as the script left it, before the runner ends the run.
+  const bool stateWritten = options.stateOut.empty() || writeStateFile(hooks, options.stateOut);
   if (!r.endedByApp) {
     // The script ran out: end the way the host does on window close.
     Director::instance().end();
@@ -264,54 +327,128 @@ RunResult runHeadless(const RunnerHooks& hooks, const Script& script, const Runn
     host::frame();
     ++r.frames;
   }
+  if (!stateWritten) return finish(kExitNotWritten, "the state file " + options.stateOut + " was not written");
   return finish(kExitClean, "");
 }
 
-int runnerMain(int argc, char** argv, const RunnerHooks& hooks) {
+namespace {
+
+// The whole text must be the number.
+bool parseDouble(const std::string& text, double& out) {
+  if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
+  char* end = nullptr;
+  errno = 0;
+  const double v = std::strtod(text.c_str(), &end);
+  if (errno != 0 || *end != '\0' || !std::isfinite(v)) return false;
+  out = v;
+  return true;
+}
+
+// Digits only: no sign, no space, no fraction.
+bool parseCount(const std::string& text, uint64_t& out) {
+  if (text.empty() || text.size() > 18) return false;
+  uint64_t v = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + static_cast<uint64_t>(c - '0');
+  }
+  out = v;
+  return true;
+}
+
+}  // namespace
+
+std::string runnerUsage(const std::string& program) {
+  return "usage: " + program +
+         " [--script FILE] [--dt SECONDS] [--size WxH] [--resources DIR] [--data-dir DIR] [--log FILE]"
+         " [--max-frames N] [--state-out FILE]\n"
+         "  --script FILE      the commands to run (see engine/testing/runner.h); without one, 60 frames\n"
+         "  --dt SECONDS       frame time (default 1/60)\n"
+         "  --size WxH         surface size in pixels (default 800x480)\n"
+         "  --resources DIR    the resource tree (default: res/ beside the program)\n"
+         "  --data-dir DIR     settings and saves (default: $XDG_DATA_HOME/quvora)\n"
+         "  --log FILE         also append the log lines to FILE\n"
+         "  --max-frames N     fail a run longer than N frames (default 1000000)\n"
+         "  --state-out FILE   write the game's state at the end as one JSON object\n"
+         "Exit codes: 0 clean, 1 launch failed, 2 bad options or script, 3 not ended, 4 too many frames,\n"
+         "5 another screen than expected, 6 a screenshot or the state file not written.\n";
+}
+
+int runnerMain(int argc, char** argv, const RunnerHooks& hooks, const RunnerDefaults& defaults) {
   RunnerOptions options;
   std::string scriptPath;
+  bool resourcesGiven = false;
+  const std::string program = argc > 0 ? argv[0] : "runner";
+  auto bad = [&](const std::string& why) {
+    std::fprintf(stderr, "runner: %s\n", why.c_str());
+    std::fputs(runnerUsage(program).c_str(), stderr);
+    return kExitBadScript;
+  };
   for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    auto value = [&](const char* name) -> const char* {
-      if (i + 1 >= argc) {
-        std::fprintf(stderr, "runner: %s needs a value\n", name);
-        return nullptr;
-      }
-      return argv[++i];
+    std::string name = argv[i], value;
+    bool inlineValue = false;
+    if (const auto eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
+      value = name.substr(eq + 1);
+      name = name.substr(0, eq);
+      inlineValue = true;
+    }
+    auto take = [&]() {
+      if (inlineValue) return !value.empty();
+      if (i + 1 >= argc) return false;
+      value = argv[++i];
+      return !value.empty();
     };
-    const char* v = nullptr;
-    if (a == "--script") {
-      if (!(v = value("--script"))) return kExitBadScript;
-      scriptPath = v;
-    } else if (a == "--dt") {
-      if (!(v = value("--dt"))) return kExitBadScript;
-      options.dt = std::strtod(v, nullptr);
-      if (!(options.dt > 0)) {
-        std::fprintf(stderr, "runner: --dt needs a positive number\n");
-        return kExitBadScript;
-      }
-    } else if (a == "--size") {
-      if (!(v = value("--size"))) return kExitBadScript;
-      if (std::sscanf(v, "%dx%d", &options.width, &options.height) != 2 || options.width <= 0 || options.height <= 0) {
-        std::fprintf(stderr, "runner: --size needs WxH\n");
-        return kExitBadScript;
-      }
-    } else if (a == "--res-dir") {
-      if (!(v = value("--res-dir"))) return kExitBadScript;
-      options.resourceRoot = v;
-    } else if (a == "--data-dir") {
-      if (!(v = value("--data-dir"))) return kExitBadScript;
-      options.writablePath = v;
-    } else if (a == "--log") {
-      if (!(v = value("--log"))) return kExitBadScript;
-      options.logFile = v;
-    } else if (a == "--max-frames") {
-      if (!(v = value("--max-frames"))) return kExitBadScript;
-      options.maxFrames = std::strtoull(v, nullptr, 10);
+    if (name == "--help" || name == "-h") {
+      std::fputs(runnerUsage(program).c_str(), stdout);
+      return kExitClean;
+    } else if (name == "--script") {
+      if (!take()) return bad("--script needs a file");
+      scriptPath = value;
+    } else if (name == "--dt") {
+      if (!take() || !parseDouble(value, options.dt) || !(options.dt > 0) || options.dt > 10)
+        return bad("--dt needs seconds above 0 (at most 10), got \"" + value + "\"");
+    } else if (name == "--size") {
+      const auto x = take() ? value.find('x') : std::string::npos;
+      uint64_t w = 0, h = 0;
+      if (x == std::string::npos || !parseCount(value.substr(0, x), w) || !parseCount(value.substr(x + 1), h) ||
+          w < 16 || h < 16 || w > 8192 || h > 8192)
+        return bad("--size needs WIDTHxHEIGHT, got \"" + value + "\"");
+      options.width = static_cast<int>(w);
+      options.height = static_cast<int>(h);
+    } else if (name == "--resources" || name == "--res-dir") {
+      if (!take()) return bad(name + " needs a folder");
+      options.resourceRoot = value;
+      resourcesGiven = true;
+    } else if (name == "--data-dir") {
+      if (!take()) return bad("--data-dir needs a folder");
+      options.writablePath = value;
+    } else if (name == "--log") {
+      if (!take()) return bad("--log needs a file");
+      options.logFile = value;
+    } else if (name == "--state-out") {
+      if (!take()) return bad("--state-out needs a file");
+      options.stateOut = value;
+    } else if (name == "--max-frames") {
+      if (!take() || !parseCount(value, options.maxFrames) || options.maxFrames < 1 ||
+          options.maxFrames > 1000000000000ull)
+        return bad("--max-frames needs a frame count from 1, got \"" + value + "\"");
     } else {
-      std::fprintf(stderr, "runner: unknown option \"%s\"\n", a.c_str());
+      return bad("unknown option \"" + std::string(argv[i]) + "\"");
+    }
+  }
+  if (resourcesGiven) {
+    std::error_code ec;
+    const bool tree = defaults.isResourceTree ? defaults.isResourceTree(options.resourceRoot)
+                                              : std::filesystem::is_directory(options.resourceRoot, ec);
+    if (!tree) {
+      std::fprintf(stderr, "runner: --resources %s is not a resource tree\n", options.resourceRoot.c_str());
       return kExitBadScript;
     }
+  } else if (!defaults.resourceRoot.empty()) {
+    options.resourceRoot = defaults.resourceRoot;
+  } else if (defaults.isResourceTree) {
+    std::fprintf(stderr, "runner: no resource tree beside the program; give --resources DIR\n");
+    return kExitBadScript;
   }
   Script script;
   if (scriptPath.empty()) {

@@ -1,7 +1,8 @@
 // The headless runner: boots an application the way the host does (the
 // library-load hook, then the renderer initialisation, which creates and
-// runs the application), on a manual clock with a recording backend, and
-// drives it frame by frame from a script.
+// runs the application), on a manual clock with the software renderer on an
+// off-screen surface and silent audio, and drives it frame by frame from a
+// script.
 //
 // Script, one command per line ('#' starts a comment):
 //   dt 0.015625              frame time for the following frames
@@ -14,10 +15,18 @@
 //   renderer-init 800 480    the renderer initialisation again (context lost)
 //   expect-end [frames]      run up to that many frames (default 1) until the
 //                            application has ended; fails when it has not
+//   screenshot shot.png      write the last frame drawn as a PNG; fails when
+//                            it cannot be written
+//   expect-scene LogoScene   fails unless the running screen is of that class
+// Counts and waits run up to 1e9 (frames, seconds), touch ids 0 .. 2^31-1,
+// coordinates within ±1e6 pixels, renderer sizes 1 .. 16384; anything else
+// is a bad script.
 // Input is delivered between frames, as the host does before each frame.
 // When the application ends (the director finished after a frame) the run
 // stops with exit code 0. When the script runs out first the runner ends
-// the director itself, which is a clean end too.
+// the director itself, which is a clean end too. Either way the state file
+// is written (when asked) and the game's shutdown hook runs before the
+// director goes.
 #pragma once
 
 #include <cstdint>
@@ -26,18 +35,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/game_hooks.h"
 #include "engine/platform/host_bridge.h"
 
 namespace engine::testing {
 
-struct RunnerHooks {
-  // The library-load hook; gets the host bridge, answers the interface
-  // version. Optional.
-  std::function<int(HostBridge* bridge)> onLoad;
-  // The renderer initialisation with the surface size in pixels. The first
-  // call creates and runs the application.
-  std::function<void(int width, int height)> rendererInit;
-};
+// The same hooks the desktop host takes.
+using RunnerHooks = GameHooks;
 
 struct RunnerOptions {
   int width = 800;
@@ -50,6 +54,8 @@ struct RunnerOptions {
   std::string writablePath;
   // Log lines also go to this file (appended).
   std::string logFile;
+  // The game's state at the end of the run, as its stateJson hook gives it.
+  std::string stateOut;
   DesktopHostBridge::Config bridge;
 };
 
@@ -68,6 +74,8 @@ struct ScriptCommand {
     Foreground,
     RendererInit,
     ExpectEnd,
+    Screenshot,
+    ExpectScene,
   };
   Kind kind;
   double value = 0;  // dt, wait seconds
@@ -75,6 +83,7 @@ struct ScriptCommand {
   int id = 0;        // touch id; renderer width
   float x = 0, y = 0;
   int height = 0;  // renderer height
+  std::string text;  // screenshot path, screen class
   int line = 0;
 };
 
@@ -91,6 +100,8 @@ enum RunnerExit : int {
   kExitBadScript = 2,
   kExitNotEnded = 3,
   kExitTooManyFrames = 4,
+  kExitWrongScene = 5,   // expect-scene found another screen
+  kExitNotWritten = 6,   // a screenshot or the state file was not written
 };
 
 struct RunResult {
@@ -105,9 +116,20 @@ struct RunResult {
 
 RunResult runHeadless(const RunnerHooks& hooks, const Script& script, const RunnerOptions& options = {});
 
-// Command line: runner [--script FILE] [--dt SECONDS] [--size WxH]
-//   [--res-dir DIR] [--data-dir DIR] [--log FILE] [--max-frames N]
+// What the program around the runner knows: the resource tree to use when
+// --resources is not given (empty: keep FileUtils' root), and what counts as
+// a resource tree (unset: any folder).
+struct RunnerDefaults {
+  std::string resourceRoot;
+  std::function<bool(const std::string& dir)> isResourceTree;
+};
+
+std::string runnerUsage(const std::string& program);
+
+// Command line (see runnerUsage): [--script FILE] [--dt SECONDS] [--size WxH]
+//   [--resources DIR] [--data-dir DIR] [--log FILE] [--max-frames N]
+//   [--state-out FILE] [--help]; "--name=value" works too.
 // Without a script it runs 60 frames. Returns the exit code.
-int runnerMain(int argc, char** argv, const RunnerHooks& hooks);
+int runnerMain(int argc, char** argv, const RunnerHooks& hooks, const RunnerDefaults& defaults = {});
 
 }  // namespace engine::testing

@@ -32,8 +32,10 @@ TEST(HostOptions, DefaultsAndEveryOption) {
   EXPECT_FALSE(o->vsync);
 
   // A screenshot without a frame is of the last frame; --resources names the tree.
-  o = parseHostOptions({"--screenshot", "shot.png", "--resources", "/tmp/res", "--demo"}, &error);
+  o = parseHostOptions({"--screenshot", "shot.png", "--resources", "/tmp/res", "--demo", "--state-out", "s.json"},
+                       &error);
   ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->stateOut, "s.json");
   EXPECT_EQ(o->screenshots[0].path, "shot.png");
   EXPECT_EQ(o->screenshots[0].frame, 0);
   EXPECT_EQ(o->resDir, "/tmp/res");
@@ -44,7 +46,7 @@ TEST(HostOptions, BadCommandLinesAreRefusedWithAReason) {
   const std::vector<std::vector<std::string>> bad = {
       {"--frames"}, {"--frames", "ten"}, {"--frames", "-1"}, {"--screenshot"},
       {"--screenshot", "shot.png@0"}, {"--screenshot", "@5"}, {"--data-dir"}, {"--size", "800"},
-      {"--size", "0x480"}, {"--fullscreen"},
+      {"--size", "0x480"}, {"--fullscreen"}, {"--state-out"}, {"--frames", "1.5"},
   };
   for (const auto& args : bad) {
     std::string error;

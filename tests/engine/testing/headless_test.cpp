@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
+#include <SDL.h>
+#include <SDL_image.h>
+
 #include "engine/director/application.h"
+#include "engine/platform/audio_engine.h"
 #include "engine/director/director.h"
 #include "engine/platform/host_bridge.h"
 #include "engine/platform/host_entries.h"
@@ -233,6 +237,147 @@ TEST_F(RunnerTest, CommandLine) {
   std::vector<char*> badv;
   for (auto& a : bad) badv.push_back(a.data());
   EXPECT_EQ(engine::testing::runnerMain(int(badv.size()), badv.data(), hooks()), engine::testing::kExitBadScript);
+}
+
+TEST_F(RunnerTest, ScriptNumbersOutOfRangeAreBadScripts) {
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"frames 1e300", "frames needs a count"},
+      {"frames 1000000001", "frames needs a count"},
+      {"expect-end 1e19", "expect-end takes a frame count"},
+      {"wait 1e300", "wait needs seconds"},
+      {"touch down 1e20 1 1", "touch needs an id"},
+      {"touch down -1 1 1", "touch needs an id"},
+      {"touch down 2147483648 1 1", "touch needs an id"},
+      {"touch move 0 1e300 1", "touch needs an id"},
+      {"touch up 0 1 nan", "touch needs an id"},
+      {"renderer-init 1e10 480", "renderer-init needs a width and a height"},
+      {"renderer-init 800.5 480", "renderer-init needs a width and a height"},
+      {"screenshot", "screenshot needs a file"},
+      {"expect-scene", "expect-scene needs a class name"},
+      {"expect-scene A B", "unexpected \"B\""},
+  };
+  for (const auto& [text, message] : cases) {
+    std::string error;
+    EXPECT_FALSE(Script::parse(text, &error).has_value()) << text;
+    EXPECT_NE(error.find(message), std::string::npos) << text << ": " << error;
+  }
+  EXPECT_TRUE(Script::parse("touch down 2147483647 -1000000 1000000\nframes 1000000000\n").has_value());
+  // A long wait stops at the frame limit like any other runaway script.
+  engine::testing::RunnerOptions options;
+  options.maxFrames = 10;
+  options.dt = 1e-300;
+  EXPECT_EQ(engine::testing::runHeadless(hooks(), *Script::parse("wait 1000000000"), options).exitCode,
+            engine::testing::kExitTooManyFrames);
+}
+
+TEST_F(RunnerTest, ScreenshotAndExpectSceneCheckWhereTheRunIs) {
+  const std::string shot = fx.tempDir() + "shot.png";
+  struct Case {
+    std::string script;
+    bool nameScreens;
+    int code;
+    const char* error;
+  };
+  const std::vector<Case> cases = {
+      {"frames 2\nexpect-scene TinyScreen\nscreenshot " + shot, true, 0, ""},
+      {"frames 2\nexpect-scene LogoScene", true, engine::testing::kExitWrongScene,
+       "line 2: the running screen is TinyScreen, not LogoScene"},
+      {"frames 1\nexpect-scene TinyScreen", false, engine::testing::kExitWrongScene,
+       "line 2: the game does not name its screens"},
+      {"screenshot " + shot, true, engine::testing::kExitNotWritten, "line 1: no frame drawn yet"},
+      {"frames 1\nscreenshot " + fx.tempDir() + "no/such/shot.png", true, engine::testing::kExitNotWritten,
+       "line 2: cannot write"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    std::filesystem::remove(shot);
+    RunnerHooks h = hooks();
+    if (c.nameScreens) h.runningScreen = [] { return std::string("TinyScreen"); };
+    auto r = engine::testing::runHeadless(h, *Script::parse(c.script));
+    EXPECT_EQ(r.exitCode, c.code);
+    EXPECT_EQ(r.error.rfind(c.error, 0), 0u) << r.error;
+    app.reset();
+  }
+  // The first case's picture is the real frame, at the surface size.
+  auto r = engine::testing::runHeadless(hooks(), *Script::parse("frames 1\nscreenshot " + shot));
+  ASSERT_EQ(r.exitCode, 0) << r.error;
+  SDL_Surface* s = IMG_Load(shot.c_str());
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->w, 800);
+  EXPECT_EQ(s->h, 480);
+  SDL_FreeSurface(s);
+}
+
+TEST_F(RunnerTest, StateFileAndShutdownComeBeforeTheDirectorGoes) {
+  const std::string state = fx.tempDir() + "state.json";
+  RunnerHooks h = hooks();
+  auto init = h.rendererInit;
+  bool silent = false;
+  h.rendererInit = [&](int w, int hgt) {
+    init(w, hgt);
+    silent = dynamic_cast<SilentAudioEngine*>(&AudioEngine::instance()) != nullptr;
+  };
+  int shutdowns = 0;
+  uint64_t framesAtShutdown = 0;
+  h.shutdown = [&] {
+    ++shutdowns;
+    framesAtShutdown = Director::instance().frameCount();  // a fresh director would say 0
+  };
+  int screenAtState = -1;
+  h.stateJson = [&] {
+    screenAtState = Director::instance().runningScene() ? 1 : 0;
+    return std::string("{\"gold\":7}");
+  };
+  engine::testing::RunnerOptions options;
+  options.stateOut = state;
+  auto r = engine::testing::runHeadless(h, *Script::parse("frames 3"), options);
+  EXPECT_EQ(r.exitCode, 0) << r.error;
+  EXPECT_TRUE(silent);  // no call list growing for a whole run
+  EXPECT_EQ(shutdowns, 1);
+  EXPECT_EQ(framesAtShutdown, 4u);  // three, and the one that ends the run
+  EXPECT_EQ(screenAtState, 1);      // the state is read before the runner ends the run
+  std::ifstream in(state);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "{\"gold\":7}\n");
+  app.reset();
+
+  options.stateOut = fx.tempDir() + "no/such/state.json";
+  EXPECT_EQ(engine::testing::runHeadless(h, *Script::parse("frames 1"), options).exitCode,
+            engine::testing::kExitNotWritten);
+  app.reset();
+  options.stateOut = state;
+  EXPECT_EQ(engine::testing::runHeadless(hooks(), *Script::parse("frames 1"), options).exitCode,
+            engine::testing::kExitNotWritten);  // no state to write
+}
+
+TEST_F(RunnerTest, CommandLineIsStrict) {
+  auto run = [&](std::vector<std::string> args, const engine::testing::RunnerDefaults& defaults = {}) {
+    args.insert(args.begin(), "runner");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    const int code = engine::testing::runnerMain(int(argv.size()), argv.data(), hooks(), defaults);
+    app.reset();
+    return code;
+  };
+  const int bad = engine::testing::kExitBadScript;
+  const std::vector<std::vector<std::string>> refused = {
+      {"--dt", "1.5abc"}, {"--dt", "0"},          {"--dt", "nan"},           {"--dt="},
+      {"--max-frames", "-1"}, {"--max-frames", "0"}, {"--max-frames", "12x"}, {"--max-frames", "1e3"},
+      {"--size", "800x"}, {"--size", "800x480x2"}, {"--size", "-800x480"},  {"--res-dir"},
+      {"--state-out"},    {"--frames", "3"},
+  };
+  for (const auto& args : refused) EXPECT_EQ(run(args), bad) << args[0] << (args.size() > 1 ? " " + args[1] : "");
+  EXPECT_EQ(run({"--help"}), 0);
+  EXPECT_EQ(run({"--dt=0.02", "--max-frames=100", "--size=640x400", "--data-dir", fx.writablePath()}), 0);
+
+  // The game's resource tree: given, it must be one; not given, the default.
+  engine::testing::RunnerDefaults game;
+  game.isResourceTree = [](const std::string& dir) { return dir.size() > 4 && dir.substr(dir.size() - 4) == "/res"; };
+  EXPECT_EQ(run({"--resources", fx.tempDir()}, game), bad);
+  EXPECT_EQ(run({}, game), bad);  // none beside the program
+  game.resourceRoot = fx.tempDir() + "res";
+  EXPECT_EQ(run({}, game), 0);
+  EXPECT_EQ(run({"--resources", fx.tempDir() + "res"}, game), 0);
 }
 
 }  // namespace
