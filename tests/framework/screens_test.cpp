@@ -41,3 +41,26 @@ TEST_F(ScreensTest, MissingOrRemovedScreensGiveNull) {
 }
 
 }  // namespace
+
+#include "framework/qvMenuHost.h"
+
+namespace {
+
+struct CountingHost : quvora::qvMenuHost {
+  int on = 0, off = 0;
+  void enableMenu() override { ++on; }
+  void disEnableMenu() override { ++off; }
+};
+
+TEST(MenuHostTest, HostsAreFoundByTheirCodeAndOnlyTheOwnerUnregisters) {
+  CountingHost menu, other;
+  quvora::qvMenuHost::setForCode(2, &menu);
+  ASSERT_EQ(quvora::qvMenuHost::forCode(2), &menu);
+  EXPECT_EQ(quvora::qvMenuHost::forCode(3), nullptr);
+  quvora::qvMenuHost::unsetForCode(2, &other);  // a stale screen's destructor
+  EXPECT_EQ(quvora::qvMenuHost::forCode(2), &menu);
+  quvora::qvMenuHost::unsetForCode(2, &menu);
+  EXPECT_EQ(quvora::qvMenuHost::forCode(2), nullptr);
+}
+
+}  // namespace
