@@ -2,6 +2,7 @@
 
 #include "app/BattleLink.h"
 #include "app/BattleWiring.h"
+#include "app/ExtrasScreens.h"
 #include "app/OnlineWiring.h"
 #include "engine/director/director.h"
 #include "engine/platform/audio_engine.h"
@@ -25,6 +26,7 @@ bool GameApplication::onLaunched() {
   // purge before any screen can use them.
   quvora::app::installOnlineWiring();
   quvora::app::installBattleWiring();
+  quvora::app::installExtrasScreens();
   Game::setFirstScreenFactory([]() -> quvora::qvScene* { return LogoScene::create(); });
   Game* g = new Game();
   g->open();
