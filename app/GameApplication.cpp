@@ -22,11 +22,11 @@ GameApplication::~GameApplication() {
 }
 
 bool GameApplication::onLaunched() {
+  quvora::app::installExtrasScreens();
   // The online services get their settings, device strings and shutdown
   // purge before any screen can use them.
   quvora::app::installOnlineWiring();
   quvora::app::installBattleWiring();
-  quvora::app::installExtrasScreens();
   Game::setFirstScreenFactory([]() -> quvora::qvScene* { return LogoScene::create(); });
   Game* g = new Game();
   g->open();
