@@ -1,5 +1,5 @@
-// How the game starts: the logo screen as the first screen, and the logo
-// screen's hand-over to the online login. The front end's screens themselves
+// How the game starts: the logo screen as the first screen, its hand-over to
+// the online login and the sign-in day rule it asks. The front end's screens themselves
 // are installed in the registry by installScreenWiring.
 #pragma once
 

@@ -1,6 +1,7 @@
 #include "app/ScreenWiring.h"
 
 #include "battle_scene/BattleScreens.h"
+#include "extras/ExtrasScreens.h"
 #include "frontend/FrontendScreens.h"
 #include "selection/SelectionScreens.h"
 
@@ -10,6 +11,7 @@ void installScreenWiring() {
   installFrontendScreens();
   installSelectionScreens();
   installBattleScreens();
+  installExtrasScreens();
 }
 
 }  // namespace quvora::app

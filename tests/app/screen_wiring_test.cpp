@@ -5,6 +5,7 @@
 #include "engine/testing/headless_fixture.h"
 #include "framework/Game.h"
 #include "framework/qvScreens.h"
+#include "extras/SigninScene.h"
 #include "frontend/EntryScene.h"
 #include "frontend/LogoScene.h"
 #include "selection/ModelScene.h"
@@ -34,6 +35,7 @@ TEST(ScreenWiringTest, EveryScreenIsInstalledUnderItsClassName) {
   EXPECT_TRUE(builds<WeaponPage>("WeaponPage"));
   EXPECT_TRUE(builds<PropPage>("PropPage"));
   EXPECT_TRUE(builds<GameScene>("GameScene"));
+  EXPECT_TRUE(builds<SigninScene>("SigninScene"));
   fx.step();
   quvora::qvScreens::clear();
 }

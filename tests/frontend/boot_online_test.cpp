@@ -72,10 +72,10 @@ TEST(BootOnline, TheGameLogsInAndReportsTheDeviceAtStartUp) {
   EXPECT_EQ(got[1].target, "/gsi?1001-1004-42");  // the device report of user 42
   EXPECT_EQ(service.countOf(1002), 1u);
 
-  // The game reached the main menu: the first launch's gifts are on disk.
+  // The first launch goes on to the sign-in screen, which stores its first date.
   engine::SettingsStore after(data + "/" + engine::SettingsStore::kFileName);
-  EXPECT_EQ(after.getInt("gold", -1), 100);
-  EXPECT_FALSE(after.getBool("firstEntryScene", true));
+  EXPECT_TRUE(after.getBool("firstSignin", false));
+  EXPECT_EQ(after.getInt("iCURRENT", -1), 0);
   std::error_code ec;
   fs::remove_all(data, ec);
 }

@@ -1,0 +1,9 @@
+// The extra screens in the screen registry ("SigninScene"). The application
+// installs them at start-up.
+#pragma once
+
+namespace quvora {
+
+void installExtrasScreens();
+
+}  // namespace quvora

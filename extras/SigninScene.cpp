@@ -1,0 +1,27 @@
+#include "extras/SigninScene.h"
+
+#include "engine/assets/texture_cache.h"
+#include "engine/base/log.h"
+#include "extras/SigninLayer.h"
+#include "framework/qvDevice.h"
+
+SigninScene* SigninScene::create() { return engine::createWithInit(new SigninScene()); }
+
+SigninScene::~SigninScene() {
+  removeAllChildren(true);
+  engine::TextureCache& cache = engine::TextureCache::instance();
+  // "comm_icon_dir.png" stays: other screens share the arrow.
+  for (const char* name : {"signin_bg_new.png", "signin_bg2.png", "signin_btn.png", "signin_effect.png",
+                           "signin_money.png", "signin_title.png", "sign_light.png"})
+    cache.remove(quvora::viewImagePath(name));
+  for (const char* page : {"fnt/signin1.png", "fnt/signin2.png", "fnt/signin3.png"}) cache.remove(page);
+}
+
+bool SigninScene::init() {
+  if (!quvora::qvScene::init()) return false;
+  if (SigninLayer* layer = SigninLayer::create())
+    addChild(layer, 0);
+  else
+    engine::log("sign-in: the sign-in page could not be built");
+  return true;
+}

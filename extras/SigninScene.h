@@ -1,0 +1,12 @@
+// The daily sign-in screen: one SigninLayer. It opens from the logo screen on
+// a day the sign-in is due and hands over to the main menu after the claim.
+#pragma once
+
+#include "framework/qvLayer.h"
+
+class SigninScene : public quvora::qvScene {
+ public:
+  static SigninScene* create();
+  ~SigninScene() override;
+  bool init() override;
+};
