@@ -148,7 +148,7 @@ std::vector<std::string> wrapText(const std::string& text, float width,
 
 std::string resolveFontPath(const std::string& fontName) {
   static std::set<std::string> warned;
-  if (!fontName.empty()) {
+  if (!fontName.empty() && !refuseNulName(fontName, "ttf")) {
     fs::path p(fontName);
     if (p.is_absolute()) {
       if (isFile(fontName)) return fontName;
