@@ -25,8 +25,13 @@ void setUp() {
   qvSingleGame::init(1001, 1);
 }
 
-const int16_t kRequests[] = {gspid::kUserLogin, gspid::kDeviceInfo, gspid::kGameProgress, gspid::kUserData,
-                             gspid::kUserScore, gspid::kRankList,   -1};
+const int16_t kRequests[] = {gspid::kUserLogin,
+                             gspid::kDeviceInfo,
+                             gspid::kGameProgress,
+                             gspid::kUserData,
+                             gspid::kUserScore,
+                             gspid::kRankList,
+                             -1};
 
 }  // namespace
 

@@ -29,8 +29,7 @@ engine::testing::HeadlessFixture& fixture() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   engine::testing::HeadlessFixture& fx = fixture();
   fx.log().clear();
-  engine::formats::writeFile(fx.resourceRoot() + "fx/p.plist",
-                             std::string(reinterpret_cast<const char*>(data), size));
+  engine::formats::writeFile(fx.resourceRoot() + "fx/p.plist", std::string(reinterpret_cast<const char*>(data), size));
   // Held here: a finished emitter leaves the stage by itself.
   engine::RefPtr<engine::ParticleSystem> ps(engine::ParticleSystem::create("fx/p.plist"));
   if (!ps) __builtin_trap();  // never null

@@ -19,7 +19,8 @@ engine::testing::HeadlessFixture& fixture() {
     f->runScene();
     // The page names the seeds use; others fall back to the placeholder.
     for (const char* page : {"fnt/p.png", "fnt/q.png", "fnt/brim.png", "fnt/brim_1.png"})
-      engine::formats::writePng(f->resourceRoot() + page, engine::formats::Image(16, 16, engine::Rgba(255, 255, 255, 255)));
+      engine::formats::writePng(f->resourceRoot() + page,
+                                engine::formats::Image(16, 16, engine::Rgba(255, 255, 255, 255)));
     return f;
   }();
   return *fx;
