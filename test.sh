@@ -20,7 +20,7 @@ if command -v clang++ >/dev/null; then
   for t in tmx plist fnt particle scene settings saves online; do
     mkdir -p "build-fuzz/out/$t"
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=halt_on_error=1 \
-      "build-fuzz/fuzz_$t" -runs=2000 "build-fuzz/out/$t" "fuzz/corpus/$t" 2>"build-fuzz/fuzz_$t.log" ||
+      "build-fuzz/fuzz_$t" -runs=2000 "build-fuzz/out/$t" "fuzz/corpus/$t" >"build-fuzz/fuzz_$t.log" 2>&1 ||
       { tail -40 "build-fuzz/fuzz_$t.log"; exit 1; }
     grep -h '^Done' "build-fuzz/fuzz_$t.log" | sed "s/^/fuzz_$t: /" || true
   done
