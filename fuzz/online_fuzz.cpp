@@ -33,6 +33,58 @@ const int16_t kRequests[] = {gspid::kUserLogin,
                              gspid::kRankList,
                              -1};
 
+// The byte buffer driven by the input: each byte picks a read (or a jump, or
+// a buffer bounded inside the current one). Reads never pass the limit, a
+// failed read leaves the buffer failed, and what is written reads back.
+void driveBuffer(const uint8_t* data, size_t size) {
+  ByteVector bytes(data, data + size);
+  ByteBuffer in(&bytes, 0);
+  for (size_t i = 0; i < size && i < 64; ++i) {
+    const bool failedBefore = in.hasError();
+    int64_t got = 0;
+    switch (data[i] % 7) {
+      case 0:
+        got = in.read();
+        break;
+      case 1:
+        got = in.readShort();
+        break;
+      case 2:
+        got = in.readInt();
+        break;
+      case 3:
+        got = in.readLong();
+        break;
+      case 4:
+        got = static_cast<int64_t>(in.readUTF().size());
+        break;
+      case 5:
+        in.setPosition(i + 1 < size ? data[i + 1] : -1);
+        break;
+      default: {
+        ByteBuffer inner(&bytes, in.position(), in.position() + (i + 1 < size ? data[i + 1] % 16 : 0));
+        const int before = inner.position();
+        (void)inner.readInt();
+        // A read within the bound moves by its size and stays inside it; one past it fails.
+        if (!inner.hasError() && (inner.position() != before + 4 || inner.position() > inner.limit())) __builtin_trap();
+        if (inner.hasError() && inner.position() != before) __builtin_trap();
+        break;
+      }
+    }
+    if (in.remaining() < 0) __builtin_trap();
+    if (failedBefore && (!in.hasError() || got != 0)) __builtin_trap();  // the error state is sticky
+  }
+
+  ByteVector out;
+  ByteBuffer writer(&out);
+  const std::string text(reinterpret_cast<const char*>(data), size < 300 ? size : 300);
+  writer.writeUTF(text);
+  writer.writeLong(static_cast<int64_t>(size) * -977);
+  ByteBuffer reader(&out, 0);
+  if (reader.readUTF() != text || reader.readLong() != static_cast<int64_t>(size) * -977 || reader.hasError())
+    __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -62,6 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ByteBuffer in(&bytes, 0);
   qsgConfig::Properties properties;
   if (qsgConfig::decodeProperties(&in, &properties) && in.hasError()) __builtin_trap();
+  driveBuffer(data + 1, size - 1);
   engine::AutoreleasePool::current().drain();
   return 0;
 }
