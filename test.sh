@@ -25,15 +25,19 @@ done
 echo "shuffled pass done"
 # --- End of the shuffled pass. -----------------------------------------------
 
-# The resource readers' fuzz targets (clang + libFuzzer): built, then a short
-# smoke run over the seed corpus. New inputs go to the build folder only.
+# The fuzz targets of every reader of outside input (clang + libFuzzer):
+# built, then a short smoke run over each seed corpus. New inputs go to the
+# build folder only. A sanitizer report (undefined behaviour included) stops
+# the target and fails the run.
 if command -v clang++ >/dev/null; then
   CC=clang CXX=clang++ cmake -S fuzz -B build-fuzz -G Ninja >/dev/null
   cmake --build build-fuzz -j "$JOBS"
-  for t in tmx plist fnt; do
+  for t in tmx plist fnt particle scene settings saves online; do
     mkdir -p "build-fuzz/out/$t"
-    "build-fuzz/fuzz_$t" -runs=2000 "build-fuzz/out/$t" "fuzz/corpus/$t" 2>"build-fuzz/fuzz_$t.log" ||
+    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=halt_on_error=1 \
+      "build-fuzz/fuzz_$t" -runs=2000 "build-fuzz/out/$t" "fuzz/corpus/$t" >"build-fuzz/fuzz_$t.log" 2>&1 ||
       { tail -40 "build-fuzz/fuzz_$t.log"; exit 1; }
+    grep -h '^Done' "build-fuzz/fuzz_$t.log" | sed "s/^/fuzz_$t: /" || true
   done
   echo "fuzz smoke runs done"
 fi

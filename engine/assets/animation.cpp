@@ -115,9 +115,9 @@ void Animate::update(float t) {
   } else {
     // A small tolerance so that an elapsed time of exactly k·delay, summed
     // from frame steps, shows frame k.
-    index = static_cast<int>(std::floor(elapsed_ / delay_ + 1e-4f));
-    if (index >= n) index = n - 1;
-    if (index < 0) index = 0;
+    // Clamped as a float: a tiny delay may give a frame number past int.
+    const float at = std::floor(elapsed_ / delay_ + 1e-4f);
+    index = !(at >= 0) ? 0 : at >= static_cast<float>(n) ? n - 1 : static_cast<int>(at);
   }
   if (index == shown_) return;
   shown_ = index;

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "engine/platform/file_utils.h"
+
 namespace engine {
 
 namespace {
@@ -57,6 +59,10 @@ DecodedImage fromRw(SDL_RWops* rw, std::string* error) {
 }  // namespace
 
 DecodedImage decodeImageFile(const std::string& path, std::string* error) {
+  if (refuseNulName(path, "image")) {
+    if (error) *error = "the file name holds a NUL byte";
+    return DecodedImage{};
+  }
   return fromRw(SDL_RWFromFile(path.c_str(), "rb"), error);
 }
 

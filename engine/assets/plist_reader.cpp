@@ -1,6 +1,7 @@
 #include "engine/assets/plist_reader.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 
 #include "engine/assets/xml_util.h"
@@ -38,7 +39,9 @@ bool readValue(const xmlNode* n, PlistValue& out, int depth, std::string& error)
     std::string t = xml::text(n);
     char* end = nullptr;
     double v = std::strtod(t.c_str(), &end);
-    if (end == t.c_str()) {
+    // NaN, infinities and values past a double's range are no numbers a
+    // definition can use.
+    if (end == t.c_str() || !std::isfinite(v)) {
       error = "bad real \"" + t.substr(0, 32) + "\"";
       return false;
     }

@@ -6,6 +6,7 @@
 #include "engine/assets/plist_reader.h"
 #include "engine/assets/texture_cache.h"
 #include "engine/base/log.h"
+#include "engine/formats/checked_cast.h"
 
 namespace engine {
 
@@ -22,7 +23,10 @@ int parseNumbers(const std::string& text, float* out, int max) {
         ++p;
         continue;
       }
-      out[n++] = std::isfinite(v) ? static_cast<float>(v) : 0.0f;
+      // A number past a float's range ends the list: the text is unreadable
+      // from there on.
+      if (!formats::toFloat(v, out[n])) return n;
+      ++n;
       p = end;
     } else {
       ++p;

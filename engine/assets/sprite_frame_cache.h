@@ -60,7 +60,8 @@ class SpriteFrameCache {
 };
 
 // Parses "{{x,y},{w,h}}" / "{x,y}" texts: the numbers in order. Returns how
-// many were found (at most `max`).
+// many were found (at most `max`); a number that is not finite or does not
+// fit a float ends the list.
 int parseNumbers(const std::string& text, float* out, int max);
 
 }  // namespace engine

@@ -55,8 +55,12 @@ Texture* particleTexture(const std::string& plistPath, const formats::ParticleDe
 ParticleSystem* ParticleSystem::create(const std::string& plistPath) {
   formats::PlistValue root;
   formats::ParticleDesc desc;
-  if (!loadPlistFile(plistPath, root) || !formats::particleFromPlist(root, desc)) {
-    log("particles: '%s' is no particle definition; the emitter stays empty", plistPath.c_str());
+  std::string why;
+  if (!loadPlistFile(plistPath, root) || !formats::particleFromPlist(root, desc, &why)) {
+    if (why.empty())
+      log("particles: '%s' is no particle definition; the emitter stays empty", plistPath.c_str());
+    else
+      log("particles: '%s' is no particle definition (%s); the emitter stays empty", plistPath.c_str(), why.c_str());
     desc = formats::ParticleDesc{};
     desc.maxParticles = 0;
     desc.duration = 0;

@@ -40,10 +40,13 @@
 // Randomness is the particle system's own seeded generator.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 
+#include "engine/formats/checked_cast.h"
 #include "engine/formats/plist.h"
 
 namespace engine::formats {
@@ -116,12 +119,18 @@ inline std::string particleColorText(const ParticleColor& c) {
   return buf;
 }
 
-// Parses "{r,g,b,a}"; returns `fallback` when the text is not four numbers.
+// Parses "{r,g,b,a}"; returns `fallback` when the text is not four finite
+// numbers.
 inline ParticleColor parseParticleColor(const std::string& text, ParticleColor fallback) {
   float v[4];
   if (std::sscanf(text.c_str(), " { %f , %f , %f , %f }", &v[0], &v[1], &v[2], &v[3]) != 4) return fallback;
+  for (float c : v)
+    if (!std::isfinite(c)) return fallback;
   return ParticleColor{v[0], v[1], v[2], v[3]};
 }
+
+// The most particles a definition may keep alive.
+inline constexpr int kMaxParticleCount = 100000;
 
 // The number fields of a definition and their keys, in file order.
 struct ParticleRealField {
@@ -172,19 +181,32 @@ inline PlistValue particleToPlist(const ParticleDesc& d) {
 }
 
 // Reads a definition from a parsed property list (missing keys keep their
-// defaults). Returns false when the root is not a dictionary.
-inline bool particleFromPlist(const PlistValue& root, ParticleDesc& d) {
+// defaults). Returns false, with the reason in `error`, when the root is not
+// a dictionary or a number is out of range: "maxParticles" outside
+// 0..kMaxParticleCount, a real beyond a float's range (or not a number), a
+// blend factor that is negative or beyond 32 bits. Blend factors that fit but
+// are unknown are the particle system's to replace.
+inline bool particleFromPlist(const PlistValue& root, ParticleDesc& d, std::string* error = nullptr) {
   namespace k = particle_keys;
   d = ParticleDesc{};
-  if (!root.isDict()) return false;
-  d.maxParticles = static_cast<int>(root.getDouble(k::kMaxParticles, d.maxParticles));
-  for (const auto& f : kParticleRealFields) d.*f.field = static_cast<float>(root.getDouble(f.key, d.*f.field));
+  auto refuse = [&](const std::string& why) {
+    if (error) *error = why;
+    d = ParticleDesc{};
+    return false;
+  };
+  if (!root.isDict()) return refuse("the root is not a dictionary");
+  const double count = root.getDouble(k::kMaxParticles, d.maxParticles);
+  if (!(count >= 0 && count < kMaxParticleCount + 1.0)) return refuse(std::string(k::kMaxParticles) + " out of range");
+  d.maxParticles = static_cast<int>(count);
+  for (const auto& f : kParticleRealFields)
+    if (!toFloat(root.getDouble(f.key, d.*f.field), d.*f.field)) return refuse(std::string(f.key) + " out of range");
   d.startColor = parseParticleColor(root.getString(k::kStartColor), d.startColor);
   d.startColorVariance = parseParticleColor(root.getString(k::kStartColorVariance), d.startColorVariance);
   d.endColor = parseParticleColor(root.getString(k::kEndColor), d.endColor);
   d.endColorVariance = parseParticleColor(root.getString(k::kEndColorVariance), d.endColorVariance);
-  d.blendSource = static_cast<uint32_t>(root.getDouble(k::kBlendSource, d.blendSource));
-  d.blendDestination = static_cast<uint32_t>(root.getDouble(k::kBlendDestination, d.blendDestination));
+  for (auto [key, field] : {std::pair{k::kBlendSource, &ParticleDesc::blendSource},
+                            std::pair{k::kBlendDestination, &ParticleDesc::blendDestination}})
+    if (!toInteger(root.getDouble(key, d.*field), d.*field)) return refuse(std::string(key) + " out of range");
   d.textureFileName = root.getString(k::kTextureFileName);
   if (const PlistValue* data = root.find(k::kTextureImageData)) d.textureImageData = data->asString();
   return true;

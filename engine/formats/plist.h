@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/formats/checked_cast.h"
+
 namespace engine::formats {
 
 class PlistValue {
@@ -21,7 +23,14 @@ class PlistValue {
   PlistValue() = default;
   static PlistValue string(std::string s) { PlistValue v(Type::String); v.text_ = std::move(s); return v; }
   static PlistValue integer(int64_t i) { PlistValue v(Type::Integer); v.int_ = i; v.real_ = static_cast<double>(i); return v; }
-  static PlistValue real(double d) { PlistValue v(Type::Real); v.real_ = d; v.int_ = static_cast<int64_t>(d); return v; }
+  // A real too large for an integer (or NaN) has no integer value: asInt
+  // gives the caller's fallback for it.
+  static PlistValue real(double d) {
+    PlistValue v(Type::Real);
+    v.real_ = d;
+    if (!toInteger(d, v.int_)) v.int_ = 0;
+    return v;
+  }
   static PlistValue boolean(bool b) { PlistValue v(Type::Bool); v.int_ = b; v.real_ = b; return v; }
   static PlistValue data(std::string bytes) { PlistValue v(Type::Data); v.text_ = std::move(bytes); return v; }
   static PlistValue array() { return PlistValue(Type::Array); }
@@ -61,9 +70,12 @@ class PlistValue {
       default: return fallback;
     }
   }
+  // Reals and numeric strings are truncated; one that does not fit in 64
+  // bits (or is not a number) gives `fallback`.
   int64_t asInt(int64_t fallback = 0) const {
     if (type_ == Type::Integer || type_ == Type::Bool) return int_;
-    return static_cast<int64_t>(asDouble(static_cast<double>(fallback)));
+    int64_t out = fallback;
+    return toInteger(asDouble(static_cast<double>(fallback)), out) ? out : fallback;
   }
   // <true/>, a non-zero number, or the text "true"/"yes"/"1".
   bool asBool(bool fallback = false) const {

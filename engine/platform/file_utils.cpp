@@ -101,8 +101,21 @@ bool FileUtils::isAllowed(const std::string& absolutePath) {
   return isInside(p, root_) || isInside(p, getWritablePath());
 }
 
+bool refuseNulName(const std::string& name, const char* who) {
+  if (name.find('\0') == std::string::npos) return false;
+  std::string shown;
+  for (char c : name) {
+    if (c == '\0')
+      shown += "\\0";
+    else
+      shown.push_back(c);
+  }
+  log("%s: \"%s\" holds a NUL byte; refused", who, shown.c_str());
+  return true;
+}
+
 std::string FileUtils::fullPathForFilename(const std::string& name) {
-  if (name.empty()) return "";
+  if (name.empty() || refuseNulName(name, "FileUtils")) return "";
   std::string full = resolve(root_, name);
   if (!isAllowed(full)) {
     log("FileUtils: \"%s\" lies outside the resource root and the writable folder; refused", name.c_str());
@@ -145,7 +158,7 @@ std::optional<std::string> FileUtils::getStringFromFile(const std::string& name)
 }
 
 bool FileUtils::isFileExist(const std::string& name) {
-  if (name.empty()) return false;
+  if (name.empty() || refuseNulName(name, "FileUtils")) return false;
   std::string full = resolve(root_, name);
   if (!isAllowed(full)) return false;
   std::error_code ec;

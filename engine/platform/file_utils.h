@@ -10,6 +10,12 @@
 
 namespace engine {
 
+// Whether a file name holds a NUL byte (which would cut it short when it
+// reaches the system: "a.txt\0.plist" would open "a.txt"); such a name is
+// refused, and this logs "<who>: "<name>" holds a NUL byte; refused" with
+// the byte shown as \0.
+bool refuseNulName(const std::string& name, const char* who);
+
 class FileUtils {
  public:
   // The game joins file names onto the writable folder in 200-byte buffers,
@@ -35,7 +41,8 @@ class FileUtils {
 
   // A resource name resolved against the resource root. Absolute paths are
   // kept when they lie inside the resource root or the writable folder.
-  // Anything that would leave both folders gives "" (logged).
+  // Anything that would leave both folders, and a name holding a NUL byte,
+  // gives "" (logged).
   std::string fullPathForFilename(const std::string& name);
   // The whole file, or nothing when it is missing, unreadable or outside
   // the allowed folders (logged).

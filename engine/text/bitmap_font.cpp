@@ -156,8 +156,13 @@ bool parseBitmapFont(const std::string& text, BitmapFontDesc& out, std::string* 
     // "chars", "kernings" and anything else: counts and extras, not needed.
   }
   if (!haveCommon) return fail("no common line");
+  // The whole font is checked once more now that every line is in: a later
+  // `common` line may have shrunk the page list under glyphs read before it.
   for (std::size_t i = 0; i < out.pages.size(); ++i)
     if (out.pages[i].empty()) return fail("page " + std::to_string(i) + " has no file");
+  for (const FontGlyph& g : out.chars)
+    if (g.page < 0 || static_cast<std::size_t>(g.page) >= out.pages.size())
+      return fail("glyph " + std::to_string(g.id) + " on page " + std::to_string(g.page) + ", which does not exist");
   return true;
 }
 

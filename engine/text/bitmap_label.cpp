@@ -89,7 +89,7 @@ void BitmapLabel::rebuild() {
         pen += static_cast<float>(font_->missingAdvance());
         continue;
       }
-      if (g->width > 0 && g->height > 0) {
+      if (g->width > 0 && g->height > 0 && g->page >= 0 && static_cast<std::size_t>(g->page) < pages.size()) {
         const std::size_t page = static_cast<std::size_t>(g->page);
         if (!pages[page]) pages[page] = font_->pageTexture(g->page);
         Sprite* s = Sprite::createWithTexture(pages[page], Rect(static_cast<float>(g->x), static_cast<float>(g->y),

@@ -154,7 +154,7 @@ std::set<std::string>& warnedFonts() {
 
 std::string resolveFontPath(const std::string& fontName) {
   std::set<std::string>& warned = warnedFonts();
-  if (!fontName.empty()) {
+  if (!fontName.empty() && !refuseNulName(fontName, "ttf")) {
     fs::path p(fontName);
     if (p.is_absolute()) {
       if (isFile(fontName)) return fontName;

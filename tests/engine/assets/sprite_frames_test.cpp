@@ -107,10 +107,43 @@ TEST(PlistReader, ReadsEveryTypeAndRefusesMalformedText) {
 
   for (const char* bad : {"", "<plist><dict><key>x</key></dict></plist>", "<plist><dict><string/></dict></plist>",
                           "<plist><integer>zz</integer></plist>", "<plist><data>@@</data></plist>",
+                          "<plist><real>nan</real></plist>", "<plist><real>-inf</real></plist>",
+                          "<plist><real>1e400</real></plist>",
                           "<plist><dict><key>a</key><string>unclosed</dict></plist>",
                           "<!DOCTYPE p [<!ENTITY e \"x\">]><plist><string>&e;</string></plist>"}) {
     error.clear();
     EXPECT_FALSE(parsePlist(bad, v, &error)) << bad;
     EXPECT_FALSE(error.empty()) << bad;
   }
+}
+
+TEST(PlistReader, RealsPastAnIntegerGiveTheFallbackAsIntegers) {
+  formats::PlistValue v;
+  std::string error;
+  ASSERT_TRUE(parsePlist("<plist><array><real>1e300</real><real>-9.3e18</real><real>-2.75</real>"
+                         "<string>4e19</string><string>nan</string></array></plist>",
+                         v, &error))
+      << error;
+  const auto& items = v.items();
+  ASSERT_EQ(items.size(), 5u);
+  EXPECT_DOUBLE_EQ(items[0].asDouble(), 1e300);
+  EXPECT_EQ(items[0].asInt(-1), -1);
+  EXPECT_EQ(items[1].asInt(-1), -1);
+  EXPECT_EQ(items[2].asInt(-1), -2);  // truncated
+  EXPECT_EQ(items[3].asInt(-1), -1);
+  EXPECT_EQ(items[4].asInt(-1), -1);
+}
+
+TEST_F(FramesTest, AFrameWithANumberPastAFloatIsSkipped) {
+  formats::writeFile(res("v3/huge.plist"),
+                     std::string("<plist><dict><key>frames</key><dict>"
+                                 "<key>big</key><dict><key>frame</key><string>{{0,0},{1e300,4}}</string></dict>"
+                                 "<key>ok</key><dict><key>frame</key><string>{{0,0},{4,4}}</string>"
+                                 "<key>offset</key><string>{-1e39,2}</string></dict>"
+                                 "</dict></dict></plist>"));
+  EXPECT_TRUE(frames().addList("v3/huge.plist"));
+  EXPECT_EQ(frames().find("big"), nullptr);
+  ASSERT_NE(frames().find("ok"), nullptr);
+  EXPECT_EQ(frames().find("ok")->getOffset(), Vec2(0, 0));  // unreadable offset: none
+  EXPECT_TRUE(fx->log().contains("big"));
 }

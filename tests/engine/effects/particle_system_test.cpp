@@ -132,4 +132,17 @@ TEST_F(ParticleTest, AMissingDefinitionIsLoggedAndGivesAnEmptyEmitterThatGoes) {
   EXPECT_TRUE(fx->log().contains("v3/none.plist"));
 }
 
+TEST_F(ParticleTest, AHugeParticleCountIsUnreadableAndGivesAnEmptyEmitter) {
+  engine::formats::PlistValue root = engine::formats::particleToPlist(burst());
+  root.set("maxParticles", engine::formats::PlistValue::real(1e300));
+  ASSERT_TRUE(engine::formats::writePlist(fx->resourceRoot() + "v3/huge.plist", root));
+  ParticleSystem* ps = ParticleSystem::create("v3/huge.plist");
+  ASSERT_NE(ps, nullptr);
+  EXPECT_EQ(ps->desc().maxParticles, 0);
+  fx->scene()->addChild(ps, 0, 302);
+  fx->step(2);
+  EXPECT_EQ(fx->scene()->childWithTag(302), nullptr);
+  EXPECT_EQ(fx->log().count("maxParticles out of range"), 1u);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <zlib.h>
+#include <cmath>
 
 #include "engine/formats/formats.h"
 
@@ -143,4 +144,58 @@ TEST(ParticleDesc, SurvivesThePlistShape) {
   EXPECT_EQ(back.blendDestination, 1u);
   EXPECT_EQ(back.textureFileName, "particleTexture.png");
   EXPECT_FALSE(particleFromPlist(PlistValue::array(), back));
+}
+
+TEST(CheckedCast, RefusesWhatDoesNotFit) {
+  EXPECT_TRUE(fitsInteger<int32_t>(2147483647.0));
+  EXPECT_FALSE(fitsInteger<int32_t>(2147483648.0));
+  EXPECT_TRUE(fitsInteger<int32_t>(-2147483648.0));
+  EXPECT_FALSE(fitsInteger<int32_t>(-2147483649.0));
+  EXPECT_TRUE(fitsInteger<uint32_t>(-0.5));  // truncates to 0
+  EXPECT_FALSE(fitsInteger<uint32_t>(-1.0));
+  EXPECT_FALSE(fitsInteger<int64_t>(9223372036854775808.0));
+  EXPECT_TRUE(fitsInteger<int64_t>(-9223372036854775808.0));
+  EXPECT_FALSE(fitsInteger<uint64_t>(18446744073709551616.0));
+  for (double d : {std::nan(""), HUGE_VAL, -HUGE_VAL, 1e300}) {
+    EXPECT_FALSE(fitsInteger<int64_t>(d)) << d;
+    EXPECT_FALSE(fitsFloat(d)) << d;
+  }
+  float f = 7;
+  EXPECT_FALSE(toFloat(3.5e38, f));
+  EXPECT_EQ(f, 7);
+  EXPECT_TRUE(toFloat(-3.4e38, f));
+}
+
+TEST(ParticleDesc, NumbersOutOfRangeMakeTheDefinitionUnreadable) {
+  struct Case {
+    const char* key;
+    PlistValue value;
+  };
+  const Case cases[] = {
+      {"maxParticles", PlistValue::real(1e300)},
+      {"maxParticles", PlistValue::integer(-1)},
+      {"maxParticles", PlistValue::integer(kMaxParticleCount + 1)},
+      {"maxParticles", PlistValue::string("nan")},
+      {"duration", PlistValue::real(1e300)},
+      {"speed", PlistValue::string("-inf")},
+      {"blendSource", PlistValue::integer(-1)},
+      {"blendDestination", PlistValue::real(5e9)},
+  };
+  for (const Case& c : cases) {
+    PlistValue root = particleToPlist(ParticleDesc{});
+    root.set(c.key, c.value);
+    ParticleDesc d;
+    d.maxParticles = 5;
+    std::string error;
+    EXPECT_FALSE(particleFromPlist(root, d, &error)) << c.key << " " << c.value.asString();
+    EXPECT_NE(error.find(c.key), std::string::npos) << error;
+    EXPECT_EQ(d.maxParticles, ParticleDesc{}.maxParticles);  // nothing half-read
+  }
+  PlistValue fine = particleToPlist(ParticleDesc{});
+  fine.set("maxParticles", PlistValue::real(kMaxParticleCount));
+  fine.set("startColor", PlistValue::string("{nan,0,0,1}"));
+  ParticleDesc d;
+  ASSERT_TRUE(particleFromPlist(fine, d));
+  EXPECT_EQ(d.maxParticles, kMaxParticleCount);
+  EXPECT_EQ(d.startColor.r, 1);  // an unreadable colour keeps its default
 }

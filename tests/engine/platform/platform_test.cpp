@@ -82,6 +82,17 @@ TEST_F(FileUtilsTest, WholeFileRead) {
   EXPECT_TRUE(fx.log().contains("map/missing.tmx"));
 }
 
+TEST_F(FileUtilsTest, NamesHoldingANulByteAreRefused) {
+  write(fx.resourceRoot() + "a.txt", "text");
+  const std::string name("a.txt\0.plist", 12);
+  fx.log().clear();
+  EXPECT_EQ(fu.fullPathForFilename(name), "");
+  EXPECT_FALSE(fu.getFileData(name).has_value());
+  EXPECT_FALSE(fu.isFileExist(name));
+  EXPECT_EQ(fx.log().count("\"a.txt\\0.plist\" holds a NUL byte; refused"), 3u);
+  EXPECT_TRUE(fu.isFileExist("a.txt"));
+}
+
 TEST_F(FileUtilsTest, LongWritableFolderIsRefused) {
   const std::string longPath = fx.tempDir() + std::string(200, 'w');
   EXPECT_FALSE(fu.setWritablePath(longPath));

@@ -95,6 +95,18 @@ TEST_F(LabelTest, UnreadableFontGivesAnEmptyLabel) {
   EXPECT_TRUE(fx->log().contains("fnt/bad.fnt"));
 }
 
+TEST_F(LabelTest, FontWhoseGlyphLostItsPageGivesAnEmptyLabelAndOneLogLine) {
+  formats::writeFile(res("fnt/shrunk.fnt"),
+                     std::string("common lineHeight=16 pages=2\npage id=0 file=\"brim.png\"\npage id=1 file=\"brim.png\"\n"
+                                 "char id=65 x=0 y=0 width=8 height=12 xadvance=10 page=1\n"
+                                 "common lineHeight=16 pages=1\npage id=0 file=\"brim.png\"\n"));
+  BitmapLabel* label = BitmapLabel::create("AA", "fnt/shrunk.fnt");
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->getChildrenCount(), 0u);
+  EXPECT_EQ(label->getContentSize(), Size());
+  EXPECT_EQ(fx->log().count("fnt/shrunk.fnt"), 1u);
+}
+
 TEST(BitmapFontParser, RefusesMalformedFonts) {
   const std::string head = "common lineHeight=16 base=12 scaleW=32 scaleH=32 pages=1\npage id=0 file=\"p.png\"\n";
   formats::BitmapFontDesc f;
@@ -110,7 +122,10 @@ TEST(BitmapFontParser, RefusesMalformedFonts) {
                           head + "char id=65 width=1 height=1 page=1\n",
                           head + "char id=65 width=-4 height=1\n",
                           head + "char id=99999999999999999999\n",
-                          std::string("common lineHeight=16 pages=100000\n")}) {
+                          std::string("common lineHeight=16 pages=100000\n"),
+                          // A second common line shrinks the page list under a glyph read before it.
+                          std::string("common lineHeight=16 pages=2\npage id=0 file=\"p.png\"\npage id=1 file=\"q.png\"\n"
+                          "char id=65 width=1 height=1 page=1\ncommon lineHeight=16 pages=1\npage id=0 file=\"p.png\"\n")}) {
     error.clear();
     EXPECT_FALSE(parseBitmapFont(bad, f, &error)) << bad;
     EXPECT_FALSE(error.empty()) << bad;
