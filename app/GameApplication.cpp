@@ -4,6 +4,8 @@
 #include "app/BattleWiring.h"
 #include "app/OnlineWiring.h"
 #include "app/ScreenWiring.h"
+#include "app/entry.h"
+#include "battle_scene/BattleScreens.h"
 #include "engine/director/director.h"
 #include "engine/platform/audio_engine.h"
 #include "framework/Game.h"
@@ -11,6 +13,14 @@
 
 namespace {
 BattleLink* g_link = nullptr;
+// A developer's start straight into a battle: mode, level (0: none).
+int g_firstBattleMode = 0;
+int g_firstBattleLevel = 0;
+}  // namespace
+
+void quvora::app::setFirstBattle(int mode, int level) {
+  g_firstBattleMode = mode;
+  g_firstBattleLevel = mode != 0 ? 1 : level;
 }
 
 BattleLink* BattleLink::current() { return g_link; }
@@ -27,7 +37,14 @@ bool GameApplication::onLaunched() {
   quvora::app::installOnlineWiring();
   quvora::app::installBattleWiring();
   quvora::app::installScreenWiring();
-  Game::setFirstScreenFactory([]() -> quvora::qvScene* { return LogoScene::create(); });
+  if (g_firstBattleLevel > 0) {
+    Game::setFirstScreenFactory([]() -> quvora::qvScene* {
+      if (quvora::qvScene* battle = quvora::openBattleStraight(g_firstBattleMode, g_firstBattleLevel)) return battle;
+      return LogoScene::create();
+    });
+  } else {
+    Game::setFirstScreenFactory([]() -> quvora::qvScene* { return LogoScene::create(); });
+  }
   Game* g = new Game();
   g->open();
   return true;

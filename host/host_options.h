@@ -7,6 +7,8 @@
 //   --size WxH             window or surface size (default 800x480)
 //   --no-vsync             pace by the clock only
 //   --demo                 the engine demo scene instead of the game
+//   --level N              straight into the battle of story level N (1..32)
+//   --endless              straight into the first endless round
 #pragma once
 
 #include <optional>
@@ -30,6 +32,8 @@ struct HostOptions {
   bool vsync = true;
   bool help = false;
   bool demo = false;
+  int level = 0;         // 0: the logo screen as usual
+  bool endless = false;
 };
 
 // Nothing (and `error` set) for a bad command line.

@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
       if (std::filesystem::is_directory(beside)) options->resDir = beside.string();
     }
   }
+  if (options->endless || options->level > 0) quvora::app::setFirstBattle(options->endless ? 1 : 0, options->level);
   const desktop::GameHooks hooks = options->demo ? desktop::demoHooks() : quvora::app::gameHooks();
   return desktop::runHost(*options, hooks);
 }
