@@ -294,8 +294,8 @@ void Enemy::hitState() {
   justHurt = true;
   stunOver = false;
   hitFrameShown = true;
-  body->runAction(
-      engine::Sequence::create({engine::DelayTime::create(stunTime), engine::CallFuncN::create(this, &Enemy::hitDone)}));
+  body->runAction(engine::Sequence::create(
+      {engine::DelayTime::create(stunTime), engine::CallFuncN::create(this, &Enemy::hitDone)}));
 }
 
 void Enemy::hitDone(engine::Node* /*node*/) {

@@ -73,7 +73,8 @@ void GameLogic::enemyMove(float dt) {
         if (entry->tile != tile) continue;
         const engine::Vec2 w = map->positionForTileCoord(entry->tile) + kWaypointOffset;
         const engine::Vec2 body = enemy->body->getPosition();
-        const bool near = std::abs(static_cast<int>(body.x - w.x)) <= 4 && std::abs(static_cast<int>(body.y - w.y)) <= 4;
+        const bool near =
+            std::abs(static_cast<int>(body.x - w.x)) <= 4 && std::abs(static_cast<int>(body.y - w.y)) <= 4;
         if (!near) continue;
         if (!enemy->isDead && enemy->returning) {
           enemy->isDead = true;

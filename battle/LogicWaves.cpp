@@ -1,8 +1,8 @@
 // Waves and spawning: story waves, endless rounds, the spawn of one monster
 // and the boss banners.
-#include "battle/WaveTables.h"
 #include "battle/GameLogic.h"
 #include "battle/GameRandom.h"
+#include "battle/WaveTables.h"
 #include "engine/actions/action.h"
 #include "engine/assets/animation.h"
 #include "engine/base/log.h"
@@ -62,7 +62,8 @@ void GameLogic::initStoryMonster() {
     const float* row = storyWaveTable[level - 1][waveNo - 1];
     const int count = level == 1 && waveNo <= 2 ? 5 : static_cast<int>(row[kWaveCount]);
     for (int i = 0; i < count; ++i) {
-      const int drawn = level == 32 ? lastLevelMonsterTypes[gameRandom() % 4] : levelMonsterTypes[level - 1][gameRandom() % 3];
+      const int drawn =
+          level == 32 ? lastLevelMonsterTypes[gameRandom() % 4] : levelMonsterTypes[level - 1][gameRandom() % 3];
       appendEntry(wave->entries, drawn - 1, row, false);
     }
     resetSpawnCounters();
@@ -82,8 +83,8 @@ void GameLogic::initStoryMonster() {
     banner->setPosition(engine::Vec2(400, 240));
     addChild(banner, 4, kTagStoryBossBanner);
     banner->runAction(engine::Sequence::create({
-        engine::Spawn::create({engine::RotateBy::create(0.25f, 45), engine::ScaleTo::create(0.25f, 1),
-                               engine::FadeIn::create(0.25f)}),
+        engine::Spawn::create(
+            {engine::RotateBy::create(0.25f, 45), engine::ScaleTo::create(0.25f, 1), engine::FadeIn::create(0.25f)}),
         engine::ScaleTo::create(0.1f, 1, 1.1f),
         engine::ScaleTo::create(0.1f, 1),
         engine::DelayTime::create(1.1f),

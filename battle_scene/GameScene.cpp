@@ -17,25 +17,25 @@ const char* const kBattleImages[] = {
     "mallChildMap.png", "mallPage.png", "getProp.png", "weapon_get.png", "sureOrcancel.png", "tipWindow.png",
     "tipWindow_new_bk.png", "tipWindow_top.png", "tipWindow_top_prop.png", "tipWindow_top_weapon.png", "back.png",
     // props, HUD, guides, monster sheets and others
-    "guide_dia1.png", "prop.png", "prop2.png", "sweapon.png", "lockSure.png", "master.png", "boss.png",
-    "signin_bg.png", "object.png", "objects.png", "game_talk.png", "game_desc_1.png", "game_desc_2.png"};
+    "guide_dia1.png", "prop.png", "prop2.png", "sweapon.png", "lockSure.png", "master.png", "boss.png", "signin_bg.png",
+    "object.png", "objects.png", "game_talk.png", "game_desc_1.png", "game_desc_2.png"};
 
 const char* const kFrameLists[] = {"game_texturePack.plist", "propeffectcombin.plist", "mallTexture.plist",
                                    "effect.plist"};
 
-const char* const kSheetsAndOthers[] = {
-    "game_texturePack.png", "propeffectcombin.png", "mallTexture.png", "effect.png", "tollgate_lock.png",
-    "bossgoldback.png", "bossgoldnum.png", "game_hand2.png", "game_hand2_light.png", "game_preparepadd.png",
-    "experiencepropsLight.png", "game_wrathOfHeaven.png", "guideMask.png", "game_setAndMall_btn.png"};
+const char* const kSheetsAndOthers[] = {"game_texturePack.png", "propeffectcombin.png",     "mallTexture.png",
+                                        "effect.png",           "tollgate_lock.png",        "bossgoldback.png",
+                                        "bossgoldnum.png",      "game_hand2.png",           "game_hand2_light.png",
+                                        "game_preparepadd.png", "experiencepropsLight.png", "game_wrathOfHeaven.png",
+                                        "guideMask.png",        "game_setAndMall_btn.png"};
 
 const char* const kSeasonNames[] = {"spring", "summer", "autumn", "winter"};
 // The map sheet released with each season, in this order.
 const char* const kSeasonMapSheets[] = {"map/map_spring.png", "map/map_winter.png", "map/map_autumn.png",
                                         "map/map_summer.png"};
 
-const char* const kPlainKeys[] = {"map/map_spring.png", "map/map_summer.png", "map/meta_tiles.png",
-                                  "map/objects.png",    "fnt/brim.png",       "fnt/newGuide.png",
-                                  "fnt/chart.png"};
+const char* const kPlainKeys[] = {"map/map_spring.png", "map/map_summer.png", "map/meta_tiles.png", "map/objects.png",
+                                  "fnt/brim.png",       "fnt/newGuide.png",   "fnt/chart.png"};
 
 // Also loaded by every battle, and named by no list above: the countdown's
 // pictures and the map sheet of the later seasons.

@@ -32,7 +32,7 @@ struct HostOptions {
   bool vsync = true;
   bool help = false;
   bool demo = false;
-  int level = 0;         // 0: the logo screen as usual
+  int level = 0;  // 0: the logo screen as usual
   bool endless = false;
 };
 

@@ -49,10 +49,10 @@ class MonstersTest : public battle_testing::BattleFixture {
     const Vec2 at = e->body->getPosition();
     for (std::size_t i = 0; i + 1 < e->waypoints.size(); ++i) {
       const Vec2 a = e->waypoints[i], b = e->waypoints[i + 1];
-      const bool onSegment = (a.x == b.x && std::fabs(at.x - a.x) < 1e-3f &&
-                              at.y >= std::min(a.y, b.y) - 1e-3f && at.y <= std::max(a.y, b.y) + 1e-3f) ||
-                             (a.y == b.y && std::fabs(at.y - a.y) < 1e-3f &&
-                              at.x >= std::min(a.x, b.x) - 1e-3f && at.x <= std::max(a.x, b.x) + 1e-3f);
+      const bool onSegment = (a.x == b.x && std::fabs(at.x - a.x) < 1e-3f && at.y >= std::min(a.y, b.y) - 1e-3f &&
+                              at.y <= std::max(a.y, b.y) + 1e-3f) ||
+                             (a.y == b.y && std::fabs(at.y - a.y) < 1e-3f && at.x >= std::min(a.x, b.x) - 1e-3f &&
+                              at.x <= std::max(a.x, b.x) + 1e-3f);
       if (onSegment && static_cast<int>(i) == e->pathIndex)
         return length + std::fabs(at.x - a.x) + std::fabs(at.y - a.y);
       length += std::fabs(b.x - a.x) + std::fabs(b.y - a.y);
@@ -122,8 +122,8 @@ TEST_F(MonstersTest, TheStepIsCarriedRoundACorner) {
   e->pathIndex = corner - 1;
   e->direction = Enemy::getEnemyDirection(e->tilePath[n - corner], e->tilePath[n - 1 - corner]);
   const Vec2 w = e->waypoints[static_cast<std::size_t>(corner)];
-  const Vec2 back = e->direction == Enemy::kDown ? Vec2(0, 0.5f)
-                    : e->direction == Enemy::kUp ? Vec2(0, -0.5f)
+  const Vec2 back = e->direction == Enemy::kDown   ? Vec2(0, 0.5f)
+                    : e->direction == Enemy::kUp   ? Vec2(0, -0.5f)
                     : e->direction == Enemy::kLeft ? Vec2(0.5f, 0)
                                                    : Vec2(-0.5f, 0);
   e->currentPoint = w + back;
@@ -131,8 +131,10 @@ TEST_F(MonstersTest, TheStepIsCarriedRoundACorner) {
   const int turned = Enemy::getEnemyDirection(e->tilePath[n - 1 - corner], e->tilePath[n - 2 - corner]);
   EXPECT_EQ(e->pathIndex, corner);
   EXPECT_EQ(e->direction, turned);
-  const Vec2 dir = turned == Enemy::kDown ? Vec2(0, -1) : turned == Enemy::kUp ? Vec2(0, 1)
-                   : turned == Enemy::kLeft ? Vec2(-1, 0) : Vec2(1, 0);
+  const Vec2 dir = turned == Enemy::kDown   ? Vec2(0, -1)
+                   : turned == Enemy::kUp   ? Vec2(0, 1)
+                   : turned == Enemy::kLeft ? Vec2(-1, 0)
+                                            : Vec2(1, 0);
   const Vec2 expected = w + dir * 1.5f;
   EXPECT_NEAR(e->body->getPositionX(), expected.x, 1e-3f);
   EXPECT_NEAR(e->body->getPositionY(), expected.y, 1e-3f);
@@ -151,12 +153,11 @@ TEST_F(MonstersTest, ExitTable) {
     bool leaves;
     int vegetablesAfter;
   } cases[] = {
-      {3, 0, false, 6, {0, 0}, false, 6},    // just spawned on its entrance
-      {3, 1, false, 6, {4, -4}, true, 6},    // an empty-handed walker home
-      {3, 1, false, 6, {5, 0}, false, 6},    // not near enough yet
-      {3, 1, true, 6, {-4.9f, 0}, true, 5},  // truncated toward zero: 4
-      {3, 1, true, 1, {0, 0}, true, 0},
-      {1, 1, true, 1, {0, 0}, true, 1},      // the first level keeps one
+      {3, 0, false, 6, {0, 0}, false, 6},                                      // just spawned on its entrance
+      {3, 1, false, 6, {4, -4}, true, 6},                                      // an empty-handed walker home
+      {3, 1, false, 6, {5, 0}, false, 6},                                      // not near enough yet
+      {3, 1, true, 6, {-4.9f, 0}, true, 5},                                    // truncated toward zero: 4
+      {3, 1, true, 1, {0, 0}, true, 0},     {1, 1, true, 1, {0, 0}, true, 1},  // the first level keeps one
   };
   for (const Case& c : cases) {
     open(0, c.level);
@@ -231,10 +232,8 @@ TEST_F(MonstersTest, TheftTable) {
     int left;
     int orderAfter[3];
   } cases[] = {
-      {3, {0, 2, 0}, {0, 1, 2}, 1, {1, 0, 2}},
-      {3, {0, 0, 1}, {0, 1, 2}, 1, {2, 1, 0}},
-      {3, {2, 0, 2}, {0, 1, 2}, 2, {0, 2, 1}},
-      {1, {0, 1, 0}, {0, 1, 2}, 1, {1, 0, 2}},
+      {3, {0, 2, 0}, {0, 1, 2}, 1, {1, 0, 2}}, {3, {0, 0, 1}, {0, 1, 2}, 1, {2, 1, 0}},
+      {3, {2, 0, 2}, {0, 1, 2}, 2, {0, 2, 1}}, {1, {0, 1, 0}, {0, 1, 2}, 1, {1, 0, 2}},
       {3, {0, 0, 0}, {0, 1, 2}, 0, {0, 1, 2}},
   };
   for (const Case& c : cases) {

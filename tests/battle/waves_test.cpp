@@ -61,8 +61,8 @@ TEST_F(WavesTest, StoryWaveSetUpsFollowTheTable) {
     bool boss;
     int bossKind;
   } cases[] = {
-      {1, 1, 5, 4, 60, 1, false, 0},   {1, 2, 5, 9, 90, 1, false, 0},   {1, 3, 16, 11, 30, 1, false, 0},
-      {1, 5, 0, 13, 90, 1, false, 0},  {1, 6, 1, 1200, 60, 1, true, 1}, {2, 1, 15, 40, 45, 0.5f, false, 0},
+      {1, 1, 5, 4, 60, 1, false, 0},   {1, 2, 5, 9, 90, 1, false, 0},      {1, 3, 16, 11, 30, 1, false, 0},
+      {1, 5, 0, 13, 90, 1, false, 0},  {1, 6, 1, 1200, 60, 1, true, 1},    {2, 1, 15, 40, 45, 0.5f, false, 0},
       {9, 3, 8, 453, 90, 1, false, 0}, {32, 3, 12, 4774, 45, 1, false, 0}, {32, 6, 1, 46484, 60, 1, true, 3},
   };
   for (const Case& c : cases) {
@@ -190,9 +190,9 @@ TEST_F(WavesTest, EndlessRoundsFollowTheRoundTable) {
     bool boss;
     int entrances;
   } cases[] = {
-      {1, 10, 1, 9, 60, false, 1},      {5, 1, 4, 127, 45, true, 1},    {10, 1, 1, 2930, 45, true, 1},
-      {23, 12, 23, 318, 45, false, 2},  {50, 2, 1, 2360, 90, true, 2},  {51, 10, 3, 401, 60, false, 4},
-      {100, 2, 3, 6583, 90, true, 4},   {130, 2, 3, 6583, 90, true, 4},
+      {1, 10, 1, 9, 60, false, 1},     {5, 1, 4, 127, 45, true, 1},    {10, 1, 1, 2930, 45, true, 1},
+      {23, 12, 23, 318, 45, false, 2}, {50, 2, 1, 2360, 90, true, 2},  {51, 10, 3, 401, 60, false, 4},
+      {100, 2, 3, 6583, 90, true, 4},  {130, 2, 3, 6583, 90, true, 4},
   };
   for (const Case& c : cases) {
     open(1, 1);

@@ -265,7 +265,7 @@ std::set<std::string> cachedKeys() {
 // seasons' too) and leaves the rest of the cache alone.
 TEST_F(BattleSceneTest, DestructorReleasesTheBattleImagesUnlessKept) {
   engine::TextureCache& cache = engine::TextureCache::instance();
-  cache.load("v3/main_bg.png");  // the main menu's, not the battle's
+  cache.load("v3/main_bg.png");    // the main menu's, not the battle's
   cache.load("v3/game_bg_4.png");  // another season's ground
   const std::set<std::string> before = cachedKeys();
 
