@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -239,6 +241,22 @@ TEST_F(BattleSceneTest, AnUnplayableMapGivesNoScene) {
   EXPECT_EQ(game->inBattle, 0);
   quvora::installBattleScreens();
   EXPECT_EQ(quvora::qvScreens::create<quvora::qvScene>("GameScene"), nullptr);
+}
+
+// A map without entrances has nowhere for the monsters to come from.
+TEST_F(BattleSceneTest, AMapWithoutEntrancesGivesNoScene) {
+  std::ifstream in(res + "map/map1.tmx");
+  std::string tmx((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (std::size_t at = tmx.find("type=\"1\""); at != std::string::npos; at = tmx.find("type=\"1\"", at))
+    tmx.replace(at, 8, "type=\"7\"");
+  const std::string root = fx->resourceRoot();
+  std::filesystem::create_directories(root + "map");
+  std::ofstream(root + "map/map1.tmx") << tmx;
+  engine::FileUtils::instance().setResourceRoot(root);
+  game->gameMode = 0;
+  game->level = 1;
+  EXPECT_EQ(GameScene::create(), nullptr);
+  EXPECT_TRUE(fx->log().contains("cannot be played"));
 }
 
 // "GameScene" from the registry is the battle screen, which a box hands over
