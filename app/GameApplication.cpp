@@ -5,12 +5,23 @@
 #include "app/FrontendFlow.h"
 #include "app/OnlineWiring.h"
 #include "app/ScreenWiring.h"
+#include "app/entry.h"
+#include "battle_scene/BattleScreens.h"
 #include "engine/director/director.h"
 #include "engine/platform/audio_engine.h"
 #include "framework/Game.h"
+#include "framework/qvScreens.h"
 
 namespace {
 BattleLink* g_link = nullptr;
+// A developer's start straight into a battle: mode, level (0: none).
+int g_firstBattleMode = 0;
+int g_firstBattleLevel = 0;
+}  // namespace
+
+void quvora::app::setFirstBattle(int mode, int level) {
+  g_firstBattleMode = mode;
+  g_firstBattleLevel = mode != 0 ? 1 : level;
 }
 
 BattleLink* BattleLink::current() { return g_link; }
@@ -28,6 +39,12 @@ bool GameApplication::onLaunched() {
   quvora::app::installBattleWiring();
   quvora::app::installScreenWiring();
   quvora::app::installFrontendFlow();
+  if (g_firstBattleLevel > 0) {
+    Game::setFirstScreenFactory([]() -> quvora::qvScene* {
+      if (quvora::qvScene* battle = quvora::openBattleStraight(g_firstBattleMode, g_firstBattleLevel)) return battle;
+      return quvora::qvScreens::create<quvora::qvScene>("LogoScene");
+    });
+  }
   Game* g = new Game();
   g->open();
   return true;

@@ -25,6 +25,10 @@ int onLibraryLoad(engine::HostBridge* bridge = nullptr);
 // one (the GL context was re-created) reloads every texture and restores the
 // default render state.
 void onRendererInit(int width, int height);
+// A developer's start: the first screen is the battle of story level `level`
+// (mode 0) or of endless round 1 (mode 1) instead of the logo screen. Call
+// before the first renderer initialisation.
+void setFirstBattle(int mode, int level);
 // One frame of the engine loop.
 void onFrame();
 // Touches in surface pixels.

@@ -55,6 +55,12 @@ class GameLogic : public engine::Node {
   void initLessMonster();
   void randCreateEntry(float scale);
   void waveMonsterback();
+  // The boss banners' steps: arrived, swung, gone (spawning starts).
+  void bossArriveCallback(engine::Node* node);
+  void bossLeaveCallback(engine::Node* node);
+  void bossLeaveCallback2(engine::Node* node);
+  // Stops the action tagged 1 on the node.
+  void createMonster(engine::Node* node);
   // The level-1 wave-3 demonstration (banner and props).
   void showWaveDemonstration();
 
@@ -75,6 +81,8 @@ class GameLogic : public engine::Node {
 
   // --- Ground props ----------------------------------------------------------
   void drawBarrier();
+  // Marks the entrance cells and the block round the garden in the map's grids.
+  void initArray();
   void removeProp();
 
   // --- Spells ----------------------------------------------------------------
@@ -89,6 +97,8 @@ class GameLogic : public engine::Node {
   // The rage lesson, looked at each frame of wave 1 of story level 1 once the
   // gauge has reached 1.2.
   void guideRageStep();
+  // The lessons that start as a monster spawns (story levels 1 and 2).
+  void guideSpawnStep();
 
   // --- Combat ----------------------------------------------------------------
   void weaponAnimate(float dt);
@@ -119,6 +129,8 @@ class GameLogic : public engine::Node {
   void drawVeFigure();
   void deleteVegetable();
   void drawVeIcon();
+  // The vegetable pictures after a theft.
+  void decide_vegetable();
 
   // --- Talk bubbles ----------------------------------------------------------
   void showTalk(float dt);
@@ -214,6 +226,7 @@ class GameLogic : public engine::Node {
   void updateCountdown(float dt);
   void finishCountdown();
   void startWave();
+  void resetSpawnCounters();
   void loseBattle();
   void updateSpawning(float dt);
   void updateFallingSpells(float dt);

@@ -4,3 +4,4 @@
 
 void GameLogic::drawBarrier() { noteStep("drawBarrier"); }
 void GameLogic::removeProp() { noteStep("removeProp"); }
+void GameLogic::initArray() { noteStep("initArray"); }

@@ -1,6 +1,151 @@
-// Monsters: their paths and their walk.
-// Not played yet: each rule only reports itself to the step observer.
-#include "battle/GameLogic.h"
+// Monsters: their walk along their paths, the tile checks on the way (the
+// exit, the props, the theft) and the re-planning round new roadblocks.
+#include <cstdlib>
 
-void GameLogic::setEnemyPath() { noteStep("setEnemyPath"); }
-void GameLogic::enemyMove(float /*dt*/) { noteStep("enemyMove"); }
+#include "battle/AStar.h"
+#include "battle/GameLogic.h"
+#include "engine/scene/sprite.h"
+#include "framework/Game.h"
+
+namespace {
+
+constexpr float kMapOffsetX = 100;
+const engine::Vec2 kWaypointOffset(100 + 30, 30 + 20);
+constexpr std::size_t kLongestHomePath = 70;
+constexpr float kTrapHold = 3.0f;
+
+engine::Vec2 tileUnder(GameMap* map, engine::Sprite* body) {
+  return map->tileCoordForPosition(body->getPosition() - engine::Vec2(kMapOffsetX, 0));
+}
+
+}  // namespace
+
+void GameLogic::enemyMove(float dt) {
+  noteStep("enemyMove");
+  GameMap* map = game->gameMap;
+  if (!map) return;
+  for (std::size_t i = 0; i < enemyArray->count(); ++i) {
+    Enemy* enemy = enemyArray->at(i);
+    if (enemy->isDead || !enemy->body) continue;
+
+    // 1. One step along the current segment; an overshoot turns the corner.
+    if (!isStopped && !enemy->isStunned && !enemy->isTrapped && !enemy->isFrozen) {
+      const int n = enemy->pathTileCount();
+      if (enemy->pathIndex + 1 < n) {
+        const float step = static_cast<float>(enemy->speed) * dt;
+        const engine::Vec2 next = enemy->waypoints[static_cast<std::size_t>(enemy->pathIndex + 1)];
+        engine::Vec2& at = enemy->currentPoint;
+        switch (enemy->direction) {
+          case Enemy::kDown:
+            if (at.y - step < next.y)
+              enemy->move(step);
+            else
+              at.y -= step;
+            break;
+          case Enemy::kLeft:
+            if (at.x - step < next.x)
+              enemy->move(step);
+            else
+              at.x -= step;
+            break;
+          case Enemy::kRight:
+            if (at.x + step > next.x)
+              enemy->move(step);
+            else
+              at.x += step;
+            break;
+          default:
+            if (at.y + step > next.y)
+              enemy->move(step);
+            else
+              at.y += step;
+            break;
+        }
+        enemy->body->setPosition(at);
+      }
+    }
+
+    // 2. The tile checks, also for a stunned monster.
+    if (enemy->isDead || isStopped) continue;
+    const engine::Vec2 tile = tileUnder(map, enemy->body);
+    if (entryArray) {
+      for (Entry* entry : *entryArray) {
+        if (entry->tile != tile) continue;
+        const engine::Vec2 w = map->positionForTileCoord(entry->tile) + kWaypointOffset;
+        const engine::Vec2 body = enemy->body->getPosition();
+        const bool near =
+            std::abs(static_cast<int>(body.x - w.x)) <= 4 && std::abs(static_cast<int>(body.y - w.y)) <= 4;
+        if (!near) continue;
+        if (!enemy->isDead && enemy->returning) {
+          enemy->isDead = true;
+          enemy->escaped = true;
+          if (enemy->carrying) {
+            vegetablesLeft -= 1;
+            if (vegetablesLeft == 0 && game->level == 1) vegetablesLeft = 1;
+          }
+        }
+        break;
+      }
+    }
+    enemy->collsion(tile);
+    enemy->moveDone(tile);
+
+    // 3. A trap holds for 3 s.
+    if (!enemy->isDead && !isStopped && enemy->isTrapped) {
+      enemy->trapTime += dt;
+      if (enemy->trapTime >= kTrapHold) enemy->startMove();
+    }
+  }
+}
+
+void GameLogic::setEnemyPath() {
+  noteStep("setEnemyPath");
+  GameMap* map = game->gameMap;
+  if (!map || !map->targetEntry) return;
+  const engine::Vec2 target = map->targetEntry->tile;
+  for (std::size_t i = 0; i < enemyArray->count(); ++i) {
+    Enemy* enemy = enemyArray->at(i);
+    if (enemy->isDead || !enemy->body) continue;
+    const engine::Vec2 tile = tileUnder(map, enemy->body);
+
+    // Is anything ahead of it, from its current tile to the goal, walled up?
+    bool blocked = false;
+    const int n = enemy->pathTileCount();
+    for (int k = n - 1 - enemy->pathIndex; k >= 0 && !blocked; --k) {
+      const engine::Vec2& t = enemy->tilePath[static_cast<std::size_t>(k)];
+      blocked = map->isBlockedPoint(static_cast<unsigned>(t.x), static_cast<unsigned>(t.y)) != 0;
+    }
+
+    if (blocked && !enemy->carrying) {
+      enemy->getPath(tile, target);
+    } else if (blocked) {
+      std::vector<engine::Vec2> best;
+      std::size_t bestLength = kLongestHomePath;
+      if (entryArray) {
+        for (Entry* entry : *entryArray) {
+          AStar finder;
+          finder.setMapHandler(map);
+          finder.setStartPoint(tile);
+          finder.setEndPoint(entry->tile);
+          finder.startSearch();
+          std::vector<engine::Vec2> path;
+          finder.getPathList(path);
+          if (!path.empty() && path.size() < bestLength) {
+            bestLength = path.size();
+            best.swap(path);
+          }
+        }
+      }
+      if (!best.empty()) {
+        // A carrier sprung in a trap leaves it used up, as at the end of its hold.
+        if (enemy->isTrapped) enemy->startMove();
+        enemy->isTrapped = false;
+        enemy->isStunned = false;
+        enemy->tilePath.swap(best);
+        enemy->startOnPath();
+      }
+    } else if (enemy->returning && tile == target) {
+      enemy->setPath();
+    }
+  }
+}

@@ -4,3 +4,4 @@
 
 void GameLogic::guideRoadblockStep() { noteStep("guideRoadblockStep"); }
 void GameLogic::guideRageStep() { noteStep("guideRageStep"); }
+void GameLogic::guideSpawnStep() { noteStep("guideSpawnStep"); }

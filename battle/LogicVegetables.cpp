@@ -9,3 +9,4 @@ void GameLogic::decide_ve() { noteStep("decide_ve"); }
 void GameLogic::drawVeFigure() { noteStep("drawVeFigure"); }
 void GameLogic::deleteVegetable() { noteStep("deleteVegetable"); }
 void GameLogic::drawVeIcon() { noteStep("drawVeIcon"); }
+void GameLogic::decide_vegetable() { noteStep("decide_vegetable"); }

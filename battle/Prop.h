@@ -1,9 +1,41 @@
 // A ground prop placed on the map (trap, ground spikes, bomb, roadblock).
 #pragma once
 
+#include "engine/base/geometry.h"
 #include "engine/base/ref.h"
+
+namespace engine {
+class Sprite;
+}
 
 class Prop : public engine::Ref {
  public:
+  static constexpr int kTrap = 0;
+  static constexpr int kSpikes = 1;
+  static constexpr int kBomb = 2;
+  static constexpr int kRoadblock = 3;
+
   ~Prop() override = default;
+
+  // Kind 1: damage 350 and 3 uses; kind 2: damage 251.
+  void init(int k) {
+    kind = k;
+    if (k == kSpikes) {
+      damage = 350;
+      uses = 3;
+    } else if (k == kBomb) {
+      damage = 251;
+    }
+  }
+
+  int kind = 0;
+  int damage = 0;
+  int uses = 0;
+  bool isSprung = false;    // trap holding a monster; bomb fired; spikes out of uses
+  bool isConsumed = false;  // used up: removed by the next removeProp
+  bool isRemoved = false;
+  bool explosionShown = false;
+  engine::Sprite* sprite = nullptr;
+  engine::Vec2 tile;      // cell (column, row)
+  engine::Vec2 position;  // the cell's centre in battle-layer pixels
 };

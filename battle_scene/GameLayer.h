@@ -5,7 +5,10 @@
 // it exists.
 #pragma once
 
+#include <string>
+
 #include "battle/BattleView.h"
+#include "engine/base/color.h"
 #include "framework/qvLayer.h"
 #include "state/TipHosts.h"
 
@@ -17,8 +20,17 @@ class GameLayer : public quvora::qvLayer, public BattleView, public TipBattle {
   GameLayer();
   ~GameLayer() override;
 
+  // Null when the level's map cannot be played.
   static GameLayer* create();
   bool init() override;
+  // Priority 1, swallowing.
+  void registerWithTouchDispatcher() override;
+
+  // The battle's ground: colour, tile image and map file of a story level
+  // (mode 0) or of any endless round (mode 1).
+  static engine::Rgb backgroundColor(int mode, int level);
+  static std::string groundImage(int mode, int level);
+  static std::string mapFile(int mode, int level);
 
   // The overlay switch: by Game::battleStatus, the pause dialog, the win or
   // the loss overlay comes over the battle.

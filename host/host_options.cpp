@@ -71,6 +71,13 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args
       o.stateOut = value;
     } else if (name == "--demo") {
       o.demo = true;
+    } else if (name == "--level") {
+      long level = 0;
+      if (!takeValue() || !parseLong(value, &level) || level < 1 || level > 32)
+        return fail("--level needs a story level 1..32, got \"" + value + "\"");
+      o.level = static_cast<int>(level);
+    } else if (name == "--endless") {
+      o.endless = true;
     } else if (name == "--size") {
       long w = 0, h = 0;
       const auto x = takeValue() ? value.find('x') : std::string::npos;
@@ -89,7 +96,7 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args
 std::string hostUsage(const std::string& program) {
   return "usage: " + program +
          " [--headless] [--frames N] [--screenshot PATH[@FRAME]]... [--data-dir DIR] [--resources DIR]"
-         " [--size WxH] [--no-vsync] [--demo] [--state-out FILE]\n"
+         " [--size WxH] [--no-vsync] [--demo] [--state-out FILE] [--level N | --endless]\n"
          "  --headless            no window: software renderer on an off-screen surface\n"
          "  --frames N            stop after N frames (headless default: 60)\n"
          "  --screenshot PATH@N   write frame N as a PNG; without @N, the last frame\n"
@@ -99,6 +106,8 @@ std::string hostUsage(const std::string& program) {
          "  --no-vsync            pace by the clock only\n"
          "  --demo                the engine demo scene instead of the game\n"
          "  --state-out FILE      write the game's state at exit as one JSON object\n"
+         "  --level N             straight into the battle of story level N (1..32)\n"
+         "  --endless             straight into the first endless round\n"
          "A window needs a display; without one, run with --headless.\n";
 }
 

@@ -8,6 +8,8 @@
 //   --no-vsync             pace by the clock only
 //   --demo                 the engine demo scene instead of the game
 //   --state-out FILE       the game's state at exit as one JSON object
+//   --level N              straight into the battle of story level N (1..32)
+//   --endless              straight into the first endless round
 #pragma once
 
 #include <optional>
@@ -32,6 +34,8 @@ struct HostOptions {
   bool help = false;
   bool demo = false;
   std::string stateOut;
+  int level = 0;  // 0: the logo screen as usual
+  bool endless = false;
 };
 
 // Nothing (and `error` set) for a bad command line.

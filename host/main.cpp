@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/entry.h"
 #include "app/game_hooks.h"
 #include "host/demo.h"
 #include "host/desktop_host.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "game: no resource tree beside the program (res/ with a v3/ folder); give --resources DIR\n");
     return desktop::kHostExitBadOptions;
   }
+  if (options->endless || options->level > 0) quvora::app::setFirstBattle(options->endless ? 1 : 0, options->level);
   const desktop::GameHooks hooks = options->demo ? desktop::demoHooks() : quvora::app::gameHooks();
   return desktop::runHost(*options, hooks);
 }

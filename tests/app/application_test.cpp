@@ -208,9 +208,12 @@ TEST_F(AppTest, BackgroundActsOnlyOnARunningUncoveredBattle) {
 TEST_F(AppTest, BackgroundStopsTheRealBattle) {
   quvora::app::onRendererInit(800, 480);
   director().stepFrame(0);
-  GameScene* screen = GameScene::create();
+  // The battle screen and layer without a map: the link only needs the objects.
+  GameScene* screen = engine::makeAutoreleased<GameScene>();
+  game->inBattle = 1;
+  game->battleActive = true;
   game->relpaceScene(game->currentScene, screen);
-  GameLayer* layer = GameLayer::create();
+  GameLayer* layer = engine::makeAutoreleased<GameLayer>();
   screen->addChild(layer);
   auto* logic = new GameLogic();
   layer->gameLogic = logic;
@@ -239,9 +242,12 @@ TEST_F(AppTest, BackgroundTellsTheCountdownFromABoxOnTheRealBattle) {
   director().stepFrame(0);
   for (Case c : {Case{"start countdown", true, true}, Case{"box after the countdown", false, false}}) {
     SCOPED_TRACE(c.name);
-    GameScene* screen = GameScene::create();
+    GameScene* screen = engine::makeAutoreleased<GameScene>();
+    game->inBattle = 1;
+    game->battleActive = true;
+    game->battleStatus = 0;
     game->relpaceScene(game->currentScene, screen);
-    GameLayer* layer = GameLayer::create();
+    GameLayer* layer = engine::makeAutoreleased<GameLayer>();
     screen->addChild(layer);
     auto* logic = new GameLogic();
     layer->gameLogic = logic;

@@ -2,6 +2,10 @@
 
 #include "app/ScreenWiring.h"
 #include "battle_scene/GameScene.h"
+#include <cstdlib>
+#include <string>
+
+#include "engine/platform/file_utils.h"
 #include "engine/testing/headless_fixture.h"
 #include "framework/Game.h"
 #include "framework/qvScreens.h"
@@ -34,7 +38,13 @@ TEST(ScreenWiringTest, EveryScreenIsInstalledUnderItsClassName) {
   EXPECT_TRUE(builds<ModelScene>("ModelScene"));
   EXPECT_TRUE(builds<WeaponPage>("WeaponPage"));
   EXPECT_TRUE(builds<PropPage>("PropPage"));
-  EXPECT_TRUE(builds<GameScene>("GameScene"));
+  // The battle screen needs a playable map; without one there is no screen.
+  EXPECT_FALSE(builds<GameScene>("GameScene"));
+  if (const char* root = std::getenv("QV_TEST_ROOT")) {
+    engine::FileUtils::instance().setResourceRoot(std::string(root) + "/res/");
+    game->level = 1;
+    EXPECT_TRUE(builds<GameScene>("GameScene"));
+  }
   EXPECT_TRUE(builds<SigninScene>("SigninScene"));
   fx.step();
   quvora::qvScreens::clear();

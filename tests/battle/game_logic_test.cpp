@@ -67,19 +67,12 @@ class GameLogicTest : public ::testing::Test {
     game->level = level;
     game->gameMode = mode;
     layer = GameLayer::create();
-    GameMap* map = GameMap::gameMapWithTMXFile(mode == 0 ? "map/map" + std::to_string(level) + ".tmx" : "map/map99.tmx");
-    EXPECT_NE(map, nullptr);
-    layer->addChild(map, 0);
-    layer->gameMap = map;
-    auto* logic = new GameLogic();
-    logic->setEntryArray(map->getEntryArray());
-    layer->gameLogic = logic;
-    layer->addChild(logic, 1);
-    logic->release();
+    EXPECT_NE(layer, nullptr);
+    if (!layer) return nullptr;
     engine::Scene* scene = engine::Scene::create();
     scene->addChild(layer.get());
     fx->runScene(scene);
-    return logic;
+    return layer->gameLogic;
   }
 
   // The five seconds of the countdown, and nothing of the battle after them.
@@ -110,7 +103,8 @@ TEST_F(GameLogicTest, ConstructionBuildsTheDimmedBattle) {
   EXPECT_FALSE(logic->trialShown);
   EXPECT_EQ(logic->entryArray, map->getEntryArray());
   EXPECT_EQ(steps, (std::vector<std::string>{"drawBarrier", "drawVegetableAnimate", "drawVeFigure", "drawLAndRFrame",
-                                             "drawTopFrame", "drawMenuAndPause", "drawProp", "drawPropDigtal"}));
+                                             "drawTopFrame", "drawMenuAndPause", "drawProp", "drawPropDigtal",
+                                             "initArray"}));
 
   // Plots: half a tile right of the target's corner, 30 px apart.
   const Vec2 corner = map->positionForTileCoord(map->targetEntry->tile);
@@ -299,7 +293,10 @@ TEST_F(GameLogicTest, StoppedBattleStillEndsItsFallingSpellsAndTheGaugeStaysCapp
 TEST_F(GameLogicTest, SpawningTakesOneDueEntryAFrameAndKeepsTheRemainder) {
   GameLogic* logic = startBattle(3);
   runCountdown(logic);
-  fx->step(1, kDt);  // the first wave starts
+  fx->step(1, kDt);  // the first wave starts; its entries make way for these
+  logic->wave->entries->removeAll();
+  logic->spawnIndex = 0;
+  logic->spawnTimer = 0;
   for (float interval : {0.0f, 0.0f, 0.0f, 0.25f}) {
     auto* entry = new EnInfo();
     entry->interval = interval;
@@ -320,8 +317,10 @@ TEST_F(GameLogicTest, SpawningTakesOneDueEntryAFrameAndKeepsTheRemainder) {
   EXPECT_EQ(spawns(), 4);
   EXPECT_FLOAT_EQ(logic->spawnTimer, 0.0f);
 
-  // A wave clear leaves the remainder for the next wave.
+  // A wave clear leaves the remainder for the next wave (the boss wave, whose
+  // spawning waits for its banner).
   logic->spawnTimer = 0.125f;
+  game->waveNumber = 6;
   logic->waveState = 0;
   logic->spawnEnabled = false;
   fx->step(3, kDt);

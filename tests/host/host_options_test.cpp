@@ -55,5 +55,26 @@ TEST(HostOptions, BadCommandLinesAreRefusedWithAReason) {
   }
 }
 
+// A developer opens a battle straight away: a story level 1..32 or endless.
+TEST(HostOptions, StraightIntoABattle) {
+  std::string error;
+  auto o = parseHostOptions({}, &error);
+  ASSERT_TRUE(o);
+  EXPECT_EQ(o->level, 0);
+  EXPECT_FALSE(o->endless);
+  o = parseHostOptions({"--level", "32"}, &error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->level, 32);
+  o = parseHostOptions({"--level=1", "--endless"}, &error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->level, 1);
+  EXPECT_TRUE(o->endless);
+  for (const char* bad : {"0", "33", "x", ""}) {
+    EXPECT_FALSE(parseHostOptions({"--level", bad}, &error)) << bad;
+    EXPECT_FALSE(error.empty());
+  }
+  EXPECT_FALSE(parseHostOptions({"--level"}, &error));
+}
+
 }  // namespace
 }  // namespace desktop

@@ -1,0 +1,84 @@
+// A battle built from the generated resource tree as the battle layer builds
+// it, with a seeded generator and a fixed clock, stepped at 1/60 s.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "battle/GameLogic.h"
+#include "battle/GameMap.h"
+#include "battle/GameRandom.h"
+#include "battle_scene/BattleScreens.h"
+#include "battle_scene/GameLayer.h"
+#include "battle_scene/GameScene.h"
+#include "engine/platform/file_utils.h"
+#include "engine/testing/headless_fixture.h"
+#include "framework/Game.h"
+#include "framework/Singleton.h"
+#include "framework/qvDevice.h"
+#include "framework/qvStage.h"
+#include "state/Global.h"
+
+namespace battle_testing {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+class BattleFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* root = std::getenv("QV_TEST_ROOT");
+    res = root ? std::string(root) + "/res/" : std::string();
+    if (!root || !std::ifstream(res + "map/map1.tmx")) GTEST_SKIP() << "no generated resource tree";
+    fx = std::make_unique<engine::testing::HeadlessFixture>();
+    engine::FileUtils::instance().setResourceRoot(res);
+    quvora::qvDevice::getDevice()->setViewSizeType(3, 0);
+    new Game();
+    random = std::make_unique<ScopedFixedRandom>(20261226, 1767000000);
+    fx->runScene();
+  }
+
+  void TearDown() override {
+    if (!fx) return;
+    fx->scene()->removeAllChildren(true);
+    fx->step();
+    random.reset();
+    fx.reset();
+    quvora::qvStage::destroy();
+    Singleton<Global>::destroyInstance();
+    quvora::qvDevice::purgeDevice();
+  }
+
+  // The battle of a story level (mode 0) or an endless round (mode 1).
+  GameLogic* open(int mode, int level) {
+    game->unlockProp[0] = false;  // no roadblock tip over the first battle
+    auto* battle = dynamic_cast<GameScene*>(quvora::openBattleStraight(mode, level));
+    EXPECT_NE(battle, nullptr);
+    if (!battle) return nullptr;
+    fx->scene()->addChild(battle);
+    logic = game->gameLayer->gameLogic;
+    map = game->gameLayer->gameMap;
+    return logic;
+  }
+
+  // The countdown's five seconds; the first wave starts on the next frame.
+  void runCountdown() {
+    while (logic->countdownRunning) fx->step(1, kFrame);
+  }
+
+  // The waypoint of a tile: its corner + (130, 50).
+  engine::Vec2 waypointOf(engine::Vec2 tile) const { return map->positionForTileCoord(tile) + engine::Vec2(130, 50); }
+  engine::Vec2 target() const { return map->targetEntry->tile; }
+  engine::Vec2 entranceTile(int i) const { return map->getEntryArray()->at(static_cast<std::size_t>(i))->tile; }
+
+  std::string res;
+  std::unique_ptr<engine::testing::HeadlessFixture> fx;
+  std::unique_ptr<ScopedFixedRandom> random;
+  GameLogic* logic = nullptr;
+  GameMap* map = nullptr;
+};
+
+}  // namespace battle_testing
