@@ -8,9 +8,9 @@
 namespace {
 
 // "digtal.png" stays: most screens draw the gold with it.
-constexpr const char* kPictures[] = {"signin_bg_new.png", "map_cspring.png", "map_csummer.png",
-                                     "map_cautumn.png",   "map_cwinter.png", "comm_icon_dir.png",
-                                     "title_season.png",  "back.png",        "story_prize.png",
+constexpr const char* kPictures[] = {"signin_bg_new.png",       "map_cspring.png", "map_csummer.png",
+                                     "map_cautumn.png",         "map_cwinter.png", "comm_icon_dir.png",
+                                     "title_season.png",        "back.png",        "story_prize.png",
                                      "game_setAndMall_btn.png", "game_gold.png"};
 
 }  // namespace

@@ -297,9 +297,9 @@ void StroyLayer::moveSrollLayerCallback(engine::Node* node, void* data) {
     badge->setAnchorPoint(Vec2(0.5f, 0.5f));
     badge->setPosition(Vec2(k * Global::instance()->winSize.width, 0) + kBadgeOffset);
     scroll->addChild(badge, 0);
-    badge->runAction(engine::Sequence::create({engine::ScaleTo::create(0.2f, 0.4f),
-                                               engine::ScaleTo::create(0.15f, kBadgeScale),
-                                               engine::CallFuncN::create(this, &StroyLayer::swingSrollLayerCallback)}));
+    badge->runAction(
+        engine::Sequence::create({engine::ScaleTo::create(0.2f, 0.4f), engine::ScaleTo::create(0.15f, kBadgeScale),
+                                  engine::CallFuncN::create(this, &StroyLayer::swingSrollLayerCallback)}));
   } else {
     swingSrollLayerCallback(nullptr);
   }

@@ -239,11 +239,11 @@ void Tollgate::openLevels() {
   lock->setPosition(lockPoint);
   addChild(lock, 0);
   engine::Animation* shake = createGridAnimation(lockSheet, 3, 1, 0, 1, kLockFrameSeconds);
-  engine::FiniteTimeAction* shaking = shake ? static_cast<engine::FiniteTimeAction*>(engine::Repeat::create(
-                                                  engine::Animate::create(shake), kLockShakes))
-                                            : engine::DelayTime::create(2 * kLockFrameSeconds * kLockShakes);
-  lock->runAction(
-      engine::Sequence::create({shaking, engine::CallFuncN::create(this, &Tollgate::lockAnimateCallback)}));
+  engine::FiniteTimeAction* shaking =
+      shake
+          ? static_cast<engine::FiniteTimeAction*>(engine::Repeat::create(engine::Animate::create(shake), kLockShakes))
+          : engine::DelayTime::create(2 * kLockFrameSeconds * kLockShakes);
+  lock->runAction(engine::Sequence::create({shaking, engine::CallFuncN::create(this, &Tollgate::lockAnimateCallback)}));
 }
 
 void Tollgate::lockAnimateCallback(engine::Node* node) {

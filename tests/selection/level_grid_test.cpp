@@ -89,8 +89,8 @@ class LevelGridTest : public SelectionTest {
 
 // One level file; the cells of seasons 1 and 2.
 TEST_F(LevelGridTest, CellsShowNumbersStarsAndLocksFromTheLevelFile) {
-  loadLevelFile({record(1, 3, true, true), record(2, 1, true, true), record(3, 0, true, true),
-                 record(9, 2, true, true), record(10, 0, false, false), record(11, 3, false, false)});
+  loadLevelFile({record(1, 3, true, true), record(2, 1, true, true), record(3, 0, true, true), record(9, 2, true, true),
+                 record(10, 0, false, false), record(11, 3, false, false)});
   struct Case {
     int level;
     const char* number;
@@ -318,7 +318,7 @@ TEST_F(LevelGridTest, WithoutTheWeaponChoiceTheLevelStarts) {
     opened.clear();
     fx->log().clear();
     open(1);
-    quvora::qvScene* gridScene = stage->currentScene;
+    engine::RefPtr<quvora::qvScene> gridScene(stage->currentScene);  // kept to look at after it left
     tapCell(0);
     fx->step();
     if (c.opens) {
@@ -329,7 +329,7 @@ TEST_F(LevelGridTest, WithoutTheWeaponChoiceTheLevelStarts) {
       EXPECT_EQ(gridScene->getParent(), nullptr);
       EXPECT_TRUE(fx->log().contains(std::string("level grid: no weapon choice; level 1 starts through \"") + c.opens));
     } else {
-      EXPECT_EQ(stage->currentScene, gridScene);
+      EXPECT_EQ(stage->currentScene, gridScene.get());
       EXPECT_TRUE(fx->log().contains("level 1 could not be started; staying on the grid"));
       EXPECT_TRUE(grid()->isTouchEnabled());
       EXPECT_TRUE(menu()->isTouchEnabled());
@@ -435,8 +435,8 @@ TEST_F(LevelGridTest, Screenshot) {
     ~Restore() { fixture->director().setBackend(&fixture->backend()); }
   } restore{fx.get()};
   // Spring with stars and locks and a message; summer breaking level 10's lock.
-  loadLevelFile({record(1, 3, true, true), record(2, 2, true, true), record(3, 1, true, true),
-                 record(9, 3, true, true), record(10, 0, true, false)});
+  loadLevelFile({record(1, 3, true, true), record(2, 2, true, true), record(3, 1, true, true), record(9, 3, true, true),
+                 record(10, 0, true, false)});
   game->gold = 2600;
   engine::formats::Image sheet(1600, 480);
   open(1);

@@ -98,8 +98,8 @@ TEST_F(SeasonPickerTest, OpensOnSpringWhenNoSeasonWasJustFinished) {
 // The sequence after a season's last level, sampled over time.
 TEST_F(SeasonPickerTest, SeasonPassSequence) {
   struct Sample {
-    double at;    // seconds after the picker was built
-    float x;      // scroll position
+    double at;  // seconds after the picker was built
+    float x;    // scroll position
     float tolerance;
     float scale;  // badge scale, 0 for no badge
     int page;
@@ -111,8 +111,16 @@ TEST_F(SeasonPickerTest, SeasonPassSequence) {
     int lastPage;
   } cases[] = {
       // Summer in 0.2 s, badge 1 -> 0.4 -> 0.6, swing, 0.5 s, autumn in 1 s.
-      {16, false, {{0.1, -400, 70, 0, 0}, {0.3, -W, 0, 0.7f, 1}, {0.4, -W, 0, 0.4f, 1}, {0.55, -W, 0, 0.6f, 1},
-                   {1.4, -W, 0, 0.6f, 1}, {1.95, -1200, 30, 0.6f, 1}, {2.5, -2 * W, 0, 0.6f, 2}}, 2},
+      {16,
+       false,
+       {{0.1, -400, 70, 0, 0},
+        {0.3, -W, 0, 0.7f, 1},
+        {0.4, -W, 0, 0.4f, 1},
+        {0.55, -W, 0, 0.6f, 1},
+        {1.4, -W, 0, 0.6f, 1},
+        {1.95, -1200, 30, 0.6f, 1},
+        {2.5, -2 * W, 0, 0.6f, 2}},
+       2},
       // Nothing to move: 0.1 s, the badge on spring, then summer.
       {8, false, {{0.05, 0, 0, 0, 0}, {0.15, 0, 0, 0.85f, 0}, {1.3, 0, 0, 0.6f, 0}, {2.4, -W, 0, 0.6f, 1}}, 1},
       // Winter in 0.4 s and it stays there.
@@ -246,7 +254,7 @@ TEST_F(SeasonPickerTest, CardsTheTitleAndBackLeaveThePicker) {
     const char* what;
     int page;
     int target;  // 0..3 a card, 4 the title, 5 back
-    int level;  // -1: the main menu
+    int level;   // -1: the main menu
     const char* sound;
   } cases[] = {
       {"card 0", 0, 0, 1, "tone/scroll.mp3"},
@@ -264,11 +272,11 @@ TEST_F(SeasonPickerTest, CardsTheTitleAndBackLeaveThePicker) {
     ASSERT_EQ(game->seasonPage, c.page);
     fx->audio().clearCalls();
     opened.clear();
-    quvora::qvScene* before = stage->currentScene;
+    engine::RefPtr<quvora::qvScene> before(stage->currentScene);  // kept to look at after it left
     tapOn(c.target < 4 ? card(c.target) : c.target == 4 ? title() : back());
     EXPECT_EQ(effects(), std::vector<std::string>{c.sound});
     fx->step();
-    EXPECT_NE(stage->currentScene, before);
+    EXPECT_NE(stage->currentScene, before.get());
     EXPECT_EQ(before->getParent(), nullptr) << "swapped in place";
     if (c.level < 0) {
       EXPECT_TRUE(wasOpened("EntryScene"));
