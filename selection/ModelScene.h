@@ -1,10 +1,12 @@
-// The season-picker screen: one season layer, kept in Game::stroyLayer.
+// The season-picker screen: one season layer, kept in Game::stroyLayer. It
+// takes its pictures out of the texture cache when it goes.
 #pragma once
 
 #include "framework/qvLayer.h"
 
 class ModelScene : public quvora::qvScene {
  public:
+  ~ModelScene() override;
   static ModelScene* create();
   bool init() override;
 };

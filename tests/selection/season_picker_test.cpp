@@ -1,0 +1,396 @@
+// The season picker: its first page, the season-pass sequence, the badges,
+// paging by arrows and by drag, where its buttons lead, the mall over it, and
+// a screenshot.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/assets/texture_cache.h"
+#include "engine/formats/image.h"
+#include "engine/menu/menu.h"
+#include "engine/menu/menu_item.h"
+#include "engine/sdl/sdl_render_backend.h"
+#include "selection/ModelScene.h"
+#include "selection/StroyLayer.h"
+#include "selection/TollScene.h"
+#include "tests/selection/selection_fixture.h"
+
+namespace {
+
+using engine::Vec2;
+using seltest::SelectionTest;
+
+constexpr float W = 800;
+
+class SeasonPickerTest : public SelectionTest {
+ protected:
+  StroyLayer* open(int level) {
+    game->level = level;
+    show(ModelScene::create());
+    return picker();
+  }
+  StroyLayer* picker() const { return game->stroyLayer; }
+  quvora::qvScrollLayer* pages() const { return picker()->scrollLayer; }
+  engine::Node* topMenu() const { return picker()->childWithTag(StroyLayer::kTagTopMenu); }
+  engine::Node* cardMenu() const { return pages()->childWithTag(StroyLayer::kTagCardMenu); }
+  engine::Node* titleMenu() const { return picker()->childWithTag(StroyLayer::kTagTitleMenu); }
+  engine::MenuItem* card(int i) const { return dynamic_cast<engine::MenuItem*>(cardMenu()->childWithTag(i)); }
+  engine::MenuItem* title() const {
+    return dynamic_cast<engine::MenuItem*>(titleMenu()->childWithTag(StroyLayer::kTagTitle));
+  }
+  // The top menu's item standing at x.
+  engine::MenuItem* topItemAt(float x) const {
+    for (const auto& c : topMenu()->getChildren())
+      if (c->getPositionX() == x) return dynamic_cast<engine::MenuItem*>(c.get());
+    return nullptr;
+  }
+  engine::MenuItem* back() const { return topItemAt(20); }
+  engine::MenuItem* mall() const { return topItemAt(90); }
+  // The title row shows cell `page` of "title_season.png" (4 rows of 60).
+  int titleCell() const {
+    auto* item = dynamic_cast<engine::TwoImageMenuItem*>(title());
+    auto* image = item ? dynamic_cast<engine::Sprite*>(item->getNormalImage()) : nullptr;
+    return image ? static_cast<int>(image->getTextureRect().origin.y / 60) : -1;
+  }
+  // The badges: the sprites straight under the scroll layer.
+  std::vector<engine::Sprite*> badges() const {
+    std::vector<engine::Sprite*> out;
+    for (const auto& c : pages()->getChildren())
+      if (auto* s = dynamic_cast<engine::Sprite*>(c.get())) out.push_back(s);
+    return out;
+  }
+  // Cell of a badge in "story_prize.png" (2 cells of 120).
+  static int badgeCell(const engine::Sprite* badge) { return static_cast<int>(badge->getTextureRect().origin.x / 120); }
+  void expectArrows(bool left, bool right) const {
+    EXPECT_EQ(picker()->leftArrow->isVisible(), left);
+    EXPECT_EQ(picker()->rightArrow->isVisible(), right);
+  }
+  bool anyPassKey() const {
+    for (int k = 0; k < 4; ++k)
+      if (store().hasKey("seaon_pass_" + std::to_string(k))) return true;
+    return false;
+  }
+};
+
+TEST_F(SeasonPickerTest, OpensOnSpringWhenNoSeasonWasJustFinished) {
+  for (int level : {0, 3, 9}) {
+    SCOPED_TRACE(level);
+    game->seasonPage = 2;
+    open(level);
+    EXPECT_EQ(pages()->getPositionX(), 0);
+    EXPECT_EQ(game->seasonPage, 0);
+    EXPECT_EQ(titleCell(), 0);
+    expectArrows(false, true);
+    EXPECT_FALSE(anyPassKey());
+    EXPECT_TRUE(badges().empty());
+    EXPECT_FALSE(picker()->isPassSequenceRunning());
+    // Layout: the cards one window apart, all with the spring card's size.
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(card(i)->getPosition(), Vec2(150 + i * W, 80)) << i;
+    EXPECT_EQ(title()->getPosition(), Vec2(288, 385));
+    EXPECT_EQ(back()->getPosition(), Vec2(20, 480 - 48 - 3));
+    EXPECT_EQ(picker()->rightArrow->getPosition(), Vec2(W - 48 - 9, 200));
+  }
+}
+
+// The sequence after a season's last level, sampled over time.
+TEST_F(SeasonPickerTest, SeasonPassSequence) {
+  struct Sample {
+    double at;  // seconds after the picker was built
+    float x;    // scroll position
+    float tolerance;
+    float scale;  // badge scale, 0 for no badge
+    int page;
+  };
+  struct Case {
+    int level;
+    bool keySet;  // the key was already true
+    std::vector<Sample> samples;
+    int lastPage;
+  } cases[] = {
+      // Summer in 0.2 s, badge 1 -> 0.4 -> 0.6, swing, 0.5 s, autumn in 1 s.
+      {16,
+       false,
+       {{0.1, -400, 70, 0, 0},
+        {0.3, -W, 0, 0.7f, 1},
+        {0.4, -W, 0, 0.4f, 1},
+        {0.55, -W, 0, 0.6f, 1},
+        {1.4, -W, 0, 0.6f, 1},
+        {1.95, -1200, 30, 0.6f, 1},
+        {2.5, -2 * W, 0, 0.6f, 2}},
+       2},
+      // Nothing to move: 0.1 s, the badge on spring, then summer.
+      {8, false, {{0.05, 0, 0, 0, 0}, {0.15, 0, 0, 0.85f, 0}, {1.3, 0, 0, 0.6f, 0}, {2.4, -W, 0, 0.6f, 1}}, 1},
+      // Winter in 0.4 s and it stays there.
+      {32, false, {{0.2, -1200, 100, 0, 0}, {0.45, -3 * W, 0, 0.85f, 3}, {3.0, -3 * W, 0, 0.6f, 3}}, 3},
+      // Passed before: no sequence, the badge drawn at 0.6.
+      {16, true, {{0.02, 0, 0, 0.6f, 0}, {2.5, 0, 0, 0.6f, 0}}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "level " << c.level << (c.keySet ? " again" : ""));
+    for (int k = 0; k < 4; ++k) store().setBool("seaon_pass_" + std::to_string(k), false);
+    const int k = c.level / 8 - 1;
+    if (c.keySet) store().setBool("seaon_pass_" + std::to_string(k), true);
+    store().flush();
+    open(c.level);
+    EXPECT_TRUE(reopenedStore().getBool("seaon_pass_" + std::to_string(k), false)) << "written and flushed";
+    EXPECT_EQ(picker()->isPassSequenceRunning(), !c.keySet);
+    if (!c.keySet) {
+      EXPECT_FALSE(picker()->leftArrow->isEnabled()) << "arrows off during the sequence";
+      EXPECT_FALSE(picker()->rightArrow->isEnabled());
+    }
+    double now = 1.0 / 64;  // the frame that put the picker on stage
+    for (const Sample& s : c.samples) {
+      fx->advance(s.at - now);
+      now = s.at;
+      SCOPED_TRACE(s.at);
+      EXPECT_NEAR(pages()->getPositionX(), s.x, s.tolerance);
+      std::vector<engine::Sprite*> b = badges();
+      if (s.scale == 0) {
+        EXPECT_TRUE(b.empty());
+      } else {
+        ASSERT_EQ(b.size(), 1u);
+        EXPECT_EQ(b[0]->getPosition(), Vec2(k * W + 156, 352));
+        EXPECT_NEAR(b[0]->getScale(), s.scale, 0.06f);
+      }
+      EXPECT_EQ(game->seasonPage, s.page);
+    }
+    EXPECT_EQ(game->seasonPage, c.lastPage);
+    EXPECT_EQ(titleCell(), c.lastPage);
+    expectArrows(c.lastPage != 0, c.lastPage != 3);
+    EXPECT_FALSE(picker()->isPassSequenceRunning());
+    EXPECT_TRUE(picker()->leftArrow->isEnabled());
+    EXPECT_TRUE(picker()->rightArrow->isEnabled());
+  }
+}
+
+TEST_F(SeasonPickerTest, TheCardSwingsDuringTheSequence) {
+  open(16);
+  auto* summer = dynamic_cast<engine::TwoImageMenuItem*>(card(1));
+  const float rest = summer->getNormalImage()->getPositionX();
+  fx->advance(0.75);  // half-way through the swing out
+  EXPECT_GT(summer->getNormalImage()->getPositionX(), rest + 5);
+  EXPECT_EQ(summer->getPosition(), Vec2(150 + W, 80)) << "the picture swings, not the item";
+  fx->advance(0.3);
+  EXPECT_NEAR(summer->getNormalImage()->getPositionX(), rest, 0.01f);
+}
+
+TEST_F(SeasonPickerTest, BadgeShowsThreeStarsOnlyWhenEveryLevelHasThem) {
+  struct Case {
+    int stars[8];
+    int cell;
+  } cases[] = {{{3, 3, 3, 3, 3, 3, 3, 3}, 0}, {{3, 3, 3, 3, 3, 3, 3, 2}, 1}, {{0, 0, 0, 0, 0, 0, 0, 0}, 1}};
+  for (const Case& c : cases) {
+    store().setBool("seaon_pass_2", true);
+    for (int i = 0; i < 8; ++i) global->passInfos[16 + i].stars = c.stars[i];
+    open(0);
+    ASSERT_EQ(badges().size(), 1u);
+    EXPECT_EQ(badges()[0]->getPosition(), Vec2(2 * W + 156, 352));
+    EXPECT_EQ(badgeCell(badges()[0]), c.cell);
+  }
+}
+
+TEST_F(SeasonPickerTest, ArrowsTurnThePages) {
+  open(0);
+  // Right: one page in 0.2 s; a second tap during the move does nothing.
+  tapOn(picker()->rightArrow);
+  EXPECT_FALSE(picker()->rightArrow->isEnabled());
+  fx->tap(centreOf(picker()->rightArrow));
+  fx->step(12, 1.0f / 60);
+  EXPECT_EQ(pages()->getPositionX(), -W);
+  EXPECT_EQ(game->seasonPage, 1);
+  EXPECT_EQ(titleCell(), 1);
+  expectArrows(true, true);
+  EXPECT_TRUE(picker()->rightArrow->isEnabled());
+  // To the last page: the right arrow goes.
+  for (int i = 0; i < 2; ++i) {
+    tapOn(picker()->rightArrow);
+    fx->advance(0.25);
+  }
+  EXPECT_EQ(game->seasonPage, 3);
+  expectArrows(true, false);
+  // Left back to the first: the left arrow goes.
+  for (int i = 0; i < 3; ++i) {
+    tapOn(picker()->leftArrow);
+    fx->advance(0.25);
+  }
+  EXPECT_EQ(pages()->getPositionX(), 0);
+  EXPECT_EQ(game->seasonPage, 0);
+  expectArrows(false, true);
+  EXPECT_EQ(effects(), std::vector<std::string>(6, "tone/scroll.mp3"));
+}
+
+TEST_F(SeasonPickerTest, ADragSettlesOnAPageAndRefreshes) {
+  open(0);
+  struct Case {
+    float dx;
+    int page;
+  } cases[] = {{-100, 0}, {-300, 1}, {-700, 2}, {+100, 2}, {+300, 1}, {-1500, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dx);
+    // The drag starts on a card: the pages still follow the finger.
+    const Vec2 from(400, 230);
+    fx->touchDown(0, from);
+    fx->step(3);
+    fx->touchMove(0, from + Vec2(c.dx / 2, 0));
+    fx->step();
+    fx->touchMove(0, from + Vec2(c.dx, 0));
+    fx->step();
+    fx->touchUp(0, from + Vec2(c.dx, 0));
+    fx->advance(0.6);
+    EXPECT_EQ(pages()->getPositionX(), -c.page * W);
+    EXPECT_EQ(game->seasonPage, c.page);
+    EXPECT_EQ(titleCell(), c.page);
+    expectArrows(c.page != 0, c.page != 3);
+    EXPECT_TRUE(opened.empty()) << "a drag is no tap";
+  }
+}
+
+TEST_F(SeasonPickerTest, CardsTheTitleAndBackLeaveThePicker) {
+  stub("EntryScene");
+  struct Case {
+    const char* what;
+    int page;
+    int target;  // 0..3 a card, 4 the title, 5 back
+    int level;   // -1: the main menu
+    const char* sound;
+  } cases[] = {
+      {"card 0", 0, 0, 1, "tone/scroll.mp3"},
+      {"card 3", 3, 3, 25, "tone/scroll.mp3"},
+      {"title on page 2", 2, 4, 17, "tone/btn.mp3"},
+      {"back", 1, 5, -1, "tone/btn.mp3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    open(0);
+    for (int i = 0; i < c.page; ++i) {
+      tapOn(picker()->rightArrow);
+      fx->advance(0.25);
+    }
+    ASSERT_EQ(game->seasonPage, c.page);
+    fx->audio().clearCalls();
+    opened.clear();
+    engine::RefPtr<quvora::qvScene> before(stage->currentScene);  // kept to look at after it left
+    tapOn(c.target < 4 ? card(c.target) : c.target == 4 ? title() : back());
+    EXPECT_EQ(effects(), std::vector<std::string>{c.sound});
+    fx->step();
+    EXPECT_NE(stage->currentScene, before.get());
+    EXPECT_EQ(before->getParent(), nullptr) << "swapped in place";
+    if (c.level < 0) {
+      EXPECT_TRUE(wasOpened("EntryScene"));
+    } else {
+      EXPECT_NE(dynamic_cast<TollScene*>(stage->currentScene), nullptr);
+      EXPECT_EQ(game->level, c.level);
+    }
+  }
+}
+
+TEST_F(SeasonPickerTest, BackWithoutAMainMenuStaysUsable) {
+  open(0);
+  quvora::qvScene* before = stage->currentScene;
+  tapOn(back());
+  fx->step();
+  EXPECT_EQ(stage->currentScene, before);
+  EXPECT_TRUE(fx->log().contains("season picker: the main menu could not be opened"));
+  tapOn(card(0));
+  fx->step();
+  EXPECT_NE(dynamic_cast<TollScene*>(stage->currentScene), nullptr);
+}
+
+// The mall as the mall frame closes from the picker: it removes itself, then
+// switches the picker's five controls back on.
+TEST_F(SeasonPickerTest, MallOverThePickerGivesEveryControlBack) {
+  stub("Mall", true);
+  game->gold = 900;
+  open(0);
+  ASSERT_EQ(shownNumber(picker(), StroyLayer::kTagGold), 900);
+  game->screenId = 2;
+  tapOn(mall());
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].screenId, 0);
+  EXPECT_EQ(game->screenId, 0);
+  std::vector<seltest::StubPanel*> malls = seltest::all<seltest::StubPanel>(picker());
+  ASSERT_EQ(malls.size(), 1u);
+  EXPECT_EQ(malls[0]->getZOrder(), 2);
+  auto touchOf = [](engine::Node* n) { return dynamic_cast<engine::Layer*>(n)->isTouchEnabled(); };
+  EXPECT_FALSE(touchOf(topMenu()));
+  EXPECT_FALSE(touchOf(titleMenu()));
+  EXPECT_FALSE(touchOf(pages()));
+  EXPECT_FALSE(picker()->isTouchEnabled());
+
+  // A purchase in the mall, then its back button.
+  game->gold = 250;
+  malls[0]->removeFromParent(true);
+  picker()->enableMenu();
+  picker()->setTouchEnabled(true);
+  pages()->setTouchEnabled(true);
+  fx->step();
+  EXPECT_EQ(shownNumber(picker(), StroyLayer::kTagGold), 250) << "the counter follows the purchase";
+  // Each control responds: arrows, a drag from a card, then a card.
+  tapOn(picker()->rightArrow);
+  fx->advance(0.25);
+  EXPECT_EQ(game->seasonPage, 1);
+  fx->touchDown(0, Vec2(400, 230));
+  fx->step();
+  fx->touchMove(0, Vec2(0, 230));
+  fx->step();
+  fx->touchUp(0, Vec2(0, 230));
+  fx->advance(0.6);
+  EXPECT_EQ(game->seasonPage, 2);
+  tapOn(card(2));
+  fx->step();
+  EXPECT_NE(dynamic_cast<TollScene*>(stage->currentScene), nullptr);
+  EXPECT_EQ(game->level, 17);
+}
+
+TEST_F(SeasonPickerTest, MallMissingKeepsThePicker) {
+  open(0);
+  game->screenId = 2;
+  tapOn(mall());
+  EXPECT_TRUE(fx->log().contains("season picker: the mall could not be opened"));
+  EXPECT_EQ(game->screenId, 2);
+  EXPECT_TRUE(dynamic_cast<engine::Layer*>(topMenu())->isTouchEnabled());
+  EXPECT_TRUE(pages()->isTouchEnabled());
+}
+
+TEST_F(SeasonPickerTest, LeavingTakesItsPicturesOutOfTheCache) {
+  open(0);
+  engine::TextureCache& cache = engine::TextureCache::instance();
+  const std::string spring = quvora::viewImagePath("map_cspring.png");
+  const std::string digits = quvora::viewImagePath("digtal.png");
+  ASSERT_TRUE(cache.contains(spring));
+  show(seltest::StubScene::create());
+  fx->step();
+  EXPECT_FALSE(cache.contains(spring));
+  EXPECT_TRUE(cache.contains(digits));
+}
+
+TEST_F(SeasonPickerTest, Screenshot) {
+  const char* out = std::getenv("QV_TEST_ROOT");
+  std::unique_ptr<engine::SdlRenderBackend> backend = engine::SdlRenderBackend::createHeadless(800, 480);
+  if (!out || !backend) GTEST_SKIP() << "no headless renderer";
+  fx->director().setBackend(backend.get());
+  struct Restore {
+    engine::testing::HeadlessFixture* fixture;
+    ~Restore() { fixture->director().setBackend(&fixture->backend()); }
+  } restore{fx.get()};
+  // Spring as first opened, and summer with its badge just after its pass.
+  engine::formats::Image sheet(1600, 480);
+  game->gold = 12345;
+  open(0);
+  fx->step();
+  engine::formats::Image frame;
+  frame.rgba = backend->readPixels(&frame.width, &frame.height);
+  ASSERT_TRUE(frame.valid());
+  EXPECT_NE(frame.pixel(400, 240), engine::Rgba(0, 0, 0, 255));
+  sheet.blit(frame, 0, 0);
+  open(16);
+  fx->advance(0.7);
+  frame.rgba = backend->readPixels(&frame.width, &frame.height);
+  sheet.blit(frame, 800, 0);
+  EXPECT_TRUE(engine::formats::writePng(std::string(out) + "/selection_season_picker.png", sheet));
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+// Shared set-up of the season-picker and level-grid tests: a headless engine
+// on the generated resource tree, the Game stage over a running root scene,
+// a fresh Global, the selection screens installed and stand-ins for the
+// screens they open from other folders (each remembers what it found).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/platform/file_utils.h"
+#include "engine/platform/settings_store.h"
+#include "engine/scene/sprite.h"
+#include "engine/testing/headless_fixture.h"
+#include "framework/Game.h"
+#include "framework/qvDevice.h"
+#include "framework/qvScreens.h"
+#include "framework/qvStage.h"
+#include "selection/SelectionScreens.h"
+#include "state/Global.h"
+
+namespace seltest {
+
+// "<build>/res/" when the generated tree is there, else "".
+inline std::string resourceTree() {
+  const char* root = std::getenv("QV_TEST_ROOT");
+  if (!root) return "";
+  const std::string res = std::string(root) + "/res/";
+  return std::ifstream(res + "v3/tollgate_frame_bg.png") ? res : "";
+}
+
+// What a stand-in screen found when it was built.
+struct Opened {
+  std::string name;
+  quvora::ScreenArgs args;
+  int level = -1;
+  int screenId = -1;
+};
+
+// A stand-in whole screen.
+class StubScene : public quvora::qvScene {
+ public:
+  static StubScene* create() { return engine::createWithInit(new StubScene()); }
+};
+
+// A stand-in panel (the mall, the weapon choice).
+class StubPanel : public quvora::qvLayer {
+ public:
+  static StubPanel* create() { return engine::createWithInit(new StubPanel()); }
+};
+
+class SelectionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fx = std::make_unique<engine::testing::HeadlessFixture>();
+    tree = resourceTree();
+    if (tree.empty()) GTEST_SKIP() << "no generated resource tree";
+    engine::FileUtils::instance().setResourceRoot(tree);
+    quvora::qvDevice::getDevice()->setViewSizeType(3, 0);
+    Singleton<Global>::destroyInstance();
+    global = Global::instance();
+    stage = engine::RefPtr<Game>::adopt(new Game());
+    fx->runScene();
+    quvora::qvScreens::clear();
+    quvora::installSelectionScreens();
+  }
+
+  void TearDown() override {
+    if (engine::Scene* running = fx->director().runningScene()) running->removeAllChildren(true);
+    fx->step();
+    quvora::qvScreens::clear();
+    stage = nullptr;
+    fx.reset();
+    Singleton<Global>::destroyInstance();
+    quvora::qvDevice::purgeDevice();
+  }
+
+  // Installs a stand-in under `name`: a whole screen, or a panel.
+  void stub(const std::string& name, bool panel = false) {
+    quvora::qvScreens::install(name, [this, name, panel](const quvora::ScreenArgs& a) -> engine::Node* {
+      opened.push_back({name, a, game->level, game->screenId});
+      if (panel) return StubPanel::create();
+      return StubScene::create();
+    });
+  }
+  bool wasOpened(const std::string& name) const {
+    return std::any_of(opened.begin(), opened.end(), [&name](const Opened& o) { return o.name == name; });
+  }
+
+  // Makes `screen` the current screen and runs a frame.
+  template <class T>
+  T* show(T* screen) {
+    stage->relpaceScene(stage->currentScene, screen);
+    fx->step();
+    return screen;
+  }
+
+  // The centre of a node on screen.
+  static engine::Vec2 centreOf(const engine::Node* node) {
+    const engine::Size s = node->getContentSize();
+    return node->toWorld(engine::Vec2(s.width / 2, s.height / 2));
+  }
+  void tapOn(const engine::Node* node) {
+    ASSERT_NE(node, nullptr);
+    fx->tap(centreOf(node));
+    fx->step();
+  }
+
+  // The number drawn by Global::showFigure under `parent` from tag `tag` up
+  // ("digtal.png" has 13 cells of 24 pixels).
+  static long shownNumber(const engine::Node* parent, int tag) {
+    long value = 0, place = 1;
+    for (int t = tag; const engine::Node* n = parent->childWithTag(t); ++t, place *= 10) {
+      auto* digit = dynamic_cast<const engine::Sprite*>(n);
+      if (!digit) return -1;
+      value += place * static_cast<long>(digit->getTextureRect().origin.x / 24);
+    }
+    return value;
+  }
+
+  // Sound effects played so far.
+  std::vector<std::string> effects() const {
+    std::vector<std::string> out;
+    for (const std::string& c : fx->audio().calls())
+      if (c.rfind("playEffect ", 0) == 0) out.push_back(c.substr(11));
+    return out;
+  }
+
+  static engine::SettingsStore& store() { return engine::SettingsStore::instance(); }
+  static engine::SettingsStore& reopenedStore() {
+    engine::SettingsStore::reset();
+    return engine::SettingsStore::instance();
+  }
+
+  std::unique_ptr<engine::testing::HeadlessFixture> fx;
+  std::string tree;
+  Global* global = nullptr;
+  engine::RefPtr<Game> stage;
+  std::vector<Opened> opened;
+};
+
+// Every node below `node` (itself included) that is a T.
+template <class T>
+void collect(engine::Node* node, std::vector<T*>& out) {
+  if (auto* t = dynamic_cast<T*>(node)) out.push_back(t);
+  for (const auto& c : node->getChildren()) collect(c.get(), out);
+}
+template <class T>
+std::vector<T*> all(engine::Node* node) {
+  std::vector<T*> out;
+  collect(node, out);
+  return out;
+}
+
+}  // namespace seltest
