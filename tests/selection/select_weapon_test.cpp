@@ -442,6 +442,22 @@ TEST_F(SelectWeaponTest, SnapIntoTheFrameSlot) {
   EXPECT_EQ(held(), 0);
 }
 
+// After the mall's weapon page: the held weapon is shown and the page's
+// weapon gets an owned badge.
+TEST_F(SelectWeaponTest, SetSignAfterTheWeaponPage) {
+  SelectWeapon* layer = open();
+  game->weapon->weaponId = 4;
+  game->weaponPageIndex = 4;
+  layer->setSign();
+  auto* picture = dynamic_cast<engine::Sprite*>(layer->childWithTag(SelectWeapon::kTagPicture));
+  EXPECT_EQ(picture->getTextureRect(), engine::Rect(600, 0, 150, 150));
+  auto* badge = dynamic_cast<engine::Sprite*>(layer->cardOf(4)->childWithTag(SelectWeapon::kTagSign)->childWithTag(0));
+  ASSERT_NE(badge, nullptr);
+  EXPECT_EQ(badge->getTextureRect().origin.y, 0);
+  game->weaponPageIndex = 0;  // weapon 0 has no card
+  layer->setSign();
+}
+
 // The mall's animations live with the layer, except on a low-spec device;
 // the registration goes with it.
 TEST_F(SelectWeaponTest, AnimationsAndRegistrationLiveWithTheLayer) {
