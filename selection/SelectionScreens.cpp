@@ -3,6 +3,7 @@
 #include "framework/qvScreens.h"
 #include "selection/ModelScene.h"
 #include "selection/PropPage.h"
+#include "selection/SelectWeapon.h"
 #include "selection/TollScene.h"
 #include "selection/WeaponPage.h"
 
@@ -13,6 +14,7 @@ void installSelectionScreens() {
   qvScreens::install("ModelScene", [](const ScreenArgs&) -> engine::Node* { return ModelScene::create(); });
   qvScreens::install("WeaponPage", [](const ScreenArgs&) -> engine::Node* { return WeaponPage::create(); });
   qvScreens::install("PropPage", [](const ScreenArgs&) -> engine::Node* { return PropPage::create(); });
+  qvScreens::install("SelectWeapon", [](const ScreenArgs&) -> engine::Node* { return SelectWeapon::create(); });
 }
 
 }  // namespace quvora
