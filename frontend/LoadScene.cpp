@@ -19,16 +19,19 @@
 using engine::Vec2;
 
 const char* const battleTextureTable[kBattleTextureCount] = {
-    "v3/game_texturePack.png", "v3/mallTexture.png", "v3/effect.png",       "v3/master.png",
-    "v3/game_desc_1.png",      "v3/mallPage.png",    "v3/prop.png",         "v3/sweapon.png",
-    "v3/getProp.png",          "v3/digtal.png",      "v3/startGameLight.png", "v3/flame2.png",
-    "v3/package.png",          "v3/flame.png",       "v3/sureOrcancel.png", "v3/game_force.png",
-    "v3/blood.png",            "map/meta_tiles.png"};
+    "v3/game_texturePack.png", "v3/mallTexture.png", "v3/effect.png",     "v3/master.png",  "v3/game_desc_1.png",
+    "v3/mallPage.png",         "v3/prop.png",        "v3/sweapon.png",    "v3/getProp.png", "v3/digtal.png",
+    "v3/startGameLight.png",   "v3/flame2.png",      "v3/package.png",    "v3/flame.png",   "v3/sureOrcancel.png",
+    "v3/game_force.png",       "v3/blood.png",       "map/meta_tiles.png"};
 
-const char* const loadingTipTable[kLoadingTipCount] = {
-    "合理使用路障可以使怪兽走的路最长", "一个蔬菜也不被偷走可以获得三颗金星哦", "记得及时更换最新的武器",
-    "危险的时候记得使用道具哦",         "小怪兽们正在准备…",                     "小怪兽们正在集合…",
-    "小怪兽们正在偷偷进入菜园",         "小怪兽们正在擦他们的口水"};
+const char* const loadingTipTable[kLoadingTipCount] = {"合理使用路障可以使怪兽走的路最长",
+                                                       "一个蔬菜也不被偷走可以获得三颗金星哦",
+                                                       "记得及时更换最新的武器",
+                                                       "危险的时候记得使用道具哦",
+                                                       "小怪兽们正在准备…",
+                                                       "小怪兽们正在集合…",
+                                                       "小怪兽们正在偷偷进入菜园",
+                                                       "小怪兽们正在擦他们的口水"};
 
 namespace {
 

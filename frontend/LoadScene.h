@@ -34,8 +34,8 @@ class LoadScene : public quvora::qvScene {
   bool init() override;
 
   // Its own images, through the view-size folder.
-  static constexpr const char* kOwnImages[] = {"signin_bg_new.png",   "loading_cabbage.png", "loading_carrot.png",
-                                               "loading_progress.png", "loading_tomato.png", "loadingback1.png",
+  static constexpr const char* kOwnImages[] = {"signin_bg_new.png",    "loading_cabbage.png", "loading_carrot.png",
+                                               "loading_progress.png", "loading_tomato.png",  "loadingback1.png",
                                                "loadingback2.png"};
 };
 

@@ -28,9 +28,9 @@ using Paths = std::vector<std::string>;
 
 // The battle's shared textures, in loading order.
 const Paths kBattleTextures = {
-    "v3/game_texturePack.png", "v3/mallTexture.png", "v3/effect.png",         "v3/master.png",    "v3/game_desc_1.png",
-    "v3/mallPage.png",         "v3/prop.png",        "v3/sweapon.png",        "v3/getProp.png",   "v3/digtal.png",
-    "v3/startGameLight.png",   "v3/flame2.png",      "v3/package.png",        "v3/flame.png",     "v3/sureOrcancel.png",
+    "v3/game_texturePack.png", "v3/mallTexture.png", "v3/effect.png",     "v3/master.png",  "v3/game_desc_1.png",
+    "v3/mallPage.png",         "v3/prop.png",        "v3/sweapon.png",    "v3/getProp.png", "v3/digtal.png",
+    "v3/startGameLight.png",   "v3/flame2.png",      "v3/package.png",    "v3/flame.png",   "v3/sureOrcancel.png",
     "v3/game_force.png",       "v3/blood.png",       "map/meta_tiles.png"};
 
 const char* const kFrameLists[] = {"v3/game_texturePack.plist", "v3/propeffectcombin.plist", "v3/mallTexture.plist",
@@ -104,31 +104,52 @@ TEST_F(LoadingScreenTest, LoadsTheLevelsOwnTexturesThenTheBattlesInOrder) {
     Paths own;  // before the battle's shared textures
   } cases[] = {
       {"level 8, weapon 3",
-       false, 0, 8, 3,
+       false,
+       0,
+       8,
+       3,
        {"v3/forcefire.png", "map/objects.png", "map/map_spring.png", "v3/game_bg_1.png", "v3/allweapon1.png",
         "v3/game_spring_sve.png", "v3/game_spring_vegetable.png"}},
       {"level 9, weapon 4",
-       false, 0, 9, 4,
+       false,
+       0,
+       9,
+       4,
        {"v3/forcefire.png", "map/objects.png", "map/map_summer.png", "v3/game_bg_2.png", "v3/allweapon2.png",
         "v3/game_summer_sve.png", "v3/game_summer_vegetable.png"}},
       {"level 16, weapon 7",
-       false, 0, 16, 7,
+       false,
+       0,
+       16,
+       7,
        {"v3/forcefire.png", "map/objects.png", "map/map_summer.png", "v3/game_bg_2.png", "v3/allweapon2.png",
         "v3/game_summer_sve.png", "v3/game_summer_vegetable.png"}},
       {"level 17, weapon 8",
-       false, 0, 17, 8,
+       false,
+       0,
+       17,
+       8,
        {"v3/forcefire.png", "map/object.png", "map/map_autumn.png", "v3/game_bg_3.png", "v3/allweapon3.png",
         "v3/game_autumn_sve.png", "v3/game_autumn_vegetable.png"}},
       {"level 32, weapon 10, low-spec",
-       true, 0, 32, 10,
+       true,
+       0,
+       32,
+       10,
        {"map/object.png", "map/map_winter.png", "v3/game_bg_4.png", "v3/allweapon3.png", "v3/game_winter_sve.png",
         "v3/game_winter_vegetable.png"}},
       {"endless round 1",
-       false, 1, 1, 0,
+       false,
+       1,
+       1,
+       0,
        {"v3/forcefire.png", "map/objects.png", "map/map_spring.png", "v3/game_bg_1.png", "v3/allweapon1.png",
         "v3/game_spring_sve.png", "v3/game_spring_vegetable.png"}},
       {"endless round 40, low-spec",
-       true, 1, 40, 2,
+       true,
+       1,
+       40,
+       2,
        {"map/object.png", "map/map_spring.png", "v3/game_bg_1.png", "v3/allweapon1.png", "v3/game_spring_sve.png",
         "v3/game_spring_vegetable.png"}},
   };
@@ -236,7 +257,8 @@ TEST_F(LoadingScreenTest, EndlessFromTheMainMenuReachesTheBattle) {
   quvora::installBattleScreens();
   store().setBool("firstEntryScene", false);
   openMainMenu();
-  engine::Node* endless = game->entryLayer->childWithTag(EntryLayer::kTagModeMenu)->childWithTag(EntryLayer::kTagEndless);
+  engine::Node* endless =
+      game->entryLayer->childWithTag(EntryLayer::kTagModeMenu)->childWithTag(EntryLayer::kTagEndless);
   ASSERT_NE(endless, nullptr);
   const engine::Size s = endless->getContentSize();
   fx->tap(endless->toWorld(engine::Vec2(s.width / 2, s.height / 2)));
