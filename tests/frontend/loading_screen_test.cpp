@@ -230,6 +230,13 @@ TEST_F(LoadingScreenTest, WithoutABattleItGoesBackToTheMainMenu) {
   EXPECT_TRUE(fx->log().contains("loading screen: the battle could not be built"));
 }
 
+TEST_F(LoadingScreenTest, TheBackKeyEndsTheApplication) {
+  openLoading();
+  fx->key(engine::Key::Back);
+  fx->step();
+  EXPECT_EQ(fx->bridge().exitRequests(), 1);
+}
+
 TEST_F(LoadingScreenTest, TheTipIsDrawnFromTheClock) {
   struct Case {
     long long seconds;
