@@ -328,11 +328,10 @@ void EntryLayer::slide(int tag, float seconds, float dy, void (EntryLayer::*next
 
 void EntryLayer::bounce(engine::Node* node, int which) {
   if (!node) return;
-  node->runAction(engine::Sequence::create({engine::MoveBy::create(kBounceSeconds, Vec2(0, kBounceHeight)),
-                                            engine::MoveBy::create(kBounceSeconds, Vec2(0, -kBounceHeight)),
-                                            engine::CallFuncN::create([this, which](engine::Node* n) {
-                                              shake(n, which);
-                                            })}));
+  node->runAction(
+      engine::Sequence::create({engine::MoveBy::create(kBounceSeconds, Vec2(0, kBounceHeight)),
+                                engine::MoveBy::create(kBounceSeconds, Vec2(0, -kBounceHeight)),
+                                engine::CallFuncN::create([this, which](engine::Node* n) { shake(n, which); })}));
 }
 
 void EntryLayer::openMoreMenu() {
@@ -399,7 +398,7 @@ void EntryLayer::openPanel(int tag) {
   struct Panel {
     const char* name;
     const char* what;
-    bool dims;    // a dim layer under it, and it slides in from the top
+    bool dims;  // a dim layer under it, and it slides in from the top
     void (EntryLayer::*slideEnd)(engine::Node*);
   };
   static const Panel kPanels[] = {{"Music", "the music settings", true, &EntryLayer::musicCallBack},
