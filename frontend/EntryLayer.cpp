@@ -2,6 +2,7 @@
 
 #include "battle_scene/GameScene.h"
 #include "engine/actions/action.h"
+#include "engine/assets/sprite_frame_cache.h"
 #include "engine/base/log.h"
 #include "engine/director/director.h"
 #include "engine/menu/menu.h"
@@ -10,8 +11,10 @@
 #include "framework/Game.h"
 #include "framework/qvDevice.h"
 #include "framework/qvMenu.h"
+#include "framework/qvPluma.h"
 #include "framework/qvScreens.h"
 #include "framework/qvStage.h"
+#include "frontend/EntryScene.h"
 #include "frontend/StartupState.h"
 #include "state/Global.h"
 #include "widgets/SheetHelpers.h"
@@ -58,10 +61,12 @@ engine::AudioEngine& audio() { return engine::AudioEngine::instance(); }
 
 EntryLayer::EntryLayer() {
   if (game) game->entryLayer = this;
+  quvora::qvMenuHost::setForCode(kHostCode, this);
 }
 
 EntryLayer::~EntryLayer() {
   if (game) Game::unregister(game->entryLayer, this);
+  quvora::qvMenuHost::unsetForCode(kHostCode, this);
 }
 
 EntryLayer* EntryLayer::create() { return engine::createWithInit(new EntryLayer()); }
@@ -218,10 +223,18 @@ void EntryLayer::leaveFor(quvora::qvScene* next, const char* what) {
 // --- Input switches -------------------------------------------------------------
 
 void EntryLayer::switchInput(bool on) {
+  inputOff_ = !on;
   setTouchEnabled(on);
-  for (int tag : {kTagColumn, kTagToggle})
-    if (engine::Node* node = childWithTag(tag)) switchTouch(node->childWithTag(kTagNodeMenu), on);
+  // While the drop-down slides, the end of its bounce decides which of its
+  // menus comes on.
+  const bool sliding = dropDown_ == DropDown::Opening || dropDown_ == DropDown::Closing;
+  if (!on || !sliding)
+    for (int tag : {kTagColumn, kTagToggle}) switchNodeMenu(tag, on);
   switchTouch(childWithTag(kTagModeMenu), on);
+}
+
+void EntryLayer::switchNodeMenu(int tag, bool on) {
+  if (engine::Node* node = childWithTag(tag)) switchTouch(node->childWithTag(kTagNodeMenu), on);
 }
 
 void EntryLayer::noRespondBtn() { switchInput(false); }
@@ -252,8 +265,200 @@ void EntryLayer::lightActioncallback3() { runLightGroup(0, 3, &EntryLayer::light
 
 // --- Drop-down ------------------------------------------------------------------
 
-void EntryLayer::drawMainMenu() {}
+namespace {
 
-void EntryLayer::drawMoreMenu() {}
+constexpr float kColumnButtonY0 = 135;  // the mall button, the lowest
+constexpr float kColumnButtonStep = 55;
+constexpr float kToggleSlideSeconds = 0.4f;
+constexpr float kColumnDownSeconds = 0.4f;
+constexpr float kColumnUpSeconds = 0.2f;
+constexpr float kBounceSeconds = 0.3f;
+constexpr float kBounceHeight = 10;
+constexpr float kMoreGameY = 130;
+constexpr int kMoreGameZ = 128;
+constexpr int kMoreGamePriority = -129;
 
-void EntryLayer::openMoreMenu() {}
+quvora::qvMenu* addNodeMenu(engine::Layer* layer, int tag, int z, engine::Vec2 at) {
+  engine::Node* node = engine::Node::create();
+  node->setAnchorPoint(Vec2(0, 0));
+  node->setPosition(at);
+  layer->addChild(node, z, tag);
+  quvora::qvMenu* menu = quvora::qvMenu::create(-128);
+  if (menu) node->addChild(menu, 0, EntryLayer::kTagNodeMenu);
+  return menu;
+}
+
+}  // namespace
+
+void EntryLayer::drawMainMenu() {
+  quvora::qvMenu* menu = addNodeMenu(this, kTagColumn, 0, Vec2(0, kColumnClosedY));
+  if (!menu) return;
+  engine::Texture* buttons = quvora::loadViewImage("mainbtn.png");
+  for (int tag = kTagMall; tag >= kTagClose; --tag) {
+    engine::MenuItem* item = createSheetMenuItem(this, &EntryLayer::moreMenuCallback, tag, buttons, 7, 1, tag + 1);
+    if (!item) continue;
+    item->setAnchorPoint(Vec2(0, 0));
+    item->setPosition(Vec2(kButtonX, kColumnButtonY0 + kColumnButtonStep * (kTagMall - tag)));
+    menu->addChild(item, 1);
+  }
+  // Parked above the screen, the column takes taps only once it has come
+  // down and bounced.
+  menu->setTouchEnabled(false);
+  if (game && game->channelKind != 0)
+    quvora::qvPluma::addMoreGameButton(quvora::kMoreGameProductCode, childWithTag(kTagColumn), kButtonX, kMoreGameY,
+                                       kMoreGameZ, kMoreGamePriority);
+}
+
+void EntryLayer::drawMoreMenu() {
+  quvora::qvMenu* menu = addNodeMenu(this, kTagToggle, 5, Vec2(0, 0));
+  if (!menu) return;
+  engine::MenuItem* item =
+      createSheetMenuItem(this, &EntryLayer::menuCallback, kTagDropDown, quvora::loadViewImage("mainbtn.png"), 7, 1, 1);
+  if (!item) return;
+  item->setAnchorPoint(Vec2(0, 0));
+  item->setPosition(Vec2(kButtonX, kToggleY));
+  menu->addChild(item, 0);
+}
+
+void EntryLayer::slide(int tag, float seconds, float dy, void (EntryLayer::*next)(engine::Node*)) {
+  engine::Node* node = childWithTag(tag);
+  if (!node) return;
+  Global::moveObject(this, node, next, seconds, node->getPosition(), Vec2(0, dy));
+}
+
+void EntryLayer::bounce(engine::Node* node, int which) {
+  if (!node) return;
+  node->runAction(
+      engine::Sequence::create({engine::MoveBy::create(kBounceSeconds, Vec2(0, kBounceHeight)),
+                                engine::MoveBy::create(kBounceSeconds, Vec2(0, -kBounceHeight)),
+                                engine::CallFuncN::create([this, which](engine::Node* n) { shake(n, which); })}));
+}
+
+void EntryLayer::openMoreMenu() {
+  if (dropDown_ != DropDown::Closed) return;
+  audio().playEffect(kButtonSound);
+  switchNodeMenu(kTagToggle, false);
+  switchNodeMenu(kTagColumn, false);
+  dropDown_ = DropDown::Opening;
+  slide(kTagToggle, kToggleSlideSeconds, kToggleOpenY, &EntryLayer::moveCallback3);
+}
+
+void EntryLayer::moveCallback3(engine::Node*) {
+  slide(kTagColumn, kColumnDownSeconds, kColumnOpenY - kColumnClosedY, &EntryLayer::moveCallback4);
+}
+
+void EntryLayer::moveCallback4(engine::Node* node) { bounce(node, 2); }
+
+void EntryLayer::moveCallback(engine::Node*) {
+  slide(kTagToggle, kToggleSlideSeconds, -kToggleOpenY, &EntryLayer::moveCallback2);
+}
+
+void EntryLayer::moveCallback2(engine::Node* node) { bounce(node, 1); }
+
+void EntryLayer::shake(engine::Node*, int which) {
+  if (which == 1)
+    dropDown_ = DropDown::Closed;
+  else if (which == 2)
+    dropDown_ = DropDown::Open;
+  else
+    return;
+  // Under an open panel the menus stay off; the panel's closing brings them
+  // back.
+  if (inputOff_) return;
+  switchNodeMenu(which == 1 ? kTagToggle : kTagColumn, true);
+}
+
+void EntryLayer::moreMenuCallback(engine::Ref* sender) {
+  auto* item = dynamic_cast<engine::Node*>(sender);
+  if (!item) return;
+  audio().playEffect(kButtonSound);
+  switch (item->getTag()) {
+    case kTagClose:
+      if (dropDown_ != DropDown::Open) return;
+      switchNodeMenu(kTagColumn, false);
+      switchNodeMenu(kTagToggle, false);
+      dropDown_ = DropDown::Closing;
+      slide(kTagColumn, kColumnUpSeconds, kColumnClosedY - kColumnOpenY, &EntryLayer::moveCallback);
+      break;
+    case kTagMusic:
+    case kTagHelp:
+    case kTagAbout:
+    case kTagChart:
+      openPanel(item->getTag());
+      break;
+    case kTagMall:
+      openMall();
+      break;
+    default:
+      break;
+  }
+}
+
+void EntryLayer::openPanel(int tag) {
+  struct Panel {
+    const char* name;
+    const char* what;
+    bool dims;  // a dim layer under it, and it slides in from the top
+    void (EntryLayer::*slideEnd)(engine::Node*);
+  };
+  static const Panel kPanels[] = {{"Music", "the music settings", true, &EntryLayer::musicCallBack},
+                                  {"Help", "the help screen", false, nullptr},
+                                  {"About", "the about panel", false, nullptr},
+                                  {"Chart", "the score chart", true, &EntryLayer::chartCallBack}};
+  const Panel& p = kPanels[tag - kTagMusic];
+  // The chart shows the file as it is now.
+  if (tag == kTagChart) readScoreInfo();
+  if (game) game->screenId = kHostCode;
+  auto* panel = quvora::qvScreens::create<quvora::qvLayer>(p.name, {.code = kHostCode});
+  if (!panel) {
+    engine::log("main menu: %s could not be opened; staying on the main menu", p.what);
+    return;
+  }
+  Global* global = Global::instance();
+  if (p.dims) {
+    Global::removeMask(this, kTagDim);
+    if (engine::ColorLayer* dim = engine::ColorLayer::create(global->maskColor)) {
+      dim->setAnchorPoint(Vec2(0, 0));
+      dim->setPosition(Vec2(0, 0));
+      addChild(dim, 2, kTagDim);
+    }
+  }
+  noRespondBtn();
+  addChild(panel, 2);
+  if (p.slideEnd) {
+    switchTouch(panel->childWithTag(kTagPanelMenu), false);
+    Global::moveToObject(this, panel, p.slideEnd, kPanelSlideSeconds, Vec2(0, global->winSize.height), Vec2(0, 0));
+  }
+}
+
+void EntryLayer::openMall() {
+  // The mall's frames stay until the main menu goes (its scene removes them).
+  if (auto* scene = dynamic_cast<EntryScene*>(getParent())) scene->mallFramesLoaded = true;
+  engine::SpriteFrameCache::instance().addList(quvora::viewImagePath("mallTexture.plist"),
+                                               quvora::viewImagePath("mallTexture.png"));
+  if (game) game->screenId = kHostCode;
+  auto* mall = quvora::qvScreens::create<quvora::qvLayer>("Mall", {.code = kHostCode});
+  if (!mall) {
+    engine::log("main menu: the mall could not be opened; staying on the main menu");
+    return;
+  }
+  pauseNode();
+  noRespondBtn();
+  addChild(mall, 3);
+}
+
+void EntryLayer::musicCallBack(engine::Node* panel) {
+  if (panel) switchTouch(panel->childWithTag(kTagPanelMenu), true);
+}
+
+void EntryLayer::chartCallBack(engine::Node* panel) {
+  if (panel) switchTouch(panel->childWithTag(kTagPanelMenu), true);
+}
+
+void EntryLayer::enableMenu() {
+  resumeNode();
+  Global::removeMask(this, kTagDim);
+  respondBtn();
+}
+
+void EntryLayer::disEnableMenu() { noRespondBtn(); }

@@ -7,13 +7,17 @@
 
 #include "engine/input/touch.h"
 #include "framework/qvLayer.h"
+#include "framework/qvMenuHost.h"
 
 namespace quvora {
 class qvScene;
 }
 
-class EntryLayer : public quvora::qvLayer {
+// It is the menu host of code 2: the panels over the main menu give control
+// back through it.
+class EntryLayer : public quvora::qvLayer, public quvora::qvMenuHost {
  public:
+  static constexpr int kHostCode = 2;
   // Children of the layer.
   static constexpr int kTagModeMenu = 11;
   static constexpr int kTagColumn = 20;   // the drop-down column
@@ -26,6 +30,25 @@ class EntryLayer : public quvora::qvLayer {
   static constexpr int kTagEndless = 1;
   static constexpr int kTagExit = 2;
   static constexpr int kTagDropDown = 3;
+  // Items of the drop-down column, top to bottom.
+  static constexpr int kTagClose = 0;
+  static constexpr int kTagMusic = 1;
+  static constexpr int kTagHelp = 2;
+  static constexpr int kTagAbout = 3;
+  static constexpr int kTagChart = 4;
+  static constexpr int kTagMall = 5;
+  // A panel's own menu.
+  static constexpr int kTagPanelMenu = 100;
+
+  // The column's and the toggle's positions, closed and open.
+  static constexpr float kColumnClosedY = 440;
+  static constexpr float kColumnOpenY = 10;
+  static constexpr float kToggleOpenY = 205;
+  static constexpr float kButtonX = 740;
+  static constexpr float kToggleY = 420;
+  static constexpr float kPanelSlideSeconds = 0.2f;
+
+  enum class DropDown { Closed, Opening, Open, Closing };
 
   EntryLayer();
   ~EntryLayer() override;
@@ -57,6 +80,26 @@ class EntryLayer : public quvora::qvLayer {
   // The drop-down column and its toggle.
   void drawMainMenu();
   void drawMoreMenu();
+  // The column's buttons: close, music, help, about, chart, mall.
+  void moreMenuCallback(engine::Ref* sender);
+  // Ends of the slides: the toggle up then the column down (3, 4), the column
+  // up then the toggle down (1, 2).
+  void moveCallback3(engine::Node* node);
+  void moveCallback4(engine::Node* node);
+  void moveCallback(engine::Node* node);
+  void moveCallback2(engine::Node* node);
+  // The end of a bounce: which 1 switches the toggle's menu on, 2 the
+  // column's; never while the main menu's input is off (a panel is open).
+  void shake(engine::Node* node, int which);
+  // Ends of a panel's slide-in: the panel's menu on.
+  void musicCallBack(engine::Node* panel);
+  void chartCallBack(engine::Node* panel);
+  DropDown dropDownState() const { return dropDown_; }
+
+  // Menu host: a closing panel (or the mall) calls enableMenu: the layer
+  // resumes, the dim layer goes and the input comes back.
+  void enableMenu() override;
+  void disEnableMenu() override;
 
   static constexpr float kLightFadeSeconds = 0.4f;
 
@@ -70,4 +113,14 @@ class EntryLayer : public quvora::qvLayer {
   // Swaps the main-menu scene for `next` in place; without a next screen the
   // main menu takes input again.
   void leaveFor(quvora::qvScene* next, const char* what);
+  // The column's slides and bounces.
+  void slide(int tag, float seconds, float dy, void (EntryLayer::*next)(engine::Node*));
+  void bounce(engine::Node* node, int which);
+  void switchNodeMenu(int tag, bool on);
+  // A panel from the registry, with its menu off until it has slid in.
+  void openPanel(int tag);
+  void openMall();
+
+  DropDown dropDown_ = DropDown::Closed;
+  bool inputOff_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "framework/qvScreens.h"
 #include "frontend/EntryScene.h"
+#include "frontend/LoadScene.h"
 #include "frontend/LogoScene.h"
 
 namespace quvora {
@@ -9,6 +10,7 @@ namespace quvora {
 void installFrontendScreens() {
   qvScreens::install("LogoScene", [](const ScreenArgs&) -> engine::Node* { return LogoScene::create(); });
   qvScreens::install("EntryScene", [](const ScreenArgs&) -> engine::Node* { return EntryScene::create(); });
+  qvScreens::install("LoadingScene", [](const ScreenArgs&) -> engine::Node* { return LoadScene::create(); });
 }
 
 }  // namespace quvora

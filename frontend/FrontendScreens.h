@@ -1,5 +1,5 @@
-// The front end's screens in the screen registry: "LogoScene" and
-// "EntryScene". The application installs them at start-up.
+// The front end's screens in the screen registry: "LogoScene", "EntryScene"
+// and "LoadingScene". The application installs them at start-up.
 #pragma once
 
 namespace quvora {

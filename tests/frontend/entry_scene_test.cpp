@@ -5,6 +5,7 @@
 #include "framework/qvScreens.h"
 #include "frontend/EntryScene.h"
 #include "frontend/FrontendScreens.h"
+#include "frontend/LoadScene.h"
 #include "frontend/LogoScene.h"
 
 namespace {
@@ -36,6 +37,8 @@ TEST(EntrySceneTest, RegistryBuildsTheFrontEndsScreens) {
   EXPECT_NE(dynamic_cast<EntryScene*>(menu.get()), nullptr);
   engine::RefPtr<quvora::qvScene> logo(quvora::qvScreens::create<quvora::qvScene>("LogoScene"));
   EXPECT_NE(dynamic_cast<LogoScene*>(logo.get()), nullptr);
+  engine::RefPtr<quvora::qvScene> loading(quvora::qvScreens::create<quvora::qvScene>("LoadingScene"));
+  EXPECT_NE(dynamic_cast<LoadScene*>(loading.get()), nullptr);
   quvora::qvScreens::clear();
 }
 

@@ -1,0 +1,262 @@
+#include "frontend/LoadScene.h"
+
+#include <cstdlib>
+
+#include "engine/actions/action.h"
+#include "engine/assets/sprite_frame_cache.h"
+#include "engine/assets/texture_cache.h"
+#include "engine/base/log.h"
+#include "engine/effects/progress_timer.h"
+#include "engine/text/truetype_label.h"
+#include "framework/Game.h"
+#include "framework/qvDevice.h"
+#include "framework/qvScreens.h"
+#include "framework/qvStage.h"
+#include "state/Global.h"
+#include "state/Weapon.h"
+#include "widgets/SheetHelpers.h"
+
+using engine::Vec2;
+
+const char* const battleTextureTable[kBattleTextureCount] = {
+    "v3/game_texturePack.png", "v3/mallTexture.png", "v3/effect.png",     "v3/master.png",  "v3/game_desc_1.png",
+    "v3/mallPage.png",         "v3/prop.png",        "v3/sweapon.png",    "v3/getProp.png", "v3/digtal.png",
+    "v3/startGameLight.png",   "v3/flame2.png",      "v3/package.png",    "v3/flame.png",   "v3/sureOrcancel.png",
+    "v3/game_force.png",       "v3/blood.png",       "map/meta_tiles.png"};
+
+const char* const loadingTipTable[kLoadingTipCount] = {"合理使用路障可以使怪兽走的路最长",
+                                                       "一个蔬菜也不被偷走可以获得三颗金星哦",
+                                                       "记得及时更换最新的武器",
+                                                       "危险的时候记得使用道具哦",
+                                                       "小怪兽们正在准备…",
+                                                       "小怪兽们正在集合…",
+                                                       "小怪兽们正在偷偷进入菜园",
+                                                       "小怪兽们正在擦他们的口水"};
+
+namespace {
+
+constexpr const char* kProgressImage = "v3/loading_progress.png";  // literal, not through the view folder
+constexpr float kHopSeconds = 0.15f;
+constexpr float kHopHeight = 10;
+
+// Map image, vegetable icons and vegetables of each season.
+constexpr const char* kSeasonNames[4] = {"spring", "summer", "autumn", "winter"};
+
+// The battle's sprite-frame lists, added once every texture is in.
+constexpr const char* kFrameLists[][2] = {{"game_texturePack.plist", "game_texturePack.png"},
+                                          {"propeffectcombin.plist", "propeffectcombin.png"},
+                                          {"mallTexture.plist", "mallTexture.png"},
+                                          {"effect.plist", "effect.png"}};
+
+struct Vegetable {
+  const char* image;
+  Vec2 position;
+  int z;
+  float before, after;  // the delays around the hop; every cycle lasts 1.0 s
+};
+constexpr Vegetable kVegetables[] = {{"loading_cabbage.png", {322, 185}, 0, 0.0f, 0.7f},
+                                     {"loading_tomato.png", {400, 185}, 1, 0.3f, 0.4f},
+                                     {"loading_carrot.png", {477, 185}, 0, 0.6f, 0.1f}};
+
+Loading::TextureRequester& requester() {
+  static Loading::TextureRequester r;
+  return r;
+}
+
+void requestTexture(const std::string& path, Loading::TextureDone done) {
+  if (requester())
+    requester()(path, std::move(done));
+  else
+    engine::TextureCache::instance().loadAsync(path, std::move(done));
+}
+
+engine::Sprite* viewSprite(const char* name) {
+  return spriteOrPlaceholder(createWholeSprite(quvora::loadViewImage(name)));
+}
+
+// The weapon sheet of a weapon id: 0-3 sheet 1, 4-7 sheet 2, 8-10 sheet 3.
+int weaponSheetOf(int weaponId) {
+  if (weaponId >= 4 && weaponId <= 7) return 2;
+  if (weaponId >= 8 && weaponId <= 10) return 3;
+  return 1;
+}
+
+}  // namespace
+
+// --- LoadScene --------------------------------------------------------------------
+
+LoadScene* LoadScene::create() { return engine::createWithInit(new LoadScene()); }
+
+LoadScene::~LoadScene() {
+  removeAllChildren(true);
+  engine::TextureCache& cache = engine::TextureCache::instance();
+  for (const char* name : kOwnImages) cache.remove(quvora::viewImagePath(name));
+}
+
+bool LoadScene::init() {
+  if (!quvora::qvScene::init()) return false;
+  if (Loading* layer = Loading::create())
+    addChild(layer, 0);
+  else
+    engine::log("loading screen: the loading layer could not be built");
+  return true;
+}
+
+// --- Loading ----------------------------------------------------------------------
+
+void Loading::setTextureRequester(TextureRequester r) { requester() = std::move(r); }
+
+Loading::Loading() = default;
+
+Loading::~Loading() { *alive_ = false; }
+
+Loading* Loading::create() { return engine::createWithInit(new Loading()); }
+
+bool Loading::init() {
+  if (!quvora::qvLayer::init()) return false;
+  const engine::Size win = Global::instance()->winSize;
+
+  engine::Sprite* background = viewSprite("signin_bg_new.png");
+  background->setAnchorPoint(Vec2(0, 0));
+  background->setPosition(Vec2(0, 0));
+  addChild(background, 0);
+
+  if (engine::ColorLayer* dim = engine::ColorLayer::create(engine::Rgba(0, 0, 0, 255), win.width, win.height)) {
+    dim->setOpacity(128);
+    dim->setAnchorPoint(Vec2(0, 0));
+    dim->setPosition(Vec2(0, 0));
+    addChild(dim, 0);
+  }
+
+  engine::Sprite* lower = viewSprite("loadingback1.png");
+  lower->setAnchorPoint(Vec2(0.5f, 0.5f));
+  lower->setPosition(Vec2(400, 68));
+  addChild(lower, 2);
+  engine::Sprite* upper = viewSprite("loadingback2.png");
+  upper->setAnchorPoint(Vec2(0.5f, 0.5f));
+  upper->setPosition(Vec2(400, 150));
+  addChild(upper, 0);
+
+  for (const Vegetable& v : kVegetables) {
+    engine::Sprite* sprite = viewSprite(v.image);
+    sprite->setAnchorPoint(Vec2(0.5f, 0.5f));
+    sprite->setPosition(v.position);
+    addChild(sprite, v.z);
+    sprite->runAction(engine::RepeatForever::create(engine::Sequence::create(
+        {engine::DelayTime::create(v.before), engine::MoveBy::create(kHopSeconds, Vec2(0, kHopHeight)),
+         engine::MoveBy::create(kHopSeconds, Vec2(0, -kHopHeight)), engine::DelayTime::create(v.after)})));
+  }
+
+  engine::Sprite* barImage =
+      spriteOrPlaceholder(createWholeSprite(engine::TextureCache::instance().load(kProgressImage)));
+  if (engine::ProgressTimer* bar = engine::ProgressTimer::create(barImage)) {
+    bar->runAction(engine::Sequence::create({engine::ProgressFromTo::create(kBarSeconds, 0, 100),
+                                             engine::CallFuncN::create(this, &Loading::completeLoading)}));
+    bar->setAnchorPoint(Vec2(0.5f, 0.5f));
+    bar->setPosition(Vec2(400, 70));
+    addChild(bar, 3, kTagBar);
+  }
+
+  srand48(static_cast<long>(quvora::currentTimeMillis() / 1000));
+  tipIndex = static_cast<int>(lrand48() % kLoadingTipCount);
+  engine::TrueTypeLabel* tip = engine::TrueTypeLabel::create(loadingTipTable[tipIndex], "", 24);
+  tip->setColor(engine::Rgb(255, 255, 255));
+  tip->setAnchorPoint(Vec2(0.5f, 0.5f));
+  tip->setPosition(Vec2(400, 120));
+  addChild(tip, 3, kTagTip);
+
+  pathList.clear();
+  texturesLoaded = false;
+  barFinished = false;
+  loadedCount = 0;
+
+  startFrameUpdate();
+  loadRes();
+  return true;
+}
+
+int Loading::addImg(const char* const* extraPaths, int extraCount) {
+  const int weaponId = game && game->weapon ? game->weapon->weaponId : 0;
+  const int sheet = weaponSheetOf(weaponId);
+  const bool endless = game && game->gameMode != 0;
+  const int level = game ? game->level : 1;
+  int season = endless ? 0 : (level - 1) / 8;
+  if (season < 0 || season > 3) {
+    engine::log("loading screen: level %d has no season; the spring images are loaded", level);
+    season = 0;
+  }
+  const std::string name = kSeasonNames[season];
+
+  pathBuffers[0] = "v3/forcefire.png";
+  pathBuffers[1] = "map/object.png";
+  pathBuffers[2] = "map/objects.png";
+  pathBuffers[3] = "map/map_" + name + ".png";
+  pathBuffers[4] = "v3/game_bg_" + std::to_string(season + 1) + ".png";
+  pathBuffers[5] = "v3/allweapon" + std::to_string(sheet) + ".png";
+  pathBuffers[6] = "v3/game_" + name + "_sve.png";
+  pathBuffers[7] = "v3/game_" + name + "_vegetable.png";
+
+  pathList.clear();
+  if (!Global::instance()->lowSpecDevice) pathList.push_back(pathBuffers[0]);
+  pathList.push_back(level >= 1 && level <= 16 ? pathBuffers[2] : pathBuffers[1]);
+  for (int slot = 3; slot < kSlotCount; ++slot) pathList.push_back(pathBuffers[slot]);
+  for (int i = 0; extraPaths && i < extraCount; ++i)
+    if (extraPaths[i]) pathList.push_back(extraPaths[i]);
+  return static_cast<int>(pathList.size());
+}
+
+void Loading::loadRes() {
+  textureCount = kBattleTextureCount;
+  textureCount = addImg(battleTextureTable, kBattleTextureCount);
+  if (textureCount <= 0) {
+    texturesLoaded = true;
+    return;
+  }
+  // A copy: a completion that comes inside the request (a cached texture)
+  // must not see the list change under it.
+  const std::vector<std::string> paths = pathList;
+  for (const std::string& path : paths) {
+    std::weak_ptr<bool> alive = alive_;
+    requestTexture(path, [this, alive](engine::Texture* texture) {
+      const std::shared_ptr<bool> still = alive.lock();
+      if (still && *still) loadingCallBack(texture);
+    });
+  }
+}
+
+void Loading::loadingCallBack(engine::Texture* texture) {
+  (void)texture;  // a failed load (null) counts as well: the battle loads it again when it needs it
+  ++loadedCount;
+  if (loadedCount >= textureCount) texturesLoaded = true;
+}
+
+void Loading::completeLoading(engine::Node*) { barFinished = true; }
+
+void Loading::update(float) {
+  if (handedOver_ || !texturesLoaded || !barFinished) return;
+  handOver();
+}
+
+void Loading::handOver() {
+  handedOver_ = true;
+  engine::SpriteFrameCache& frames = engine::SpriteFrameCache::instance();
+  for (const auto& list : kFrameLists) frames.addList(quvora::viewImagePath(list[0]), quvora::viewImagePath(list[1]));
+  stopFrameUpdate();
+  removeAllTimers();
+  if (game) game->screenId = 1;
+
+  auto* own = dynamic_cast<quvora::qvScene*>(getParent());
+  quvora::qvStage* stage = quvora::qvStage::sharedInstance();
+  const int level = game ? game->level : 1;
+  quvora::qvScene* battle = quvora::qvScreens::create<quvora::qvScene>("GameScene", {.level = level});
+  if (!battle) {
+    // Better the main menu than a full bar for ever.
+    engine::log("loading screen: the battle could not be built; back to the main menu");
+    battle = quvora::qvScreens::create<quvora::qvScene>("EntryScene");
+  }
+  if (!battle || !stage) {
+    engine::log("loading screen: nothing to hand over to");
+    return;
+  }
+  stage->relpaceScene(own, battle);
+}
