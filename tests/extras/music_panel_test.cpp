@@ -18,9 +18,7 @@ using panels::PanelTest;
 
 class MusicPanelTest : public PanelTest {
  protected:
-  Music* openMusic(int code, bool slide = false) {
-    return open<Music>("Music", code, code == kMainMenu, slide);
-  }
+  Music* openMusic(int code, bool slide = false) { return open<Music>("Music", code, code == kMainMenu, slide); }
   // The cell (0 on, 1 off) an icon shows.
   static int iconCell(Music* m, int tag) {
     auto* icon = dynamic_cast<engine::Sprite*>(m->childWithTag(tag));
