@@ -1,5 +1,5 @@
-// The extra screens in the screen registry ("SigninScene"). The application
-// installs them at start-up.
+// The extra screens in the screen registry ("SigninScene", "Music", "Help",
+// "About", "Chart"). The application installs them at start-up.
 #pragma once
 
 namespace quvora {
