@@ -9,6 +9,7 @@
 
 #include "app/ScreenWiring.h"
 #include "battle_scene/GameScene.h"
+#include "engine/assets/texture_cache.h"
 #include "engine/menu/menu_item.h"
 #include "engine/platform/file_utils.h"
 #include "engine/platform/settings_store.h"
@@ -19,6 +20,7 @@
 #include "frontend/EntryLayer.h"
 #include "frontend/EntryScene.h"
 #include "selection/ModelScene.h"
+#include "selection/SelectWeapon.h"
 #include "selection/StroyLayer.h"
 #include "selection/TollScene.h"
 #include "selection/Tollgate.h"
@@ -96,11 +98,18 @@ TEST(StoryFlowTest, FromTheMainMenuToALevelAndBack) {
   tapOn(game->stroyLayer->scrollLayer->childWithTag(StroyLayer::kTagCardMenu)->childWithTag(0));
   ASSERT_NE(game->tollgate, nullptr);
 
-  // Level 1 starts (no weapon choice yet): the battle.
+  // Level 1: the weapon choice over the grid; its start goes through the
+  // loading screen into the battle.
   tapOn(game->tollgate->cells->at(0));
+  ASSERT_NE(game->selectWeapon, nullptr);
+  engine::Node* choice = game->selectWeapon;
+  tapOn(choice->childWithTag(SelectWeapon::kTagMenu)->childWithTag(SelectWeapon::kStart));
+  for (int i = 0; i < 600 && !dynamic_cast<GameScene*>(stage->currentScene); ++i) {
+    engine::TextureCache::instance().waitForLoader();
+    fx.step();
+  }
   EXPECT_NE(dynamic_cast<GameScene*>(stage->currentScene), nullptr);
   EXPECT_EQ(game->level, 1);
-  EXPECT_TRUE(fx.log().contains("level grid: no weapon choice; level 1 starts through"));
 
   stage->currentScene->getParent()->removeAllChildren(true);
   fx.step();

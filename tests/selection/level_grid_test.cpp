@@ -302,8 +302,8 @@ TEST_F(LevelGridTest, AnOpenLevelOpensTheWeaponChoiceOverTheGrid) {
   EXPECT_EQ(opened.size(), 1u);
 }
 
-// Until the weapon choice is built, a level starts on the loading screen,
-// or straight in battle without one.
+// Without the weapon choice a level starts on the loading screen, or straight
+// in battle without one.
 TEST_F(LevelGridTest, WithoutTheWeaponChoiceTheLevelStarts) {
   struct Case {
     bool loading, battle;
@@ -313,6 +313,7 @@ TEST_F(LevelGridTest, WithoutTheWeaponChoiceTheLevelStarts) {
     SCOPED_TRACE(c.opens ? c.opens : "nothing");
     quvora::qvScreens::clear();
     quvora::installSelectionScreens();
+    quvora::qvScreens::install("SelectWeapon", nullptr);
     if (c.loading) stub("LoadingScene");
     if (c.battle) stub("GameScene");
     opened.clear();
