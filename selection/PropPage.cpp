@@ -66,10 +66,14 @@ int PropPage::kindOfSlot(int slot) {
 
 int PropPage::packOfKind(int tipKind) {
   switch (tipKind) {
-    case 2: return 2;
-    case 3: return 5;
-    case 4: return 10;
-    default: return 0;
+    case 2:
+      return 2;
+    case 3:
+      return 5;
+    case 4:
+      return 10;
+    default:
+      return 0;
   }
 }
 
@@ -160,8 +164,7 @@ void PropPage::draMallPage() {
     if (buttonSprites.size() == 6) {
       item = engine::TwoImageMenuItem::create(buttonSprites[2 * (t - 1)].get(), buttonSprites[2 * (t - 1) + 1].get(),
                                               this, &PropPage::menuCallback);
-      item->setPosition(
-          Vec2(87.5f + (t - 1) * (sheetSize.width / 2 + 50), win.height - sheetSize.height / 8 - 417));
+      item->setPosition(Vec2(87.5f + (t - 1) * (sheetSize.width / 2 + 50), win.height - sheetSize.height / 8 - 417));
     } else {
       engine::Sprite* normal = spriteOrPlaceholder(createFrameCellSprite("getX.png", 1, 4, t));
       engine::Sprite* pressed = spriteOrPlaceholder(createFrameCellSprite("getX.png", 1, 4, t));
