@@ -108,6 +108,7 @@ void SelectWeapon::holdWeapon(int weaponId) {
 
 SelectWeapon::SelectWeapon() {
   if (game) game->selectWeapon = this;
+  WeaponChoice::setCurrent(this);
 }
 
 SelectWeapon::~SelectWeapon() {
@@ -115,6 +116,7 @@ SelectWeapon::~SelectWeapon() {
     for (int k = 0; k < kAnimationCount; ++k) engine::AnimationCache::instance().remove(animationName(k));
   }
   if (game) Game::unregister(game->selectWeapon, this);
+  WeaponChoice::unset(this);
 }
 
 SelectWeapon* SelectWeapon::create() { return engine::createWithInit(new SelectWeapon()); }
@@ -246,10 +248,11 @@ void SelectWeapon::showWeapon() {
                                kPlateWidth, kPlateHeight));
 }
 
-void SelectWeapon::drawGold() {
+void SelectWeapon::drawGold() { showGold(game ? game->gold : 0); }
+
+void SelectWeapon::showGold(int gold) {
   engine::Texture* digits = quvora::loadViewImage("digtal.png");
   const float h = digits ? digits->contentSize().height : 0;
-  const int gold = game ? game->gold : 0;
   Global::showFigure(this, digits, Vec2(560, 153 - h), 13, std::min(gold, kGoldShownMax), 3, 0, kTagGold, true, 1.0f,
                      1);
 }

@@ -14,6 +14,7 @@
 // start would not know.
 #pragma once
 
+#include "selection/WeaponChoice.h"
 #include "engine/base/geometry.h"
 #include "framework/qvLayer.h"
 #include "widgets/ScrollView.h"
@@ -37,7 +38,7 @@ class ScrollViewMarkS : public ScrollViewElement {
   bool isSelected = false;  // the chosen owned weapon
 };
 
-class SelectWeapon : public quvora::qvLayer {
+class SelectWeapon : public quvora::qvLayer, public WeaponChoice {
  public:
   // Children of the layer.
   static constexpr int kTagMenu = 100;
@@ -69,11 +70,13 @@ class SelectWeapon : public quvora::qvLayer {
   void popmenuCallback(engine::Ref* sender);
   void purchaseWeapon(int weaponId);
   // The menu and the list of the layer in Game::selectWeapon, on or off.
-  void enableMenu();
+  void enableMenu() override;
   void disEnableMenu();
   // After the mall's weapon page bought or held a weapon: the picture, the
   // name plate and the badge of Game::weaponPageIndex.
-  void setSign();
+  void setSign() override;
+  // The mall's weapon page after a purchase: the gold counter shows `gold`.
+  void showGold(int gold) override;
 
   // Weapon states, from the record tables.
   static bool isOwned(int weaponId);

@@ -1,6 +1,8 @@
 #include "selection/SelectionScreens.h"
 
+#include "framework/Game.h"
 #include "framework/qvScreens.h"
+#include "selection/Mall.h"
 #include "selection/ModelScene.h"
 #include "selection/PropPage.h"
 #include "selection/SelectWeapon.h"
@@ -15,6 +17,10 @@ void installSelectionScreens() {
   qvScreens::install("WeaponPage", [](const ScreenArgs&) -> engine::Node* { return WeaponPage::create(); });
   qvScreens::install("PropPage", [](const ScreenArgs&) -> engine::Node* { return PropPage::create(); });
   qvScreens::install("SelectWeapon", [](const ScreenArgs&) -> engine::Node* { return SelectWeapon::create(); });
+  qvScreens::install("Mall", [](const ScreenArgs& a) -> engine::Node* {
+    if (game) game->screenId = a.code;
+    return Mall::create();
+  });
 }
 
 }  // namespace quvora

@@ -378,6 +378,7 @@ TEST_F(LevelGridTest, MallRoundTripGivesTheTapsBackAndShowsTheNewGold) {
 }
 
 TEST_F(LevelGridTest, MallMissingKeepsTheGrid) {
+  quvora::qvScreens::install("Mall", nullptr);
   open(1);
   tapOn(menuItemAt(90));
   EXPECT_TRUE(fx->log().contains("level grid: the mall could not be opened"));

@@ -346,6 +346,7 @@ TEST_F(SeasonPickerTest, MallOverThePickerGivesEveryControlBack) {
 }
 
 TEST_F(SeasonPickerTest, MallMissingKeepsThePicker) {
+  quvora::qvScreens::install("Mall", nullptr);
   open(0);
   game->screenId = 2;
   tapOn(mall());
