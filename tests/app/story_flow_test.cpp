@@ -25,17 +25,13 @@
 #include "selection/TollScene.h"
 #include "selection/Tollgate.h"
 #include "state/Global.h"
+#include "tests/support/scene_queries.h"
 
 namespace {
 
 using engine::Vec2;
 
-std::string resourceTree() {
-  const char* root = std::getenv("QV_TEST_ROOT");
-  if (!root) return "";
-  const std::string res = std::string(root) + "/res/";
-  return std::ifstream(res + "v3/tollgate_frame_bg.png") ? res : "";
-}
+std::string resourceTree() { return qvtest::resourceTree("v3/tollgate_frame_bg.png"); }
 
 Vec2 centreOf(const engine::Node* node) {
   const engine::Size s = node->getContentSize();

@@ -29,29 +29,16 @@
 #include "framework/qvMenuHost.h"
 #include "framework/qvScreens.h"
 #include "state/Global.h"
+#include "tests/support/scene_queries.h"
 
 namespace panels {
 
 using engine::Vec2;
 
-inline std::string resourceTree() {
-  const char* root = std::getenv("QV_TEST_ROOT");
-  if (!root) return "";
-  const std::string res = std::string(root) + "/res/";
-  return std::ifstream(res + "v3/tipWindow.png") ? res : "";
-}
+inline std::string resourceTree() { return qvtest::resourceTree("v3/tipWindow.png"); }
 
-template <class T>
-void collect(engine::Node* node, std::vector<T*>& out) {
-  if (auto* t = dynamic_cast<T*>(node)) out.push_back(t);
-  for (const auto& c : node->getChildren()) collect(c.get(), out);
-}
-template <class T>
-std::vector<T*> all(engine::Node* node) {
-  std::vector<T*> out;
-  collect(node, out);
-  return out;
-}
+using qvtest::collect;
+using qvtest::all;
 
 struct CountingHost : quvora::qvMenuHost {
   int enabled = 0;

@@ -21,24 +21,16 @@
 #include "framework/Game.h"
 #include "framework/qvDevice.h"
 #include "framework/qvScreens.h"
+#include "tests/support/scene_queries.h"
 
 namespace {
 
 using engine::Vec2;
 
 // "<build>/res/" when the generated resource tree is there, else "".
-std::string resourceTree() {
-  const char* root = std::getenv("QV_TEST_ROOT");
-  if (!root) return "";
-  const std::string res = std::string(root) + "/res/";
-  return std::ifstream(res + "v3/signin_bg2.png") ? res : "";
-}
+std::string resourceTree() { return qvtest::resourceTree("v3/signin_bg2.png"); }
 
-template <class T>
-void collect(engine::Node* node, std::vector<T*>& out) {
-  if (auto* t = dynamic_cast<T*>(node)) out.push_back(t);
-  for (const auto& c : node->getChildren()) collect(c.get(), out);
-}
+using qvtest::collect;
 
 // The main menu as the sign-in screen hands over to it.
 class FakeMainMenu : public quvora::qvScene {

@@ -22,16 +22,12 @@
 #include "frontend/LogoScene.h"
 #include "frontend/StartupState.h"
 #include "state/Global.h"
+#include "tests/support/scene_queries.h"
 
 namespace fetest {
 
 // "<build>/res/" when the generated tree is there, else "".
-inline std::string resourceTree() {
-  const char* root = std::getenv("QV_TEST_ROOT");
-  if (!root) return "";
-  const std::string res = std::string(root) + "/res/";
-  return std::ifstream(res + "v3/main_bg.png") ? res : "";
-}
+inline std::string resourceTree() { return qvtest::resourceTree("v3/main_bg.png"); }
 
 // A screen a test installs under another folder's name.
 class StubScreen : public quvora::qvScene {

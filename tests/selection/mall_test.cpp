@@ -43,30 +43,17 @@
 #include "state/Weapon.h"
 #include "widgets/ScrollView.h"
 #include "widgets/SheetHelpers.h"
+#include "tests/support/scene_queries.h"
 
 namespace {
 
 using engine::Vec2;
 
 // "<build>/res/" when the generated resource tree is there, else "".
-std::string resourceTree() {
-  const char* root = std::getenv("QV_TEST_ROOT");
-  if (!root) return "";
-  const std::string res = std::string(root) + "/res/";
-  return std::ifstream(res + "v3/mallChildMap.png") ? res : "";
-}
+std::string resourceTree() { return qvtest::resourceTree("v3/mallChildMap.png"); }
 
-template <class T>
-void collect(engine::Node* node, std::vector<T*>& out) {
-  if (auto* t = dynamic_cast<T*>(node)) out.push_back(t);
-  for (const auto& c : node->getChildren()) collect(c.get(), out);
-}
-template <class T>
-std::vector<T*> all(engine::Node* node) {
-  std::vector<T*> out;
-  collect(node, out);
-  return out;
-}
+using qvtest::collect;
+using qvtest::all;
 
 std::vector<std::string> labelTexts(engine::Node* node) {
   std::vector<std::string> out;

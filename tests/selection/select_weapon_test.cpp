@@ -30,23 +30,15 @@
 #include "state/Global.h"
 #include "state/Weapon.h"
 #include "widgets/ScrollView.h"
+#include "tests/support/scene_queries.h"
 
 namespace {
 
 using engine::Vec2;
 
-std::string resourceTree() {
-  const char* root = std::getenv("QV_TEST_ROOT");
-  if (!root) return "";
-  const std::string res = std::string(root) + "/res/";
-  return std::ifstream(res + "v3/weapon_sign.png") ? res : "";
-}
+std::string resourceTree() { return qvtest::resourceTree("v3/weapon_sign.png"); }
 
-template <class T>
-void collect(engine::Node* node, std::vector<T*>& out) {
-  if (auto* t = dynamic_cast<T*>(node)) out.push_back(t);
-  for (const auto& c : node->getChildren()) collect(c.get(), out);
-}
+using qvtest::collect;
 
 // The loading screen as the weapon choice hands over to it: it notes the
 // level and the weapon it was built for.

@@ -24,16 +24,12 @@
 #include "framework/qvStage.h"
 #include "selection/SelectionScreens.h"
 #include "state/Global.h"
+#include "tests/support/scene_queries.h"
 
 namespace seltest {
 
 // "<build>/res/" when the generated tree is there, else "".
-inline std::string resourceTree() {
-  const char* root = std::getenv("QV_TEST_ROOT");
-  if (!root) return "";
-  const std::string res = std::string(root) + "/res/";
-  return std::ifstream(res + "v3/tollgate_frame_bg.png") ? res : "";
-}
+inline std::string resourceTree() { return qvtest::resourceTree("v3/tollgate_frame_bg.png"); }
 
 // What a stand-in screen found when it was built.
 struct Opened {
@@ -145,17 +141,8 @@ class SelectionTest : public ::testing::Test {
   std::vector<Opened> opened;
 };
 
-// Every node below `node` (itself included) that is a T.
-template <class T>
-void collect(engine::Node* node, std::vector<T*>& out) {
-  if (auto* t = dynamic_cast<T*>(node)) out.push_back(t);
-  for (const auto& c : node->getChildren()) collect(c.get(), out);
-}
-template <class T>
-std::vector<T*> all(engine::Node* node) {
-  std::vector<T*> out;
-  collect(node, out);
-  return out;
-}
+// Every node below a node (itself included) that is a T.
+using qvtest::collect;
+using qvtest::all;
 
 }  // namespace seltest

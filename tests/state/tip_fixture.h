@@ -31,16 +31,12 @@
 #include "selection/SelectionScreens.h"
 #include "state/Global.h"
 #include "state/TipLayerSingle.h"
+#include "tests/support/scene_queries.h"
 
 namespace tiptest {
 
 // "<build>/res/" when the generated tree is there, else "".
-inline std::string resourceTree() {
-  const char* root = std::getenv("QV_TEST_ROOT");
-  if (!root) return "";
-  const std::string res = std::string(root) + "/res/";
-  return std::ifstream(res + "v3/tipWindow.png") ? res : "";
-}
+inline std::string resourceTree() { return qvtest::resourceTree("v3/tipWindow.png"); }
 
 // Every node below `node` (itself included) for which `keep` holds.
 inline void collect(engine::Node* node, const std::function<bool(engine::Node*)>& keep,
