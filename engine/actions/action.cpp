@@ -6,7 +6,10 @@
 
 namespace engine {
 
-void Action::startWithTarget(Node* target) { target_ = target; }
+void Action::startWithTarget(Node* target) {
+  target_ = target;
+  ++starts_;
+}
 void Action::stop() { target_ = nullptr; }
 
 // --- interval / instant -------------------------------------------------
@@ -80,12 +83,14 @@ void Sequence::step(float dt) {
   float remaining = dt;
   // Keep what we step alive even if a callback stops this sequence.
   RefPtr<Sequence> self(this);
+  const unsigned run = starts_;
   while (current_ < actions_.size()) {
     Node* target = target_;
     if (!target) return;  // stopped from inside a callback
     RefPtr<FiniteTimeAction> a = actions_[current_];
     a->step(remaining);
-    if (!target_) return;
+    // Stopped, or run again from inside the step: the new run starts afresh.
+    if (!target_ || starts_ != run) return;
     if (!a->isDone()) return;
     remaining = a->leftover();
     a->stop();
@@ -136,13 +141,14 @@ void Spawn::startWithTarget(Node* target) {
 void Spawn::step(float dt) {
   elapsed_ += dt;
   RefPtr<Spawn> self(this);
+  const unsigned run = starts_;
   bool all = true;
   float least = dt;
   for (auto& a : actions_) {
     if (!target_) return;
     if (a->isDone()) continue;  // finished earlier: it waits for the others
     a->step(dt);
-    if (!target_) return;
+    if (!target_ || starts_ != run) return;
     if (a->isDone()) {
       least = std::min(least, a->leftover());
       a->stop();
@@ -192,12 +198,13 @@ void Repeat::step(float dt) {
     return;
   }
   RefPtr<Repeat> self(this);
+  const unsigned run = starts_;
   float remaining = dt;
   while (count_ < times_) {
     Node* target = target_;
     if (!target) return;
     inner_->step(remaining);
-    if (!target_ || !inner_->isDone()) return;
+    if (!target_ || starts_ != run || !inner_->isDone()) return;
     remaining = inner_->leftover();
     inner_->stop();
     ++count_;
@@ -237,6 +244,7 @@ void RepeatForever::startWithTarget(Node* target) {
 void RepeatForever::step(float dt) {
   if (!inner_) return;
   RefPtr<RepeatForever> self(this);
+  const unsigned run = starts_;
   float remaining = dt;
   // Carry the excess time into the next loop; a zero-length inner action
   // runs once per frame.
@@ -244,7 +252,7 @@ void RepeatForever::step(float dt) {
     Node* target = target_;
     if (!target) return;
     inner_->step(remaining);
-    if (!target_ || !inner_->isDone()) return;
+    if (!target_ || starts_ != run || !inner_->isDone()) return;
     remaining = inner_->leftover();
     inner_->stop();
     inner_->startWithTarget(target);

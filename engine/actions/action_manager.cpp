@@ -30,6 +30,21 @@ ActionManager::Element* ActionManager::find(Node* target) const {
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
   if (!action || !target) return;
+  RefPtr<Action> keep(action);
+  // An action run again while it still runs leaves its old slot: one object,
+  // one slot, however often a callback restarts it.
+  if (Node* old = action->getTarget()) {
+    if (Element* oe = find(old)) {
+      for (auto& slot : oe->actions) {
+        if (slot.get() == action) {
+          slot = nullptr;
+          dirty_ = true;
+          action->stop();
+          break;
+        }
+      }
+    }
+  }
   Element* e = find(target);
   if (!e) {
     auto el = std::make_unique<Element>();
@@ -39,7 +54,6 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     elements_.push_back(std::move(el));
     index_[target] = e;
   }
-  RefPtr<Action> keep(action);
   e->actions.emplace_back(action);
   action->startWithTarget(target);
 }

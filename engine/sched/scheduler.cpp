@@ -229,11 +229,13 @@ void Scheduler::compact() {
 }
 
 void Scheduler::tick(float dt) {
+  // The tick starts before the posted tasks: whatever they, the hooks (the
+  // actions' callbacks) or the updates schedule waits for the next tick.
+  ticking_ = true;
   runPosted();
   if (preUpdate_) preUpdate_(dt);
 
   compact();
-  ticking_ = true;
   const std::size_t nu = updates_.size();
   for (std::size_t i = 0; i < nu; ++i) {
     std::shared_ptr<Update> u = updates_[i];

@@ -4,8 +4,9 @@
 //
 // Order inside one tick: posted tasks (FIFO), the hooks that run before the
 // updates (the action manager), updates by ascending priority then order of
-// registration, timers in order of registration. Entries added during a tick
-// start in the next tick; entries removed during a tick are skipped at once.
+// registration, timers in order of registration. Entries added during a tick,
+// from whichever of these callbacks, start in the next tick; entries removed
+// during a tick are skipped at once.
 // Every callback holds a reference to its target while it runs.
 #pragma once
 
