@@ -6,7 +6,6 @@ TexPolygon quadPolygon(const Vec2 pos[4], const Vec2 uv[4]) {
   // bottom-left, bottom-right, top-right, top-left
   static constexpr int kOrder[4] = {0, 1, 3, 2};
   TexPolygon poly;
-  poly.reserve(8);
   for (int i : kOrder) poly.push_back({pos[i], uv[i]});
   return poly;
 }
@@ -18,7 +17,6 @@ namespace {
 TexPolygon clipAgainst(const TexPolygon& in, int axis, float limit, float sign) {
   TexPolygon out;
   if (in.empty()) return out;
-  out.reserve(in.size() + 2);
   auto dist = [&](const TexVertex& v) { return ((axis == 0 ? v.uv.x : v.uv.y) - limit) * sign; };
   constexpr float kEps = 1e-4f;
   for (std::size_t i = 0; i < in.size(); ++i) {

@@ -3,7 +3,7 @@
 // shrunk to what remains.
 #pragma once
 
-#include <vector>
+#include <cstddef>
 
 #include "engine/base/geometry.h"
 
@@ -14,8 +14,31 @@ struct TexVertex {
   Vec2 uv;   // texture pixels, origin top-left
 };
 
-// A convex polygon; at most 8 corners after clipping a quad.
-using TexPolygon = std::vector<TexVertex>;
+// A convex polygon; at most 8 corners after clipping a quad. Fixed storage:
+// a quad is cut on every frame, and this keeps the heap out of it.
+class TexPolygon {
+ public:
+  // Room to spare beyond 8 for corners that rounding adds on nearly flat
+  // polygons; a corner beyond it is dropped.
+  static constexpr std::size_t kCapacity = 12;
+
+  std::size_t size() const { return n_; }
+  bool empty() const { return n_ == 0; }
+  void clear() { n_ = 0; }
+  void push_back(const TexVertex& v) {
+    if (n_ < kCapacity) v_[n_++] = v;
+  }
+  TexVertex& operator[](std::size_t i) { return v_[i]; }
+  const TexVertex& operator[](std::size_t i) const { return v_[i]; }
+  TexVertex* begin() { return v_; }
+  TexVertex* end() { return v_ + n_; }
+  const TexVertex* begin() const { return v_; }
+  const TexVertex* end() const { return v_ + n_; }
+
+ private:
+  TexVertex v_[kCapacity];
+  std::size_t n_ = 0;
+};
 
 // The four corners of a quad given in the draw list's order (bottom-left,
 // bottom-right, top-left, top-right) as a polygon in winding order.
