@@ -477,6 +477,9 @@ void SdlRenderBackend::drawQuad(const DrawCommand& cmd) {
     return;
   }
 
+  // An opaque flat colour with the normal blend covers what is beneath: a
+  // copy gives the same pixels without the blending.
+  if (!tex && color.a == 255 && blend == Blend::normal()) blend = {BlendFactor::One, BlendFactor::Zero};
   SDL_BlendMode mode;
   if (!blendModeFor(blend, &mode)) {
     drawComposed(tex, poly, tw, th, color, blend);
