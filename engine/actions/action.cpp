@@ -81,13 +81,14 @@ void Sequence::startWithTarget(Node* target) {
 void Sequence::step(float dt) {
   elapsed_ += dt;
   float remaining = dt;
-  // Keep what we step alive even if a callback stops this sequence.
-  RefPtr<Sequence> self(this);
+  // Plain pointers: whoever steps an action keeps it alive through the step
+  // (the action manager holds what a callback stops until its update ends),
+  // and a container's children never change.
   const unsigned run = starts_;
   while (current_ < actions_.size()) {
     Node* target = target_;
     if (!target) return;  // stopped from inside a callback
-    RefPtr<FiniteTimeAction> a = actions_[current_];
+    FiniteTimeAction* a = actions_[current_].get();
     a->step(remaining);
     // Stopped, or run again from inside the step: the new run starts afresh.
     if (!target_ || starts_ != run) return;
@@ -140,7 +141,6 @@ void Spawn::startWithTarget(Node* target) {
 
 void Spawn::step(float dt) {
   elapsed_ += dt;
-  RefPtr<Spawn> self(this);
   const unsigned run = starts_;
   bool all = true;
   float least = dt;
@@ -197,7 +197,6 @@ void Repeat::step(float dt) {
     done_ = true;
     return;
   }
-  RefPtr<Repeat> self(this);
   const unsigned run = starts_;
   float remaining = dt;
   while (count_ < times_) {
@@ -243,7 +242,6 @@ void RepeatForever::startWithTarget(Node* target) {
 
 void RepeatForever::step(float dt) {
   if (!inner_) return;
-  RefPtr<RepeatForever> self(this);
   const unsigned run = starts_;
   float remaining = dt;
   // Carry the excess time into the next loop; a zero-length inner action

@@ -150,8 +150,44 @@ TEST_F(ReentrancyTest, SequenceRestartedFromItsOwnCallbackStartsAfreshNextStep) 
     EXPECT_EQ(mostActions, 1u);
     EXPECT_EQ(n->numberOfRunningActions(), 1u);
     EXPECT_EQ(director().actionManager().targetCount(), 1u);
+    EXPECT_EQ(director().actionManager().slotCount(), 1u);
     n->stopAllActions();
     seq = nullptr;
     n->removeFromParent();
   }
+}
+
+TEST_F(ReentrancyTest, CallbackRemovesOtherAnimatedNodesWhileTheManagerRuns) {
+  // Ten moving nodes; the fourth one's callback removes every even node
+  // (itself included) halfway. The rest move on, in order, and the removed
+  // ones can be animated again afterwards.
+  std::vector<Node*> nodes;
+  for (int i = 0; i < 10; ++i) {
+    Node* n = Node::create();
+    scene->addChild(n);
+    n->runAction(MoveBy::create(1, Vec2(64, 0)));
+    nodes.push_back(n);
+  }
+  std::vector<RefPtr<Node>> removed;
+  nodes[4]->runAction(Sequence::create({DelayTime::create(0.5f), CallFunc::create([&] {
+                                          for (int i = 0; i < 10; i += 2) {
+                                            removed.emplace_back(nodes[static_cast<std::size_t>(i)]);
+                                            nodes[static_cast<std::size_t>(i)]->removeFromParent();
+                                          }
+                                        })}));
+  step(64, 1.0f / 64);
+  for (int i = 0; i < 10; ++i) {
+    SCOPED_TRACE(i);
+    if (i % 2) {
+      EXPECT_FLOAT_EQ(nodes[static_cast<std::size_t>(i)]->getPositionX(), 64);
+    } else {
+      EXPECT_NEAR(nodes[static_cast<std::size_t>(i)]->getPositionX(), 32, 1.01f);
+      EXPECT_EQ(nodes[static_cast<std::size_t>(i)]->numberOfRunningActions(), 0u);
+    }
+  }
+  EXPECT_EQ(director().actionManager().targetCount(), 0u);
+  scene->addChild(removed[0]);
+  removed[0]->runAction(MoveBy::create(0.5f, Vec2(10, 0)));
+  step(32, 1.0f / 64);
+  EXPECT_NEAR(removed[0]->getPositionX(), 42, 1.01f);
 }
