@@ -114,10 +114,7 @@ void AStar::clearStatus() {
     CellIndex& ix = m_index[list];
     while (Node* node = *head) {
       *head = node->next;
-      if (const int i = indexOf(node); i >= 0) {
-        ix.first[i] = nullptr;
-        ix.count[i] = 0;
-      }
+      if (const int i = indexOf(node); i >= 0) ix.count[i] = 0;
       NodePool::freeNode(node);
     }
   }
@@ -126,23 +123,14 @@ void AStar::clearStatus() {
 void AStar::indexAdd(int list, Node* node) {
   const int i = indexOf(node);
   if (i < 0) return;
-  CellIndex& ix = m_index[list];
-  if (ix.count[i]++ > 0) {
-    ix.first[i] = scanList(static_cast<unsigned>(i) / kMapRows, static_cast<unsigned>(i) % kMapRows, list);
-  } else {
-    ix.first[i] = node;
-  }
+  ++m_index[list].count[i];
 }
 
 void AStar::indexRemove(int list, Node* node) {
   const int i = indexOf(node);
   if (i < 0) return;
   CellIndex& ix = m_index[list];
-  if (ix.count[i] == 0) return;
-  --ix.count[i];
-  ix.first[i] = ix.count[i] == 0
-                    ? nullptr
-                    : scanList(static_cast<unsigned>(i) / kMapRows, static_cast<unsigned>(i) % kMapRows, list);
+  if (ix.count[i] > 0) --ix.count[i];
 }
 
 void AStar::setGn(Node* node) { node->g = (node->parent ? node->parent->g : 0) + 10; }
@@ -202,7 +190,9 @@ bool AStar::isSearchFinished(Node* node) {
 }
 
 Node* AStar::getFromList(unsigned x, unsigned y, int list) const {
-  if ((list == 0 || list == 1) && isGridCell(x, y)) return m_index[list].first[gridIndex(x, y)];
+  // A cell that is on no list is answered at once; otherwise the list is
+  // walked, which finds the first node there as before.
+  if ((list == 0 || list == 1) && isGridCell(x, y) && m_index[list].count[gridIndex(x, y)] == 0) return nullptr;
   return scanList(x, y, list);
 }
 

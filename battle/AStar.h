@@ -78,11 +78,10 @@ class AStar {
   Node* m_closeList = nullptr;
 
  private:
-  // Which nodes of each list sit on each grid cell, kept beside the lists so
-  // that a membership test does not walk them. A cell holds the node and a
-  // count; the lists themselves, and their order, are untouched.
+  // How many nodes of each list sit on each grid cell, kept beside the lists
+  // so that a membership test does not walk them for a cell on neither; the
+  // lists themselves, and their order, are untouched.
   struct CellIndex {
-    Node* first[kMapCells] = {};
     uint8_t count[kMapCells] = {};
   };
   void indexAdd(int list, Node* node);
