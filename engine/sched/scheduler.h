@@ -103,6 +103,7 @@ class Scheduler {
   std::vector<std::shared_ptr<Timer>> timers_;
   std::vector<std::shared_ptr<Update>> pendingUpdates_;
   std::vector<std::shared_ptr<Timer>> pendingTimers_;
+  std::vector<std::function<void(float)>> retired_;  // replaced during the tick
   bool ticking_ = false;
   bool dirty_ = false;   // entries were removed
   bool resort_ = false;  // updates were added or changed priority

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/actions/action.h"
 #include "kernel_fixture.h"
@@ -214,4 +216,32 @@ TEST_F(SchedulerTest, TimerRescheduledFromAnActionCallbackDoesNotFireAFrameEarly
   EXPECT_TRUE(n->calls.empty());
   director().stepFrame(0.25f);
   EXPECT_EQ(n->calls, (std::vector<float>{0.5f}));
+}
+
+TEST_F(SchedulerTest, FunctionsReplacedFromInsideThemselvesFinishTheirCall) {
+  // The running function schedules a new one for its own target and then
+  // still reads what it captured (checked under the address sanitizer).
+  struct Target : Ref {};
+  RefPtr<Target> target = RefPtr<Target>::adopt(new Target());
+  Scheduler& s = director().scheduler();
+  std::vector<std::string> log;
+  const std::string first(64, 'a'), second(64, 'b');
+  s.addFrameUpdate(
+      target,
+      [&, first](float) {
+        s.addFrameUpdate(target, [&, second](float) { log.push_back(second.substr(0, 1)); }, 0, false);
+        log.push_back(first.substr(0, 1));
+      },
+      0, false);
+  s.addTimer(
+      target, "t",
+      [&, first](float) {
+        s.addTimer(target, "t", [&, second](float) { log.push_back("timer " + second.substr(0, 1)); }, 0,
+                   Scheduler::kRepeatForever, 0, false);
+        log.push_back("timer " + first.substr(0, 1));
+      },
+      0, Scheduler::kRepeatForever, 0, false);
+  step(2, 0.1f);
+  EXPECT_EQ(log, (std::vector<std::string>{"a", "timer a", "b", "timer b"}));
+  s.removeAll(target);
 }
