@@ -574,8 +574,9 @@ void SdlRenderBackend::drawGeometry(SDL_Texture* tex, const sdl::TexPolygon& pol
 }
 
 // A blend function the renderer cannot do: the quad is drawn alone into a
-// scratch target (once as coverage, once as colour), the pixels beneath are
-// read back, and the GL blend equation is applied by hand.
+// scratch target, as coverage and as colour side by side (one read-back for
+// both), the pixels beneath are read back, and the GL blend equation is
+// applied by hand. The buffers are kept from quad to quad.
 void SdlRenderBackend::drawComposed(SDL_Texture* tex, const sdl::TexPolygon& poly, float tw, float th, Rgba color,
                                     Blend blend) {
   if (poly.size() < 3) return;
@@ -591,40 +592,47 @@ void SdlRenderBackend::drawComposed(SDL_Texture* tex, const sdl::TexPolygon& pol
   int by1 = std::min(clip.y + clip.h, static_cast<int>(std::ceil(y1)));
   const int bw = bx1 - bx0, bh = by1 - by0;
   if (bw <= 0 || bh <= 0) return;
-  SDL_Texture* work = scratch(0, bw, bh);
+  SDL_Texture* work = scratch(0, 2 * bw, bh);
   SDL_Texture* out = scratch(1, bw, bh);
   if (!work || !out) {
     log("render: cannot compose a blend by hand: %s", SDL_GetError());
     return;
   }
-  sdl::TexPolygon local = poly;
-  for (sdl::TexVertex& v : local) v.pos -= Vec2(static_cast<float>(bx0), static_cast<float>(by0));
+  sdl::TexPolygon covLocal = poly, srcLocal = poly;
+  for (sdl::TexVertex& v : covLocal) v.pos -= Vec2(static_cast<float>(bx0), static_cast<float>(by0));
+  for (sdl::TexVertex& v : srcLocal) v.pos -= Vec2(static_cast<float>(bx0 - bw), static_cast<float>(by0));
   const std::size_t n = static_cast<std::size_t>(bw) * static_cast<std::size_t>(bh) * 4;
-  std::vector<uint8_t> cov(n), src(n), dst(n);
+  composeBoth_.resize(2 * n);
+  composeDst_.resize(n);
+  SDL_Rect both{0, 0, 2 * bw, bh};
   SDL_Rect local0{0, 0, bw, bh};
 
   SDL_SetRenderTarget(renderer_, work);
-  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_RenderSetClipRect(renderer_, &both);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
-  SDL_RenderClear(renderer_);
-  drawGeometry(nullptr, local, 0, 0, Rgba(255, 255, 255, 255), false);
-  SDL_RenderReadPixels(renderer_, &local0, SDL_PIXELFORMAT_RGBA32, cov.data(), bw * 4);
-  SDL_RenderClear(renderer_);
+  SDL_RenderFillRect(renderer_, &both);
+  drawGeometry(nullptr, covLocal, 0, 0, Rgba(255, 255, 255, 255), false);
   if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
-  drawGeometry(tex, local, tw, th, color, false);
-  SDL_RenderReadPixels(renderer_, &local0, SDL_PIXELFORMAT_RGBA32, src.data(), bw * 4);
+  drawGeometry(tex, srcLocal, tw, th, color, false);
+  SDL_RenderReadPixels(renderer_, &both, SDL_PIXELFORMAT_RGBA32, composeBoth_.data(), 2 * bw * 4);
 
   SDL_SetRenderTarget(renderer_, targets_.back().sdlTarget);
   applyClip();
   SDL_Rect area{bx0, by0, bw, bh};
+  std::vector<uint8_t>& dst = composeDst_;
   SDL_RenderReadPixels(renderer_, &area, SDL_PIXELFORMAT_RGBA32, dst.data(), bw * 4);
 
+  // Row r of the read-back holds the coverage, then the colour.
+  const std::size_t row = static_cast<std::size_t>(bw) * 4;
+  auto covAt = [&](std::size_t i) { return composeBoth_[(i / row) * 2 * row + i % row]; };
+  auto srcAt = [&](std::size_t i) { return &composeBoth_[(i / row) * 2 * row + row + i % row]; };
   for (std::size_t i = 0; i < n; i += 4) {
-    if (cov[i + 3] == 0) continue;  // outside the quad: keep what is there
+    if (covAt(i + 3) == 0) continue;  // outside the quad: keep what is there
+    const uint8_t* src = srcAt(i);
     float s[4], d[4];
     for (int k = 0; k < 4; ++k) {
-      s[k] = src[i + static_cast<std::size_t>(k)] / 255.0f;
+      s[k] = src[k] / 255.0f;
       d[k] = dst[i + static_cast<std::size_t>(k)] / 255.0f;
     }
     for (int k = 0; k < 4; ++k) {

@@ -141,6 +141,7 @@ class SdlRenderBackend : public RenderBackend {
   Stats stats_;
   bool warnedBlend_ = false, warnedSelf_ = false, warnedFar_ = false;
   std::vector<SDL_Vertex> vertices_;
+  std::vector<uint8_t> composeBoth_, composeDst_;  // drawComposed's read-backs
   std::vector<int> indices_;
 };
 
