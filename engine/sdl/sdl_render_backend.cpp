@@ -15,6 +15,7 @@ struct SdlRenderBackend::Upload : Texture::BackendData {
   ~Upload() override {
     if (owner) owner->forget(this);
   }
+  bool readBack(Texture& t) override { return owner && owner->readTarget(this, t); }
   void drop() {
     if (tex) SDL_DestroyTexture(tex);
     if (target) SDL_DestroyTexture(target);
@@ -22,10 +23,12 @@ struct SdlRenderBackend::Upload : Texture::BackendData {
     failed = false;
   }
   SdlRenderBackend* owner;
+  Texture* texture = nullptr;     // the engine texture this belongs to
   SDL_Texture* tex = nullptr;     // the engine texture's pixels
   SDL_Texture* target = nullptr;  // when the texture is a render target
   int w = 0, h = 0;               // size of `tex`
   int targetW = 0, targetH = 0;
+  uint32_t targetRevision = 0;    // the texture's revision `target` shows
   bool failed = false;            // the upload of `revision` failed
 };
 
@@ -160,6 +163,9 @@ Size SdlRenderBackend::outputSize() const {
 }
 
 void SdlRenderBackend::deviceReset() {
+  // Render targets hold the only copy of what was drawn into them.
+  for (Upload* u : uploads_)
+    if (u->texture && deviceImage(u->texture)) readTarget(u, *u->texture);
   for (Upload* u : uploads_) u->drop();
   for (SDL_Texture*& t : scratch_) {
     if (t) SDL_DestroyTexture(t);
@@ -178,6 +184,7 @@ SdlRenderBackend::Upload* SdlRenderBackend::uploadFor(Texture* t) {
   if (!u || u->owner != this) {
     auto fresh = std::make_unique<Upload>(this);
     u = fresh.get();
+    u->texture = t;
     t->backendData = std::move(fresh);
     uploads_.insert(u);
   }
@@ -187,6 +194,34 @@ SdlRenderBackend::Upload* SdlRenderBackend::uploadFor(Texture* t) {
 void SdlRenderBackend::forget(Upload* u) {
   u->drop();
   uploads_.erase(u);
+}
+
+SDL_Texture* SdlRenderBackend::deviceImage(Texture* t) {
+  if (!t->isDeviceNewer()) return nullptr;
+  auto* u = dynamic_cast<Upload*>(t->backendData.get());
+  if (!u || u->owner != this || !u->target || u->targetRevision != t->revision() ||
+      u->targetW != t->pixelsWide() || u->targetH != t->pixelsHigh())
+    return nullptr;
+  return u->target;
+}
+
+bool SdlRenderBackend::readTarget(Upload* u, Texture& t) {
+  if (!u->target) return false;
+  const int w = u->targetW, h = u->targetH;
+  std::vector<uint8_t> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+  SDL_Texture* prev = SDL_GetRenderTarget(renderer_);
+  SDL_SetRenderTarget(renderer_, u->target);
+  const bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, px.data(), w * 4) == 0;
+  SDL_SetRenderTarget(renderer_, prev);
+  if (!targets_.empty()) applyClip();
+  if (!ok) {
+    log("render: cannot read the render target back: %s", SDL_GetError());
+    return false;
+  }
+  flipRows(px, w, h);  // stored bottom-up
+  t.setPixelsFromDevice(std::move(px));
+  ++stats_.targets;
+  return true;
 }
 
 SDL_Texture* SdlRenderBackend::textureFor(Texture* t) {
@@ -236,7 +271,12 @@ SDL_Texture* SdlRenderBackend::scratch(int kind, int w, int h) {
 // The frame
 
 void SdlRenderBackend::render(const DrawList& list, Size designSize) {
-  beginFrame(designSize);
+  // A list of render-target passes only (a render texture's end()) leaves
+  // the screen alone.
+  const auto& cmds = list.commands();
+  const bool targetsOnly = !cmds.empty() && cmds.front().kind == DrawCommand::Kind::BeginTarget &&
+                           cmds.back().kind == DrawCommand::Kind::EndTarget;
+  beginFrame(designSize, !targetsOnly);
   for (const DrawCommand& cmd : list.commands()) {
     switch (cmd.kind) {
       case DrawCommand::Kind::Quad: drawQuad(cmd); break;
@@ -254,7 +294,7 @@ void SdlRenderBackend::render(const DrawList& list, Size designSize) {
   SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
-void SdlRenderBackend::beginFrame(Size designSize) {
+void SdlRenderBackend::beginFrame(Size designSize, bool clearScreen) {
   Size out = outputSize();
   if (designSize.width <= 0 || designSize.height <= 0) designSize = out;
   view_.setSurfaceSize(out.width, out.height);
@@ -277,8 +317,10 @@ void SdlRenderBackend::beginFrame(Size designSize) {
 
   SDL_SetRenderTarget(renderer_, nullptr);
   SDL_RenderSetClipRect(renderer_, nullptr);
-  SDL_SetRenderDrawColor(renderer_, clearColor_.r, clearColor_.g, clearColor_.b, clearColor_.a);
-  SDL_RenderClear(renderer_);
+  if (clearScreen) {
+    SDL_SetRenderDrawColor(renderer_, clearColor_.r, clearColor_.g, clearColor_.b, clearColor_.a);
+    SDL_RenderClear(renderer_);
+  }
   applyClip();
 }
 
@@ -328,6 +370,8 @@ void SdlRenderBackend::beginTarget(const DrawCommand& cmd) {
   if (t && t->pixelsWide() > 0 && t->pixelsHigh() > 0) {
     const int w = t->pixelsWide(), h = t->pixelsHigh();
     Upload* u = uploadFor(t);
+    // The target already shows the texture's image: draw on top of it.
+    const bool onDevice = deviceImage(t) != nullptr;
     if (!u->target || u->targetW != w || u->targetH != h) {
       if (u->target) SDL_DestroyTexture(u->target);
       u->target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
@@ -338,14 +382,14 @@ void SdlRenderBackend::beginTarget(const DrawCommand& cmd) {
     st.sdlTarget = u->target;
     if (st.sdlTarget) {
       // Start from what the texture holds unless asked to clear.
-      SDL_Texture* old = cmd.clear ? nullptr : textureFor(t);
+      SDL_Texture* old = cmd.clear || onDevice ? nullptr : textureFor(t);
       SDL_SetRenderTarget(renderer_, st.sdlTarget);
       SDL_RenderSetClipRect(renderer_, nullptr);
       if (cmd.clear)
         SDL_SetRenderDrawColor(renderer_, cmd.color.r, cmd.color.g, cmd.color.b, cmd.color.a);
       else
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
-      SDL_RenderClear(renderer_);
+      if (cmd.clear || !onDevice) SDL_RenderClear(renderer_);
       if (old) {
         // The stored image is bottom-up.
         SDL_SetTextureBlendMode(old, SDL_BLENDMODE_NONE);
@@ -373,15 +417,10 @@ void SdlRenderBackend::endTarget() {
   TargetState st = std::move(targets_.back());
   targets_.pop_back();
   if (st.sdlTarget) {
-    const int w = st.bounds.w, h = st.bounds.h;
-    std::vector<uint8_t> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
-    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, px.data(), w * 4) == 0) {
-      flipRows(px, w, h);  // stored bottom-up
-      st.texture->setPixels(w, h, std::move(px));
-      ++stats_.targets;
-    } else {
-      log("render: cannot read the render target back: %s", SDL_GetError());
-    }
+    // The image stays on the device; it is read back only when someone asks
+    // for the pixels (a screenshot) or the device goes away.
+    st.texture->markDeviceNewer();
+    uploadFor(st.texture)->targetRevision = st.texture->revision();
   }
   SDL_SetRenderTarget(renderer_, targets_.back().sdlTarget);
   applyClip();
@@ -431,6 +470,7 @@ void SdlRenderBackend::drawQuad(const DrawCommand& cmd) {
 
   Texture* t = cmd.texture.get();
   SDL_Texture* tex = nullptr;
+  bool deviceSource = false;  // a render target, whose rows run top-down
   Rgba color = cmd.color;
   float tw = 0, th = 0;
   if (t) {
@@ -439,7 +479,11 @@ void SdlRenderBackend::drawQuad(const DrawCommand& cmd) {
       warnedSelf_ = true;
       return;
     }
-    tex = textureFor(t);
+    if ((tex = deviceImage(t))) {
+      deviceSource = true;
+    } else {
+      tex = textureFor(t);
+    }
     if (tex) {
       tw = static_cast<float>(t->pixelsWide());
       th = static_cast<float>(t->pixelsHigh());
@@ -455,6 +499,10 @@ void SdlRenderBackend::drawQuad(const DrawCommand& cmd) {
   if (tex) {
     poly = sdl::clipToTexture(poly, tw, th);
     if (poly.empty()) return;
+    // The engine's copy of a render texture is stored bottom-up, the target
+    // top-down.
+    if (deviceSource)
+      for (sdl::TexVertex& v : poly) v.uv.y = th - v.uv.y;
   }
   const Mapping& map = targets_.back().map;
   float x0 = 0, x1 = 0, y0 = 0, y1 = 0;
