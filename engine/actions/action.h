@@ -23,6 +23,8 @@ class Action : public Ref {
  public:
   static constexpr int kInvalidTag = -1;
 
+  Action() { keepOnRenderThread(); }
+
   // Captures the start values from the target and restarts the timing.
   virtual void startWithTarget(Node* target);
   // Called when the action is done or removed.

@@ -20,7 +20,7 @@ Node* Node::create() {
   return n;
 }
 
-Node::Node() = default;
+Node::Node() { keepOnRenderThread(); }
 
 Node::~Node() {
   for (auto& c : children_) c->parent_ = nullptr;
