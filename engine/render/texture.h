@@ -23,6 +23,8 @@ class Texture : public Ref {
     // false when the device has none.
     virtual bool readBack(Texture& t) { return false; }
     uint32_t revision = 0;
+    // Set by the backend to tell its own kind of data apart.
+    const void* kind = nullptr;
   };
 
   // Autoreleased. A placeholder has a size but no pixels (drawn as a flat

@@ -41,15 +41,14 @@ TexPolygon clipAgainst(const TexPolygon& in, int axis, float limit, float sign) 
 
 }  // namespace
 
+bool liesOnTexture(const TexPolygon& poly, float width, float height) {
+  for (const TexVertex& v : poly)
+    if (v.uv.x < 0 || v.uv.y < 0 || v.uv.x > width || v.uv.y > height) return false;
+  return true;
+}
+
 TexPolygon clipToTexture(const TexPolygon& poly, float width, float height) {
-  bool inside = true;
-  for (const TexVertex& v : poly) {
-    if (v.uv.x < 0 || v.uv.y < 0 || v.uv.x > width || v.uv.y > height) {
-      inside = false;
-      break;
-    }
-  }
-  if (inside) return poly;
+  if (liesOnTexture(poly, width, height)) return poly;
   TexPolygon p = clipAgainst(poly, 0, 0, 1);
   p = clipAgainst(p, 0, width, -1);
   p = clipAgainst(p, 1, 0, 1);

@@ -44,6 +44,10 @@ class TexPolygon {
 // bottom-right, top-left, top-right) as a polygon in winding order.
 TexPolygon quadPolygon(const Vec2 pos[4], const Vec2 uv[4]);
 
+// Whether every texture coordinate of `poly` lies within [0, width] ×
+// [0, height] (nothing to clip).
+bool liesOnTexture(const TexPolygon& poly, float width, float height);
+
 // Keeps the part of `poly` whose texture coordinates lie within
 // [0, width] × [0, height]; empty when nothing is left.
 TexPolygon clipToTexture(const TexPolygon& poly, float width, float height);

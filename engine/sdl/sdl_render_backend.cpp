@@ -10,8 +10,14 @@
 
 namespace engine {
 
+namespace {
+// Marks the backend data this backend attaches, so that finding it again
+// needs no dynamic_cast on every quad.
+const char kUploadKind = 0;
+}  // namespace
+
 struct SdlRenderBackend::Upload : Texture::BackendData {
-  explicit Upload(SdlRenderBackend* o) : owner(o) {}
+  explicit Upload(SdlRenderBackend* o) : owner(o) { kind = &kUploadKind; }
   ~Upload() override {
     if (owner) owner->forget(this);
   }
@@ -40,7 +46,10 @@ constexpr float kEps = 1e-3f;
 constexpr float kFar = 1e6f;
 
 bool near(float a, float b) { return std::fabs(a - b) < kEps; }
-bool nearInt(float a) { return near(a, std::round(a)); }
+// Rounds half away from zero without a call into the maths library (the
+// values here are texture coordinates, far inside the range of long).
+long roundToLong(float a) { return static_cast<long>(a + (a >= 0 ? 0.5f : -0.5f)); }
+bool nearInt(float a) { return near(a, static_cast<float>(roundToLong(a))); }
 
 Rgba modulate(Rgba a, Rgba b) {
   return {static_cast<uint8_t>(a.r * b.r / 255), static_cast<uint8_t>(a.g * b.g / 255),
@@ -180,7 +189,8 @@ void SdlRenderBackend::deviceReset() {
 // Textures
 
 SdlRenderBackend::Upload* SdlRenderBackend::uploadFor(Texture* t) {
-  auto* u = dynamic_cast<Upload*>(t->backendData.get());
+  Texture::BackendData* data = t->backendData.get();
+  auto* u = data && data->kind == &kUploadKind ? static_cast<Upload*>(data) : nullptr;
   if (!u || u->owner != this) {
     auto fresh = std::make_unique<Upload>(this);
     u = fresh.get();
@@ -198,7 +208,8 @@ void SdlRenderBackend::forget(Upload* u) {
 
 SDL_Texture* SdlRenderBackend::deviceImage(Texture* t) {
   if (!t->isDeviceNewer()) return nullptr;
-  auto* u = dynamic_cast<Upload*>(t->backendData.get());
+  Texture::BackendData* data = t->backendData.get();
+  auto* u = data && data->kind == &kUploadKind ? static_cast<Upload*>(data) : nullptr;
   if (!u || u->owner != this || !u->target || u->targetRevision != t->revision() ||
       u->targetW != t->pixelsWide() || u->targetH != t->pixelsHigh())
     return nullptr;
@@ -497,7 +508,7 @@ void SdlRenderBackend::drawQuad(const DrawCommand& cmd) {
 
   sdl::TexPolygon poly = sdl::quadPolygon(cmd.pos, cmd.uv);
   if (tex) {
-    poly = sdl::clipToTexture(poly, tw, th);
+    if (!sdl::liesOnTexture(poly, tw, th)) poly = sdl::clipToTexture(poly, tw, th);
     if (poly.empty()) return;
     // The engine's copy of a render texture is stored bottom-up, the target
     // top-down.
@@ -581,8 +592,8 @@ bool SdlRenderBackend::drawAsCopy(SDL_Texture* tex, const sdl::TexPolygon& poly)
     return true;
   }
   if (!nearInt(u0) || !nearInt(u1) || !nearInt(v0) || !nearInt(v1)) return false;
-  SDL_Rect src{static_cast<int>(std::lround(u0)), static_cast<int>(std::lround(v0)),
-               static_cast<int>(std::lround(u1 - u0)), static_cast<int>(std::lround(v1 - v0))};
+  SDL_Rect src{static_cast<int>(roundToLong(u0)), static_cast<int>(roundToLong(v0)),
+               static_cast<int>(roundToLong(u1 - u0)), static_cast<int>(roundToLong(v1 - v0))};
   if (src.w <= 0 || src.h <= 0) return true;
   int flip = (flipX == 1 ? SDL_FLIP_HORIZONTAL : 0) | (flipY == 1 ? SDL_FLIP_VERTICAL : 0);
   if (flip)
