@@ -26,17 +26,21 @@ class TexPolygon {
   bool empty() const { return n_ == 0; }
   void clear() { n_ = 0; }
   void push_back(const TexVertex& v) {
-    if (n_ < kCapacity) v_[n_++] = v;
+    if (n_ < kCapacity) s_.v[n_++] = v;
   }
-  TexVertex& operator[](std::size_t i) { return v_[i]; }
-  const TexVertex& operator[](std::size_t i) const { return v_[i]; }
-  TexVertex* begin() { return v_; }
-  TexVertex* end() { return v_ + n_; }
-  const TexVertex* begin() const { return v_; }
-  const TexVertex* end() const { return v_ + n_; }
+  TexVertex& operator[](std::size_t i) { return s_.v[i]; }
+  const TexVertex& operator[](std::size_t i) const { return s_.v[i]; }
+  TexVertex* begin() { return s_.v; }
+  TexVertex* end() { return s_.v + n_; }
+  const TexVertex* begin() const { return s_.v; }
+  const TexVertex* end() const { return s_.v + n_; }
 
  private:
-  TexVertex v_[kCapacity];
+  // Corners past n_ are never read, so the storage starts out unwritten.
+  union Storage {
+    Storage() {}
+    TexVertex v[kCapacity];
+  } s_;
   std::size_t n_ = 0;
 };
 
