@@ -82,7 +82,7 @@ class AStar {
   // so that a membership test does not walk them for a cell on neither; the
   // lists themselves, and their order, are untouched.
   struct CellIndex {
-    uint8_t count[kMapCells] = {};
+    uint16_t count[kMapCells] = {};
   };
   void indexAdd(int list, Node* node);
   void indexRemove(int list, Node* node);
