@@ -45,6 +45,12 @@ unsigned cellOf(float v) {
 
 bool sameCell(const Node* a, const Node* b) { return a->x == b->x && a->y == b->y; }
 
+// The grid index of a node's cell, or -1 when it lies off the grid.
+int indexOf(const Node* node) {
+  const unsigned x = cellOf(node->x), y = cellOf(node->y);
+  return isGridCell(x, y) ? static_cast<int>(gridIndex(x, y)) : -1;
+}
+
 }  // namespace
 
 AStar::AStar() = default;
@@ -103,12 +109,28 @@ void AStar::getPathList(std::vector<engine::Vec2>& points) {
 }
 
 void AStar::clearStatus() {
-  for (Node** list : {&m_openList, &m_closeList}) {
-    while (Node* node = *list) {
-      *list = node->next;
+  for (int list = 0; list < 2; ++list) {
+    Node** head = list == 0 ? &m_openList : &m_closeList;
+    CellIndex& ix = m_index[list];
+    while (Node* node = *head) {
+      *head = node->next;
+      if (const int i = indexOf(node); i >= 0) ix.count[i] = 0;
       NodePool::freeNode(node);
     }
   }
+}
+
+void AStar::indexAdd(int list, Node* node) {
+  const int i = indexOf(node);
+  if (i < 0) return;
+  ++m_index[list].count[i];
+}
+
+void AStar::indexRemove(int list, Node* node) {
+  const int i = indexOf(node);
+  if (i < 0) return;
+  CellIndex& ix = m_index[list];
+  if (ix.count[i] > 0) --ix.count[i];
 }
 
 void AStar::setGn(Node* node) { node->g = (node->parent ? node->parent->g : 0) + 10; }
@@ -126,6 +148,7 @@ void AStar::addToOpenList(Node* node) {
   while (*link && (*link)->f < node->f) link = &(*link)->next;
   node->next = *link;
   *link = node;
+  indexAdd(0, node);
 }
 
 void AStar::removeFromOpenList(Node* node) {
@@ -134,6 +157,7 @@ void AStar::removeFromOpenList(Node* node) {
       Node* found = *link;
       *link = found->next;
       found->next = nullptr;
+      indexRemove(0, found);
       return;
     }
   }
@@ -144,6 +168,7 @@ Node* AStar::getBestOpenNode() {
   if (node) {
     m_openList = node->next;
     node->next = nullptr;
+    indexRemove(0, node);
   }
   return node;
 }
@@ -152,6 +177,7 @@ void AStar::addToCloseList(Node* node) {
   if (!node) return;
   node->next = m_closeList;
   m_closeList = node;
+  indexAdd(1, node);
 }
 
 bool AStar::isSearchFinished(Node* node) {
@@ -164,6 +190,13 @@ bool AStar::isSearchFinished(Node* node) {
 }
 
 Node* AStar::getFromList(unsigned x, unsigned y, int list) const {
+  // A cell that is on no list is answered at once; otherwise the list is
+  // walked, which finds the first node there as before.
+  if ((list == 0 || list == 1) && isGridCell(x, y) && m_index[list].count[gridIndex(x, y)] == 0) return nullptr;
+  return scanList(x, y, list);
+}
+
+Node* AStar::scanList(unsigned x, unsigned y, int list) const {
   Node* node = list == 0 ? m_openList : list == 1 ? m_closeList : nullptr;
   for (; node; node = node->next) {
     if (cellOf(node->x) == x && cellOf(node->y) == y) return node;

@@ -78,5 +78,16 @@ class AStar {
   Node* m_closeList = nullptr;
 
  private:
+  // How many nodes of each list sit on each grid cell, kept beside the lists
+  // so that a membership test does not walk them for a cell on neither; the
+  // lists themselves, and their order, are untouched.
+  struct CellIndex {
+    uint16_t count[kMapCells] = {};
+  };
+  void indexAdd(int list, Node* node);
+  void indexRemove(int list, Node* node);
+  Node* scanList(unsigned x, unsigned y, int list) const;
+
   const uint8_t* m_grid = nullptr;
+  CellIndex m_index[2];
 };

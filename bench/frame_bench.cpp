@@ -1,7 +1,9 @@
 // One frame of a busy scene: 2,000 sprites, each running a repeat-forever
 // sequence of moves, rotations and fades; scheduler, actions and the visit
-// into the draw list.
+// into the draw list. And the removal of many animated nodes at once.
 #include <benchmark/benchmark.h>
+
+#include <vector>
 
 #include "engine/actions/action.h"
 #include "engine/director/director.h"
@@ -42,3 +44,32 @@ static void BM_FrameOf2000AnimatedSprites(benchmark::State& state) {
   Director::reset();
 }
 BENCHMARK(BM_FrameOf2000AnimatedSprites)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+// 4,000 animated nodes removed one by one (with cleanup), as a battle does
+// when it ends; the time is for all of them.
+static void BM_Remove4000AnimatedNodes(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  Director::reset();
+  Director& d = Director::instance();
+  Scene* scene = Scene::create();
+  d.runWithScene(scene);
+  d.stepFrame(0);
+  std::vector<Node*> nodes;
+  for (auto _ : state) {
+    state.PauseTiming();
+    nodes.clear();
+    for (int i = 0; i < count; ++i) {
+      Node* n = Node::create();
+      n->runAction(RepeatForever::create(Sequence::create({MoveBy::create(0.5f, Vec2(10, 0)),
+                                                           MoveBy::create(0.5f, Vec2(-10, 0))})));
+      scene->addChild(n);
+      nodes.push_back(n);
+    }
+    d.stepFrame(1.0f / 60);
+    state.ResumeTiming();
+    for (Node* n : nodes) n->removeFromParent();
+    benchmark::DoNotOptimize(d.actionManager().targetCount());
+  }
+  Director::reset();
+}
+BENCHMARK(BM_Remove4000AnimatedNodes)->Arg(4000)->Unit(benchmark::kMillisecond);

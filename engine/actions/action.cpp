@@ -6,7 +6,10 @@
 
 namespace engine {
 
-void Action::startWithTarget(Node* target) { target_ = target; }
+void Action::startWithTarget(Node* target) {
+  target_ = target;
+  ++starts_;
+}
 void Action::stop() { target_ = nullptr; }
 
 // --- interval / instant -------------------------------------------------
@@ -78,14 +81,17 @@ void Sequence::startWithTarget(Node* target) {
 void Sequence::step(float dt) {
   elapsed_ += dt;
   float remaining = dt;
-  // Keep what we step alive even if a callback stops this sequence.
-  RefPtr<Sequence> self(this);
+  // Plain pointers: whoever steps an action keeps it alive through the step
+  // (the action manager holds what a callback stops until its update ends),
+  // and a container's children never change.
+  const unsigned run = starts_;
   while (current_ < actions_.size()) {
     Node* target = target_;
     if (!target) return;  // stopped from inside a callback
-    RefPtr<FiniteTimeAction> a = actions_[current_];
+    FiniteTimeAction* a = actions_[current_].get();
     a->step(remaining);
-    if (!target_) return;
+    // Stopped, or run again from inside the step: the new run starts afresh.
+    if (!target_ || starts_ != run) return;
     if (!a->isDone()) return;
     remaining = a->leftover();
     a->stop();
@@ -135,14 +141,14 @@ void Spawn::startWithTarget(Node* target) {
 
 void Spawn::step(float dt) {
   elapsed_ += dt;
-  RefPtr<Spawn> self(this);
+  const unsigned run = starts_;
   bool all = true;
   float least = dt;
   for (auto& a : actions_) {
     if (!target_) return;
     if (a->isDone()) continue;  // finished earlier: it waits for the others
     a->step(dt);
-    if (!target_) return;
+    if (!target_ || starts_ != run) return;
     if (a->isDone()) {
       least = std::min(least, a->leftover());
       a->stop();
@@ -191,13 +197,13 @@ void Repeat::step(float dt) {
     done_ = true;
     return;
   }
-  RefPtr<Repeat> self(this);
+  const unsigned run = starts_;
   float remaining = dt;
   while (count_ < times_) {
     Node* target = target_;
     if (!target) return;
     inner_->step(remaining);
-    if (!target_ || !inner_->isDone()) return;
+    if (!target_ || starts_ != run || !inner_->isDone()) return;
     remaining = inner_->leftover();
     inner_->stop();
     ++count_;
@@ -236,7 +242,7 @@ void RepeatForever::startWithTarget(Node* target) {
 
 void RepeatForever::step(float dt) {
   if (!inner_) return;
-  RefPtr<RepeatForever> self(this);
+  const unsigned run = starts_;
   float remaining = dt;
   // Carry the excess time into the next loop; a zero-length inner action
   // runs once per frame.
@@ -244,7 +250,7 @@ void RepeatForever::step(float dt) {
     Node* target = target_;
     if (!target) return;
     inner_->step(remaining);
-    if (!target_ || !inner_->isDone()) return;
+    if (!target_ || starts_ != run || !inner_->isDone()) return;
     remaining = inner_->leftover();
     inner_->stop();
     inner_->startWithTarget(target);

@@ -23,6 +23,8 @@ class Action : public Ref {
  public:
   static constexpr int kInvalidTag = -1;
 
+  Action() { keepOnRenderThread(); }
+
   // Captures the start values from the target and restarts the timing.
   virtual void startWithTarget(Node* target);
   // Called when the action is done or removed.
@@ -38,10 +40,15 @@ class Action : public Ref {
   Node* getTarget() const { return target_; }
   int getTag() const { return tag_; }
   void setTag(int tag) { tag_ = tag; }
+  // Counts the starts. A container that sees it change while stepping a
+  // child knows the action was run again from inside that step (a callback
+  // restarting its own sequence): the new run begins with the next step.
+  unsigned getStartCount() const { return starts_; }
 
  protected:
   Node* target_ = nullptr;
   int tag_ = kInvalidTag;
+  unsigned starts_ = 0;
 };
 
 class FiniteTimeAction : public Action {

@@ -10,7 +10,8 @@ struct ActionManager::Element {
   RefPtr<Node> target;
   std::vector<RefPtr<Action>> actions;  // removed slots are null until compaction
   bool paused = false;
-  bool dead = false;
+  bool dead = false;    // no actions left; swept from the list later
+  bool queued = false;  // waits in dirty_ for compaction
 };
 
 ActionManager::ActionManager() = default;
@@ -20,7 +21,24 @@ ActionManager::~ActionManager() {
   // the manager empty.
   auto elements = std::move(elements_);
   index_.clear();
+  dirty_.clear();
   elements.clear();
+}
+
+void ActionManager::markDirty(Element* e) {
+  if (e->queued) return;
+  e->queued = true;
+  dirty_.push_back(e);
+}
+
+void ActionManager::vacate(Element* e, RefPtr<Action>& slot) {
+  RefPtr<Action> a = std::move(slot);
+  slot = nullptr;
+  markDirty(e);
+  a->stop();
+  // While the manager steps its actions none of them dies: the one being
+  // stepped may be the one stopped here.
+  if (updating_) retired_.push_back(std::move(a));
 }
 
 ActionManager::Element* ActionManager::find(Node* target) const {
@@ -30,6 +48,19 @@ ActionManager::Element* ActionManager::find(Node* target) const {
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
   if (!action || !target) return;
+  RefPtr<Action> keep(action);
+  // An action run again while it still runs leaves its old slot: one object,
+  // one slot, however often a callback restarts it.
+  if (Node* old = action->getTarget()) {
+    if (Element* oe = find(old)) {
+      for (auto& slot : oe->actions) {
+        if (slot.get() == action) {
+          vacate(oe, slot);
+          break;
+        }
+      }
+    }
+  }
   Element* e = find(target);
   if (!e) {
     auto el = std::make_unique<Element>();
@@ -39,7 +70,6 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     elements_.push_back(std::move(el));
     index_[target] = e;
   }
-  RefPtr<Action> keep(action);
   e->actions.emplace_back(action);
   action->startWithTarget(target);
 }
@@ -49,10 +79,7 @@ void ActionManager::removeFirst(Node* target, const std::function<bool(const Act
   if (!e) return;
   for (auto& slot : e->actions) {
     if (slot && match(*slot)) {
-      RefPtr<Action> keep = std::move(slot);
-      slot = nullptr;
-      dirty_ = true;
-      keep->stop();
+      vacate(e, slot);
       break;
     }
   }
@@ -71,8 +98,10 @@ void ActionManager::removeAllFromTarget(Node* target) {
     if (slot) removed.push_back(std::move(slot));
     slot = nullptr;
   }
-  dirty_ = true;
+  markDirty(e);
   for (auto& a : removed) a->stop();
+  if (updating_)
+    for (auto& a : removed) retired_.push_back(std::move(a));
   if (!updating_) compact();
 }
 
@@ -109,43 +138,59 @@ bool ActionManager::isTargetPaused(Node* target) const {
 
 void ActionManager::update(float dt) {
   updating_ = true;
+  // Plain pointers: nothing the manager holds is released before the end of
+  // the update (removed actions wait in retired_, emptied targets in their
+  // elements, and elements are swept only in compact()).
   const std::size_t ne = elements_.size();
   for (std::size_t i = 0; i < ne; ++i) {
     Element* e = elements_[i].get();
-    if (e->paused) continue;
-    RefPtr<Node> keepTarget = e->target;
+    if (e->paused || e->dead) continue;
     const std::size_t na = e->actions.size();
     for (std::size_t j = 0; j < na && !e->paused; ++j) {
-      RefPtr<Action> a = e->actions[j];
+      Action* a = e->actions[j].get();
       if (!a) continue;
       a->step(dt);
       // The step may have removed the action (or everything) already.
-      if (j < e->actions.size() && e->actions[j].get() == a.get() && a->isDone()) {
-        e->actions[j] = nullptr;
-        dirty_ = true;
-        a->stop();
-      }
+      if (e->actions[j].get() == a && a->isDone()) vacate(e, e->actions[j]);
     }
   }
   updating_ = false;
   compact();
+  // Released last: an action's end may release a node that calls back.
+  retired_.clear();
 }
 
 void ActionManager::compact() {
-  if (!dirty_) return;
-  dirty_ = false;
-  std::vector<std::unique_ptr<Element>> gone;
-  for (auto& el : elements_) {
-    std::erase_if(el->actions, [](const auto& a) { return !a; });
-    if (el->actions.empty()) {
-      index_.erase(el->target.get());
-      gone.push_back(std::move(el));
+  if (dirty_.empty()) return;
+  std::vector<RefPtr<Node>> gone;
+  // Only the targets that lost actions are looked at.
+  for (std::size_t k = 0; k < dirty_.size(); ++k) {
+    Element* e = dirty_[k];
+    e->queued = false;
+    std::erase_if(e->actions, [](const auto& a) { return !a; });
+    if (e->actions.empty() && !e->dead) {
+      index_.erase(e->target.get());
+      e->dead = true;
+      ++deadCount_;
+      gone.push_back(std::move(e->target));
     }
   }
-  std::erase_if(elements_, [](const auto& el) { return !el; });
+  dirty_.clear();
+  // Dead elements are swept once they are half the list, so removing many
+  // targets one by one stays linear overall.
+  if (deadCount_ > 0 && (deadCount_ * 2 > elements_.size() || deadCount_ == elements_.size())) {
+    std::erase_if(elements_, [](const auto& el) { return el->dead; });
+    deadCount_ = 0;
+  }
   // Releasing the targets last: a node destroyed here may call back into the
   // manager, which is consistent by now.
   gone.clear();
+}
+
+std::size_t ActionManager::slotCount() const {
+  std::size_t n = 0;
+  for (const auto& el : elements_) n += el->actions.size();
+  return n;
 }
 
 }  // namespace engine

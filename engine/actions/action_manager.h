@@ -34,18 +34,26 @@ class ActionManager {
 
   void update(float dt);
   std::size_t targetCount() const { return index_.size(); }
+  // Slots held, stopped ones awaiting compaction included (for tests).
+  std::size_t slotCount() const;
 
  private:
   struct Element;
   Element* find(Node* target) const;
   // Stops and removes the first action of the target that matches.
   void removeFirst(Node* target, const std::function<bool(const Action&)>& match);
+  // Empties the slot and stops its action.
+  void vacate(Element* e, RefPtr<Action>& slot);
+  void markDirty(Element* e);
+  // Drops the stopped slots of the targets that have some.
   void compact();
 
   std::vector<std::unique_ptr<Element>> elements_;
   std::unordered_map<Node*, Element*> index_;
+  std::vector<Element*> dirty_;          // targets with stopped slots
+  std::vector<RefPtr<Action>> retired_;  // stopped during update, released after it
+  std::size_t deadCount_ = 0;            // elements_ entries with no actions left
   bool updating_ = false;
-  bool dirty_ = false;
 };
 
 }  // namespace engine

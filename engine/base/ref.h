@@ -18,7 +18,12 @@ class Ref {
   Ref& operator=(const Ref&) = delete;
   virtual ~Ref();
 
-  void retain() { refs_.fetch_add(1, std::memory_order_relaxed); }
+  void retain() {
+    if (renderThreadOnly_)
+      refs_.store(refs_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    else
+      refs_.fetch_add(1, std::memory_order_relaxed);
+  }
   // Destroys the object through its virtual destructor when the last
   // reference goes, at once.
   void release();
@@ -27,8 +32,16 @@ class Ref {
   Ref* autorelease();
   unsigned retainCount() const { return refs_.load(std::memory_order_relaxed); }
 
+ protected:
+  // For kinds that never leave the render thread (nodes, actions): their
+  // counts change without the locked instructions that objects crossing
+  // threads need (requests and replies of the online client, textures of
+  // the asynchronous loader). Called from the constructor.
+  void keepOnRenderThread() { renderThreadOnly_ = true; }
+
  private:
   std::atomic<unsigned> refs_{1};
+  bool renderThreadOnly_ = false;
 };
 
 // Strong pointer: retains what it holds.

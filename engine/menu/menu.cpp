@@ -75,7 +75,9 @@ void Menu::onTouchEnded(Touch* touch) {
   RefPtr<Menu> self(this);
   RefPtr<MenuItem> item = selected_;
   dropPress();
-  if (item) item->activate();
+  // An item that left the menu, was disabled or hidden while the finger was
+  // down does not fire.
+  if (item && item->getParent() == this && item->isEnabled() && item->isVisible()) item->activate();
 }
 
 void Menu::onTouchCancelled(Touch* touch) {

@@ -5,7 +5,8 @@
 // ancestors are visible and an enabled, visible item lies under the touch
 // (tested in the item's own space; the topmost item in drawing order wins);
 // that item is selected and the menu tracks the touch. Moved: the selection
-// follows the finger. Ended: the selected item is unselected and activated.
+// follows the finger. Ended: the selected item is unselected and activated,
+// unless it left the menu, was disabled or hidden while pressed.
 // Cancelled: unselected, nothing runs. The handlers do not insist on the
 // menu's own state, so a scroll layer can feed them touches.
 #pragma once

@@ -22,7 +22,26 @@ void Texture::setPixels(int width, int height, std::vector<uint8_t> rgba) {
   width_ = width;
   height_ = height;
   pixels_ = std::move(rgba);
+  deviceNewer_ = false;
   ++revision_;
+}
+
+const std::vector<uint8_t>& Texture::pixels() const {
+  if (deviceNewer_) {
+    auto* self = const_cast<Texture*>(this);
+    if (!backendData || !backendData->readBack(*self)) self->deviceNewer_ = false;  // the device lost it
+  }
+  return pixels_;
+}
+
+void Texture::markDeviceNewer() {
+  deviceNewer_ = true;
+  ++revision_;
+}
+
+void Texture::setPixelsFromDevice(std::vector<uint8_t> rgba) {
+  if (rgba.size() == static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4) pixels_ = std::move(rgba);
+  deviceNewer_ = false;
 }
 
 bool Texture::reload() {

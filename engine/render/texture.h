@@ -19,7 +19,12 @@ class Texture : public Ref {
   // Backend-owned data attached to a texture (for example an SDL texture).
   struct BackendData {
     virtual ~BackendData() = default;
+    // Copies the device's image into the texture (setPixelsFromDevice);
+    // false when the device has none.
+    virtual bool readBack(Texture& t) { return false; }
     uint32_t revision = 0;
+    // Set by the backend to tell its own kind of data apart.
+    const void* kind = nullptr;
   };
 
   // Autoreleased. A placeholder has a size but no pixels (drawn as a flat
@@ -34,11 +39,20 @@ class Texture : public Ref {
   const std::string& key() const { return key_; }
   void setKey(std::string key) { key_ = std::move(key); }
 
-  bool hasPixels() const { return !pixels_.empty(); }
-  const std::vector<uint8_t>& pixels() const { return pixels_; }
+  bool hasPixels() const { return !pixels_.empty() || deviceNewer_; }
+  // When the device holds a newer image (a render texture drawn into), it
+  // is read back first.
+  const std::vector<uint8_t>& pixels() const;
   // Replaces the image (reload, re-render); bumps the revision.
   void setPixels(int width, int height, std::vector<uint8_t> rgba);
   uint32_t revision() const { return revision_; }
+
+  // Render targets: the backend drew into its copy, which is now the image
+  // (the pixels here are older until read back); bumps the revision.
+  void markDeviceNewer();
+  bool isDeviceNewer() const { return deviceNewer_; }
+  // The backend's read-back of that image; keeps the revision.
+  void setPixelsFromDevice(std::vector<uint8_t> rgba);
 
   // Linear (true) or nearest (false) sampling.
   void setAntiAlias(bool on) { antiAlias_ = on; ++revision_; }
@@ -59,6 +73,7 @@ class Texture : public Ref {
   std::vector<uint8_t> pixels_;
   uint32_t revision_ = 1;
   bool antiAlias_ = true;
+  bool deviceNewer_ = false;
   std::function<bool(Texture&)> reloader_;
 };
 

@@ -20,7 +20,7 @@ Node* Node::create() {
   return n;
 }
 
-Node::Node() = default;
+Node::Node() { keepOnRenderThread(); }
 
 Node::~Node() {
   for (auto& c : children_) c->parent_ = nullptr;
@@ -171,7 +171,9 @@ const std::vector<RefPtr<Node>>& Node::getChildren() const {
 
 void Node::onEnter() {
   running_ = true;
-  resumeNode();
+  // The off-stage pause ends here; an explicit pauseNode() lasts until its
+  // resumeNode().
+  if (!paused_) resumeTargets();
   std::vector<RefPtr<Node>> kids = children_;
   for (auto& c : kids)
     if (c->parent_ == this && !c->running_) c->onEnter();
@@ -231,6 +233,11 @@ void Node::pauseNode() {
 
 void Node::resumeNode() {
   paused_ = false;
+  // Off the stage the node keeps waiting for its onEnter.
+  if (running_) resumeTargets();
+}
+
+void Node::resumeTargets() {
   Scheduler& s = sched();
   if (s.isKnown(this)) s.resumeTarget(this);
   actions().resumeTarget(this);

@@ -2,8 +2,10 @@
 // drawing order, actions and scheduled callbacks, running state.
 //
 // Transform (node to parent): translate(position) · rotate(clockwise) ·
-// scale · translate(−anchor × size), the last step only when the anchor is
-// relative to the content. Children draw sorted by z, ties by arrival;
+// scale · translate(−anchor × size). A node that ignores the anchor for its
+// position (layers, scenes, menus) has translate(position + anchor × size)
+// first instead: its corner sits at the position, and it still scales and
+// rotates about its anchor point. Children draw sorted by z, ties by arrival;
 // negative z before the node's own drawing. Invisible nodes draw nothing
 // (nor their children) but keep running. Actions and timers of a node that is
 // not running wait until it enters the stage.
@@ -47,7 +49,11 @@ class Node : public Ref {
   virtual void setContentSize(Size s);
   Size getContentSize() const { return contentSize_; }
   // When set, the position is the node's bottom-left corner whatever the
-  // anchor (scenes, layers, menus).
+  // anchor (scenes, layers, menus). The anchor still is the pivot: scale and
+  // rotation turn the node about anchor × size, measured from that corner,
+  // so a layer with anchor (0.5, 0.5) and scale 0.5 shrinks towards its
+  // centre while an unscaled, unrotated one sits with its corner at the
+  // position. The screens' pop-in and bounce motions rely on this.
   void setIgnoreAnchorForPosition(bool ignore);
   bool isIgnoreAnchorForPosition() const { return ignoreAnchor_; }
 
@@ -133,7 +139,12 @@ class Node : public Ref {
   }
   // Every timer and the frame update.
   void removeAllTimers();
-  // Pauses / resumes the timers, update and actions of this node only.
+  // Pauses / resumes the timers, update and actions of this node only. The
+  // explicit pause is kept apart from the pause of a node off the stage: it
+  // survives leaving and entering the stage (and a pause made before the
+  // first entry holds after it), and a resume off the stage ends only the
+  // explicit pause, so the node still waits for its onEnter.
+  bool isNodePaused() const { return paused_; }
   void pauseNode();
   void resumeNode();
   // The same for the node and all its descendants.
@@ -169,6 +180,8 @@ class Node : public Ref {
   // z >= 0 (after) the node itself.
   void visitChildren(DrawList& list, const AffineTransform& world, bool negative);
   void detachChild(std::size_t index, bool cleanup);
+  // Lets the scheduler and the action manager run this node again.
+  void resumeTargets();
 
   Vec2 position_;
   Vec2 anchor_;

@@ -56,6 +56,8 @@ Scheduler::TargetState* Scheduler::findState(Ref* target) const {
 void Scheduler::addFrameUpdate(Ref* target, std::function<void(float)> fn, int priority, bool paused) {
   const std::shared_ptr<TargetState>& st = stateFor(target, paused);
   if (st->update && !st->update->dead) {
+    // The old function may be the one running now: it lives to the tick's end.
+    if (ticking_) retired_.push_back(std::move(st->update->fn));
     st->update->fn = std::move(fn);
     if (st->update->priority != priority) {
       st->update->priority = priority;
@@ -107,7 +109,10 @@ void Scheduler::addTimerImpl(Ref* target, TimerFn fn, const std::string& key, st
     existing->interval = interval;
     existing->repeat = repeat;
     existing->delay = delay;
-    if (func) existing->func = std::move(func);
+    if (func) {
+      if (ticking_) retired_.push_back(std::move(existing->func));
+      existing->func = std::move(func);
+    }
     return;
   }
   const std::shared_ptr<TargetState>& st = stateFor(target, paused);
@@ -229,23 +234,27 @@ void Scheduler::compact() {
 }
 
 void Scheduler::tick(float dt) {
+  // The tick starts before the posted tasks: whatever they, the hooks (the
+  // actions' callbacks) or the updates schedule waits for the next tick.
+  ticking_ = true;
   runPosted();
   if (preUpdate_) preUpdate_(dt);
 
   compact();
-  ticking_ = true;
+  // Plain pointers and no copies of the functions: while ticking, the lists
+  // only grow through the pending lists, removed entries stay (marked dead)
+  // until compact(), and a replaced function waits in retired_.
   const std::size_t nu = updates_.size();
   for (std::size_t i = 0; i < nu; ++i) {
-    std::shared_ptr<Update> u = updates_[i];
+    Update* u = updates_[i].get();
     if (u->dead || u->state->paused) continue;
     RefPtr<Ref> keep(u->target);
-    std::function<void(float)> fn = u->fn;
-    fn(dt);
+    u->fn(dt);
   }
 
   const std::size_t nt = timers_.size();
   for (std::size_t i = 0; i < nt; ++i) {
-    std::shared_ptr<Timer> t = timers_[i];
+    Timer* t = timers_[i].get();
     if (t->dead || t->state->paused) continue;
     t->elapsed += dt;
     const float due = t->useDelay ? t->delay : t->interval;
@@ -258,8 +267,7 @@ void Scheduler::tick(float dt) {
     if (t->fn) {
       (t->target->*(t->fn))(elapsed);
     } else {
-      std::function<void(float)> fn = t->func;
-      fn(elapsed);
+      t->func(elapsed);
     }
     // A callback may have changed the repeat count by scheduling itself again.
     if (!t->dead && t->repeat != kRepeatForever && t->calls > t->repeat) removeTimerImpl(t->target, t->fn, t->key);
@@ -267,6 +275,7 @@ void Scheduler::tick(float dt) {
   ticking_ = false;
   mergePending();
   compact();
+  retired_.clear();
 }
 
 std::size_t Scheduler::updateCount() const {

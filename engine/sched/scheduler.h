@@ -4,8 +4,9 @@
 //
 // Order inside one tick: posted tasks (FIFO), the hooks that run before the
 // updates (the action manager), updates by ascending priority then order of
-// registration, timers in order of registration. Entries added during a tick
-// start in the next tick; entries removed during a tick are skipped at once.
+// registration, timers in order of registration. Entries added during a tick,
+// from whichever of these callbacks, start in the next tick; entries removed
+// during a tick are skipped at once.
 // Every callback holds a reference to its target while it runs.
 #pragma once
 
@@ -102,6 +103,7 @@ class Scheduler {
   std::vector<std::shared_ptr<Timer>> timers_;
   std::vector<std::shared_ptr<Update>> pendingUpdates_;
   std::vector<std::shared_ptr<Timer>> pendingTimers_;
+  std::vector<std::function<void(float)>> retired_;  // replaced during the tick
   bool ticking_ = false;
   bool dirty_ = false;   // entries were removed
   bool resort_ = false;  // updates were added or changed priority

@@ -6,7 +6,6 @@ TexPolygon quadPolygon(const Vec2 pos[4], const Vec2 uv[4]) {
   // bottom-left, bottom-right, top-right, top-left
   static constexpr int kOrder[4] = {0, 1, 3, 2};
   TexPolygon poly;
-  poly.reserve(8);
   for (int i : kOrder) poly.push_back({pos[i], uv[i]});
   return poly;
 }
@@ -18,7 +17,6 @@ namespace {
 TexPolygon clipAgainst(const TexPolygon& in, int axis, float limit, float sign) {
   TexPolygon out;
   if (in.empty()) return out;
-  out.reserve(in.size() + 2);
   auto dist = [&](const TexVertex& v) { return ((axis == 0 ? v.uv.x : v.uv.y) - limit) * sign; };
   constexpr float kEps = 1e-4f;
   for (std::size_t i = 0; i < in.size(); ++i) {
@@ -43,15 +41,14 @@ TexPolygon clipAgainst(const TexPolygon& in, int axis, float limit, float sign) 
 
 }  // namespace
 
+bool liesOnTexture(const TexPolygon& poly, float width, float height) {
+  for (const TexVertex& v : poly)
+    if (v.uv.x < 0 || v.uv.y < 0 || v.uv.x > width || v.uv.y > height) return false;
+  return true;
+}
+
 TexPolygon clipToTexture(const TexPolygon& poly, float width, float height) {
-  bool inside = true;
-  for (const TexVertex& v : poly) {
-    if (v.uv.x < 0 || v.uv.y < 0 || v.uv.x > width || v.uv.y > height) {
-      inside = false;
-      break;
-    }
-  }
-  if (inside) return poly;
+  if (liesOnTexture(poly, width, height)) return poly;
   TexPolygon p = clipAgainst(poly, 0, 0, 1);
   p = clipAgainst(p, 0, width, -1);
   p = clipAgainst(p, 1, 0, 1);

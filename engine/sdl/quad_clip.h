@@ -3,7 +3,7 @@
 // shrunk to what remains.
 #pragma once
 
-#include <vector>
+#include <cstddef>
 
 #include "engine/base/geometry.h"
 
@@ -14,12 +14,43 @@ struct TexVertex {
   Vec2 uv;   // texture pixels, origin top-left
 };
 
-// A convex polygon; at most 8 corners after clipping a quad.
-using TexPolygon = std::vector<TexVertex>;
+// A convex polygon; at most 8 corners after clipping a quad. Fixed storage:
+// a quad is cut on every frame, and this keeps the heap out of it.
+class TexPolygon {
+ public:
+  // Room to spare beyond 8 for corners that rounding adds on nearly flat
+  // polygons; a corner beyond it is dropped.
+  static constexpr std::size_t kCapacity = 12;
+
+  std::size_t size() const { return n_; }
+  bool empty() const { return n_ == 0; }
+  void clear() { n_ = 0; }
+  void push_back(const TexVertex& v) {
+    if (n_ < kCapacity) s_.v[n_++] = v;
+  }
+  TexVertex& operator[](std::size_t i) { return s_.v[i]; }
+  const TexVertex& operator[](std::size_t i) const { return s_.v[i]; }
+  TexVertex* begin() { return s_.v; }
+  TexVertex* end() { return s_.v + n_; }
+  const TexVertex* begin() const { return s_.v; }
+  const TexVertex* end() const { return s_.v + n_; }
+
+ private:
+  // Corners past n_ are never read, so the storage starts out unwritten.
+  union Storage {
+    Storage() {}
+    TexVertex v[kCapacity];
+  } s_;
+  std::size_t n_ = 0;
+};
 
 // The four corners of a quad given in the draw list's order (bottom-left,
 // bottom-right, top-left, top-right) as a polygon in winding order.
 TexPolygon quadPolygon(const Vec2 pos[4], const Vec2 uv[4]);
+
+// Whether every texture coordinate of `poly` lies within [0, width] ×
+// [0, height] (nothing to clip).
+bool liesOnTexture(const TexPolygon& poly, float width, float height);
 
 // Keeps the part of `poly` whose texture coordinates lie within
 // [0, width] × [0, height]; empty when nothing is left.

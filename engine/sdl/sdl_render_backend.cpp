@@ -10,11 +10,18 @@
 
 namespace engine {
 
+namespace {
+// Marks the backend data this backend attaches, so that finding it again
+// needs no dynamic_cast on every quad.
+const char kUploadKind = 0;
+}  // namespace
+
 struct SdlRenderBackend::Upload : Texture::BackendData {
-  explicit Upload(SdlRenderBackend* o) : owner(o) {}
+  explicit Upload(SdlRenderBackend* o) : owner(o) { kind = &kUploadKind; }
   ~Upload() override {
     if (owner) owner->forget(this);
   }
+  bool readBack(Texture& t) override { return owner && owner->readTarget(this, t); }
   void drop() {
     if (tex) SDL_DestroyTexture(tex);
     if (target) SDL_DestroyTexture(target);
@@ -22,10 +29,12 @@ struct SdlRenderBackend::Upload : Texture::BackendData {
     failed = false;
   }
   SdlRenderBackend* owner;
+  Texture* texture = nullptr;     // the engine texture this belongs to
   SDL_Texture* tex = nullptr;     // the engine texture's pixels
   SDL_Texture* target = nullptr;  // when the texture is a render target
   int w = 0, h = 0;               // size of `tex`
   int targetW = 0, targetH = 0;
+  uint32_t targetRevision = 0;    // the texture's revision `target` shows
   bool failed = false;            // the upload of `revision` failed
 };
 
@@ -37,7 +46,10 @@ constexpr float kEps = 1e-3f;
 constexpr float kFar = 1e6f;
 
 bool near(float a, float b) { return std::fabs(a - b) < kEps; }
-bool nearInt(float a) { return near(a, std::round(a)); }
+// Rounds half away from zero without a call into the maths library (the
+// values here are texture coordinates, far inside the range of long).
+long roundToLong(float a) { return static_cast<long>(a + (a >= 0 ? 0.5f : -0.5f)); }
+bool nearInt(float a) { return near(a, static_cast<float>(roundToLong(a))); }
 
 Rgba modulate(Rgba a, Rgba b) {
   return {static_cast<uint8_t>(a.r * b.r / 255), static_cast<uint8_t>(a.g * b.g / 255),
@@ -160,6 +172,9 @@ Size SdlRenderBackend::outputSize() const {
 }
 
 void SdlRenderBackend::deviceReset() {
+  // Render targets hold the only copy of what was drawn into them.
+  for (Upload* u : uploads_)
+    if (u->texture && deviceImage(u->texture)) readTarget(u, *u->texture);
   for (Upload* u : uploads_) u->drop();
   for (SDL_Texture*& t : scratch_) {
     if (t) SDL_DestroyTexture(t);
@@ -174,10 +189,12 @@ void SdlRenderBackend::deviceReset() {
 // Textures
 
 SdlRenderBackend::Upload* SdlRenderBackend::uploadFor(Texture* t) {
-  auto* u = dynamic_cast<Upload*>(t->backendData.get());
+  Texture::BackendData* data = t->backendData.get();
+  auto* u = data && data->kind == &kUploadKind ? static_cast<Upload*>(data) : nullptr;
   if (!u || u->owner != this) {
     auto fresh = std::make_unique<Upload>(this);
     u = fresh.get();
+    u->texture = t;
     t->backendData = std::move(fresh);
     uploads_.insert(u);
   }
@@ -187,6 +204,35 @@ SdlRenderBackend::Upload* SdlRenderBackend::uploadFor(Texture* t) {
 void SdlRenderBackend::forget(Upload* u) {
   u->drop();
   uploads_.erase(u);
+}
+
+SDL_Texture* SdlRenderBackend::deviceImage(Texture* t) {
+  if (!t->isDeviceNewer()) return nullptr;
+  Texture::BackendData* data = t->backendData.get();
+  auto* u = data && data->kind == &kUploadKind ? static_cast<Upload*>(data) : nullptr;
+  if (!u || u->owner != this || !u->target || u->targetRevision != t->revision() ||
+      u->targetW != t->pixelsWide() || u->targetH != t->pixelsHigh())
+    return nullptr;
+  return u->target;
+}
+
+bool SdlRenderBackend::readTarget(Upload* u, Texture& t) {
+  if (!u->target) return false;
+  const int w = u->targetW, h = u->targetH;
+  std::vector<uint8_t> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+  SDL_Texture* prev = SDL_GetRenderTarget(renderer_);
+  SDL_SetRenderTarget(renderer_, u->target);
+  const bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, px.data(), w * 4) == 0;
+  SDL_SetRenderTarget(renderer_, prev);
+  if (!targets_.empty()) applyClip();
+  if (!ok) {
+    log("render: cannot read the render target back: %s", SDL_GetError());
+    return false;
+  }
+  flipRows(px, w, h);  // stored bottom-up
+  t.setPixelsFromDevice(std::move(px));
+  ++stats_.targets;
+  return true;
 }
 
 SDL_Texture* SdlRenderBackend::textureFor(Texture* t) {
@@ -236,7 +282,12 @@ SDL_Texture* SdlRenderBackend::scratch(int kind, int w, int h) {
 // The frame
 
 void SdlRenderBackend::render(const DrawList& list, Size designSize) {
-  beginFrame(designSize);
+  // A list of render-target passes only (a render texture's end()) leaves
+  // the screen alone.
+  const auto& cmds = list.commands();
+  const bool targetsOnly = !cmds.empty() && cmds.front().kind == DrawCommand::Kind::BeginTarget &&
+                           cmds.back().kind == DrawCommand::Kind::EndTarget;
+  beginFrame(designSize, !targetsOnly);
   for (const DrawCommand& cmd : list.commands()) {
     switch (cmd.kind) {
       case DrawCommand::Kind::Quad: drawQuad(cmd); break;
@@ -254,7 +305,7 @@ void SdlRenderBackend::render(const DrawList& list, Size designSize) {
   SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
-void SdlRenderBackend::beginFrame(Size designSize) {
+void SdlRenderBackend::beginFrame(Size designSize, bool clearScreen) {
   Size out = outputSize();
   if (designSize.width <= 0 || designSize.height <= 0) designSize = out;
   view_.setSurfaceSize(out.width, out.height);
@@ -277,8 +328,10 @@ void SdlRenderBackend::beginFrame(Size designSize) {
 
   SDL_SetRenderTarget(renderer_, nullptr);
   SDL_RenderSetClipRect(renderer_, nullptr);
-  SDL_SetRenderDrawColor(renderer_, clearColor_.r, clearColor_.g, clearColor_.b, clearColor_.a);
-  SDL_RenderClear(renderer_);
+  if (clearScreen) {
+    SDL_SetRenderDrawColor(renderer_, clearColor_.r, clearColor_.g, clearColor_.b, clearColor_.a);
+    SDL_RenderClear(renderer_);
+  }
   applyClip();
 }
 
@@ -328,6 +381,8 @@ void SdlRenderBackend::beginTarget(const DrawCommand& cmd) {
   if (t && t->pixelsWide() > 0 && t->pixelsHigh() > 0) {
     const int w = t->pixelsWide(), h = t->pixelsHigh();
     Upload* u = uploadFor(t);
+    // The target already shows the texture's image: draw on top of it.
+    const bool onDevice = deviceImage(t) != nullptr;
     if (!u->target || u->targetW != w || u->targetH != h) {
       if (u->target) SDL_DestroyTexture(u->target);
       u->target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
@@ -338,14 +393,14 @@ void SdlRenderBackend::beginTarget(const DrawCommand& cmd) {
     st.sdlTarget = u->target;
     if (st.sdlTarget) {
       // Start from what the texture holds unless asked to clear.
-      SDL_Texture* old = cmd.clear ? nullptr : textureFor(t);
+      SDL_Texture* old = cmd.clear || onDevice ? nullptr : textureFor(t);
       SDL_SetRenderTarget(renderer_, st.sdlTarget);
       SDL_RenderSetClipRect(renderer_, nullptr);
       if (cmd.clear)
         SDL_SetRenderDrawColor(renderer_, cmd.color.r, cmd.color.g, cmd.color.b, cmd.color.a);
       else
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
-      SDL_RenderClear(renderer_);
+      if (cmd.clear || !onDevice) SDL_RenderClear(renderer_);
       if (old) {
         // The stored image is bottom-up.
         SDL_SetTextureBlendMode(old, SDL_BLENDMODE_NONE);
@@ -373,15 +428,10 @@ void SdlRenderBackend::endTarget() {
   TargetState st = std::move(targets_.back());
   targets_.pop_back();
   if (st.sdlTarget) {
-    const int w = st.bounds.w, h = st.bounds.h;
-    std::vector<uint8_t> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
-    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, px.data(), w * 4) == 0) {
-      flipRows(px, w, h);  // stored bottom-up
-      st.texture->setPixels(w, h, std::move(px));
-      ++stats_.targets;
-    } else {
-      log("render: cannot read the render target back: %s", SDL_GetError());
-    }
+    // The image stays on the device; it is read back only when someone asks
+    // for the pixels (a screenshot) or the device goes away.
+    st.texture->markDeviceNewer();
+    uploadFor(st.texture)->targetRevision = st.texture->revision();
   }
   SDL_SetRenderTarget(renderer_, targets_.back().sdlTarget);
   applyClip();
@@ -431,6 +481,7 @@ void SdlRenderBackend::drawQuad(const DrawCommand& cmd) {
 
   Texture* t = cmd.texture.get();
   SDL_Texture* tex = nullptr;
+  bool deviceSource = false;  // a render target, whose rows run top-down
   Rgba color = cmd.color;
   float tw = 0, th = 0;
   if (t) {
@@ -439,7 +490,11 @@ void SdlRenderBackend::drawQuad(const DrawCommand& cmd) {
       warnedSelf_ = true;
       return;
     }
-    tex = textureFor(t);
+    if ((tex = deviceImage(t))) {
+      deviceSource = true;
+    } else {
+      tex = textureFor(t);
+    }
     if (tex) {
       tw = static_cast<float>(t->pixelsWide());
       th = static_cast<float>(t->pixelsHigh());
@@ -453,8 +508,12 @@ void SdlRenderBackend::drawQuad(const DrawCommand& cmd) {
 
   sdl::TexPolygon poly = sdl::quadPolygon(cmd.pos, cmd.uv);
   if (tex) {
-    poly = sdl::clipToTexture(poly, tw, th);
+    if (!sdl::liesOnTexture(poly, tw, th)) poly = sdl::clipToTexture(poly, tw, th);
     if (poly.empty()) return;
+    // The engine's copy of a render texture is stored bottom-up, the target
+    // top-down.
+    if (deviceSource)
+      for (sdl::TexVertex& v : poly) v.uv.y = th - v.uv.y;
   }
   const Mapping& map = targets_.back().map;
   float x0 = 0, x1 = 0, y0 = 0, y1 = 0;
@@ -477,6 +536,9 @@ void SdlRenderBackend::drawQuad(const DrawCommand& cmd) {
     return;
   }
 
+  // An opaque flat colour with the normal blend covers what is beneath: a
+  // copy gives the same pixels without the blending.
+  if (!tex && color.a == 255 && blend == Blend::normal()) blend = {BlendFactor::One, BlendFactor::Zero};
   SDL_BlendMode mode;
   if (!blendModeFor(blend, &mode)) {
     drawComposed(tex, poly, tw, th, color, blend);
@@ -530,8 +592,8 @@ bool SdlRenderBackend::drawAsCopy(SDL_Texture* tex, const sdl::TexPolygon& poly)
     return true;
   }
   if (!nearInt(u0) || !nearInt(u1) || !nearInt(v0) || !nearInt(v1)) return false;
-  SDL_Rect src{static_cast<int>(std::lround(u0)), static_cast<int>(std::lround(v0)),
-               static_cast<int>(std::lround(u1 - u0)), static_cast<int>(std::lround(v1 - v0))};
+  SDL_Rect src{static_cast<int>(roundToLong(u0)), static_cast<int>(roundToLong(v0)),
+               static_cast<int>(roundToLong(u1 - u0)), static_cast<int>(roundToLong(v1 - v0))};
   if (src.w <= 0 || src.h <= 0) return true;
   int flip = (flipX == 1 ? SDL_FLIP_HORIZONTAL : 0) | (flipY == 1 ? SDL_FLIP_VERTICAL : 0);
   if (flip)
@@ -571,8 +633,9 @@ void SdlRenderBackend::drawGeometry(SDL_Texture* tex, const sdl::TexPolygon& pol
 }
 
 // A blend function the renderer cannot do: the quad is drawn alone into a
-// scratch target (once as coverage, once as colour), the pixels beneath are
-// read back, and the GL blend equation is applied by hand.
+// scratch target, as coverage and as colour side by side (one read-back for
+// both), the pixels beneath are read back, and the GL blend equation is
+// applied by hand. The buffers are kept from quad to quad.
 void SdlRenderBackend::drawComposed(SDL_Texture* tex, const sdl::TexPolygon& poly, float tw, float th, Rgba color,
                                     Blend blend) {
   if (poly.size() < 3) return;
@@ -588,40 +651,47 @@ void SdlRenderBackend::drawComposed(SDL_Texture* tex, const sdl::TexPolygon& pol
   int by1 = std::min(clip.y + clip.h, static_cast<int>(std::ceil(y1)));
   const int bw = bx1 - bx0, bh = by1 - by0;
   if (bw <= 0 || bh <= 0) return;
-  SDL_Texture* work = scratch(0, bw, bh);
+  SDL_Texture* work = scratch(0, 2 * bw, bh);
   SDL_Texture* out = scratch(1, bw, bh);
   if (!work || !out) {
     log("render: cannot compose a blend by hand: %s", SDL_GetError());
     return;
   }
-  sdl::TexPolygon local = poly;
-  for (sdl::TexVertex& v : local) v.pos -= Vec2(static_cast<float>(bx0), static_cast<float>(by0));
+  sdl::TexPolygon covLocal = poly, srcLocal = poly;
+  for (sdl::TexVertex& v : covLocal) v.pos -= Vec2(static_cast<float>(bx0), static_cast<float>(by0));
+  for (sdl::TexVertex& v : srcLocal) v.pos -= Vec2(static_cast<float>(bx0 - bw), static_cast<float>(by0));
   const std::size_t n = static_cast<std::size_t>(bw) * static_cast<std::size_t>(bh) * 4;
-  std::vector<uint8_t> cov(n), src(n), dst(n);
+  composeBoth_.resize(2 * n);
+  composeDst_.resize(n);
+  SDL_Rect both{0, 0, 2 * bw, bh};
   SDL_Rect local0{0, 0, bw, bh};
 
   SDL_SetRenderTarget(renderer_, work);
-  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_RenderSetClipRect(renderer_, &both);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
-  SDL_RenderClear(renderer_);
-  drawGeometry(nullptr, local, 0, 0, Rgba(255, 255, 255, 255), false);
-  SDL_RenderReadPixels(renderer_, &local0, SDL_PIXELFORMAT_RGBA32, cov.data(), bw * 4);
-  SDL_RenderClear(renderer_);
+  SDL_RenderFillRect(renderer_, &both);
+  drawGeometry(nullptr, covLocal, 0, 0, Rgba(255, 255, 255, 255), false);
   if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
-  drawGeometry(tex, local, tw, th, color, false);
-  SDL_RenderReadPixels(renderer_, &local0, SDL_PIXELFORMAT_RGBA32, src.data(), bw * 4);
+  drawGeometry(tex, srcLocal, tw, th, color, false);
+  SDL_RenderReadPixels(renderer_, &both, SDL_PIXELFORMAT_RGBA32, composeBoth_.data(), 2 * bw * 4);
 
   SDL_SetRenderTarget(renderer_, targets_.back().sdlTarget);
   applyClip();
   SDL_Rect area{bx0, by0, bw, bh};
+  std::vector<uint8_t>& dst = composeDst_;
   SDL_RenderReadPixels(renderer_, &area, SDL_PIXELFORMAT_RGBA32, dst.data(), bw * 4);
 
+  // Row r of the read-back holds the coverage, then the colour.
+  const std::size_t row = static_cast<std::size_t>(bw) * 4;
+  auto covAt = [&](std::size_t i) { return composeBoth_[(i / row) * 2 * row + i % row]; };
+  auto srcAt = [&](std::size_t i) { return &composeBoth_[(i / row) * 2 * row + row + i % row]; };
   for (std::size_t i = 0; i < n; i += 4) {
-    if (cov[i + 3] == 0) continue;  // outside the quad: keep what is there
+    if (covAt(i + 3) == 0) continue;  // outside the quad: keep what is there
+    const uint8_t* src = srcAt(i);
     float s[4], d[4];
     for (int k = 0; k < 4; ++k) {
-      s[k] = src[i + static_cast<std::size_t>(k)] / 255.0f;
+      s[k] = src[k] / 255.0f;
       d[k] = dst[i + static_cast<std::size_t>(k)] / 255.0f;
     }
     for (int k = 0; k < 4; ++k) {

@@ -10,8 +10,10 @@
 // The design space is shown letterboxed: scale and offset come from a
 // GLView fed with the renderer's output size. Clip rectangles are in design
 // points and nest by intersection. Render targets draw 1:1 in pixels into an
-// SDL target texture whose pixels are read back into the engine texture,
-// stored bottom-up (whoever shows a render texture flips it).
+// SDL target texture, which stays the image: drawing the render texture
+// samples it directly, and its pixels are read back into the engine texture,
+// stored bottom-up (whoever shows a render texture flips it), only when they
+// are asked for or the device goes away.
 //
 // Blend functions SDL knows (normal, additive, replace) map to its modes;
 // the others become custom modes, and where the renderer refuses those (the
@@ -74,7 +76,7 @@ class SdlRenderBackend : public RenderBackend {
     uint64_t geometry = 0;    // quads drawn with SDL_RenderGeometry
     uint64_t composed = 0;    // quads blended by hand
     uint64_t uploads = 0;     // texture uploads
-    uint64_t targets = 0;     // render targets read back
+    uint64_t targets = 0;     // render targets read back (on demand)
     uint64_t culled = 0;      // quads wholly outside the clip
   };
   const Stats& stats() const { return stats_; }
@@ -107,9 +109,13 @@ class SdlRenderBackend : public RenderBackend {
 
   Upload* uploadFor(Texture* t);
   SDL_Texture* textureFor(Texture* t);
+  // The render target that holds the texture's newest image, or null.
+  SDL_Texture* deviceImage(Texture* t);
+  // Reads a render target's image back into its texture.
+  bool readTarget(Upload* u, Texture& t);
   void forget(Upload* u);
 
-  void beginFrame(Size designSize);
+  void beginFrame(Size designSize, bool clearScreen);
   void drawQuad(const DrawCommand& cmd);
   void pushClip(const Rect& r);
   void popClip();
@@ -141,6 +147,7 @@ class SdlRenderBackend : public RenderBackend {
   Stats stats_;
   bool warnedBlend_ = false, warnedSelf_ = false, warnedFar_ = false;
   std::vector<SDL_Vertex> vertices_;
+  std::vector<uint8_t> composeBoth_, composeDst_;  // drawComposed's read-backs
   std::vector<int> indices_;
 };
 

@@ -184,3 +184,59 @@ TEST(AStar, RandomLayoutsGiveShortestConnectedPaths) {
 }
 
 }  // namespace
+
+namespace {
+
+// The first node of a list at a cell, found by walking the list.
+Node* walk(Node* list, unsigned x, unsigned y) {
+  for (; list; list = list->next)
+    if (static_cast<unsigned>(list->x) == x && static_cast<unsigned>(list->y) == y) return list;
+  return nullptr;
+}
+
+}  // namespace
+
+TEST(AStarIndex, MembershipAnswersAreThoseOfTheListsThemselves) {
+  // Random walls, random ends; after each search (and after moving nodes by
+  // hand) every cell's answer for both lists is the node a walk finds.
+  std::mt19937 rng(7);
+  auto check = [](const AStar& a) {
+    for (unsigned x = 0; x < kMapColumns; ++x)
+      for (unsigned y = 0; y < kMapRows; ++y) {
+        ASSERT_EQ(a.getFromList(x, y, 0), walk(a.m_openList, x, y)) << x << "," << y;
+        ASSERT_EQ(a.getFromList(x, y, 1), walk(a.m_closeList, x, y)) << x << "," << y;
+      }
+  };
+  for (int round = 0; round < 200; ++round) {
+    uint8_t grid[kMapCells] = {};
+    for (uint8_t& c : grid) c = rng() % 4 == 0;
+    const Vec2 start(float(rng() % kMapColumns), float(rng() % kMapRows));
+    const Vec2 goal(float(rng() % kMapColumns), float(rng() % kMapRows));
+    grid[gridIndex(unsigned(goal.x), unsigned(goal.y))] = 0;
+    AStar a;
+    a.setBlockedGrid(grid);
+    a.setStartPoint(start);
+    a.setEndPoint(goal);
+    a.startSearch();
+    check(a);
+    // Two nodes on one cell of the open list, then one taken off again.
+    if (Node* best = a.getBestOpenNode()) {
+      Node* twin = NodePool::allocNode();
+      twin->x = best->x;
+      twin->y = best->y;
+      twin->f = best->f + 1;
+      a.addToOpenList(best);
+      a.addToOpenList(twin);
+      check(a);
+      a.removeFromOpenList(best);
+      check(a);
+      NodePool::freeNode(best);
+    }
+    // A second search on the same object starts clean.
+    a.setStartPoint(goal);
+    a.setEndPoint(start);
+    grid[gridIndex(unsigned(start.x), unsigned(start.y))] = 0;
+    a.startSearch();
+    check(a);
+  }
+}

@@ -7,6 +7,7 @@
 
 #include "engine/assets/texture_cache.h"
 #include "engine/formats/formats.h"
+#include "engine/scene/layer.h"
 #include "engine/sdl/sdl_render_backend.h"
 #include "engine/testing/headless_fixture.h"
 
@@ -111,3 +112,48 @@ TEST_F(PixelTest, AfterADeviceLossTexturesReloadStepwiseAndDrawAgain) {
 }
 
 }  // namespace
+
+TEST_F(PixelTest, RenderTextureStaysOnTheDeviceUntilItsPixelsAreAskedFor) {
+  // A 20 x 20 render texture gets one more 4 x 4 square per frame, drawn on
+  // top of what it holds, and is shown on the screen every frame.
+  engine::RenderTexture* rt = engine::RenderTexture::create(20, 20);
+  ASSERT_NE(rt, nullptr);
+  rt->getSprite()->setFlippedY(true);
+  rt->setPosition(100, 100);
+  fx->scene()->addChild(rt);
+  engine::RefPtr<engine::Node> square(engine::ColorLayer::create(kRed, 4, 4));
+  fx->step();
+  backend->resetStats();
+  for (int i = 0; i < 4; ++i) {
+    square->setPosition(static_cast<float>(i * 5), 0);
+    rt->begin();
+    rt->visitNode(square);
+    rt->end();
+    fx->step();
+  }
+  EXPECT_EQ(backend->stats().targets, 0u) << "no read-back while nobody asks";
+  EXPECT_EQ(backend->stats().uploads, 0u) << "no upload of the image it already holds";
+  // Every square is still there, on the screen (design y 100..104 is rows
+  // 376..379) and, once asked for, in the texture (bottom rows first).
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(screen(100 + i * 5 + 2, 378), kRed);
+    EXPECT_EQ(screen(100 + i * 5 + 4, 378).r, 0);
+  }
+  const engine::Texture* t = rt->getTexture();
+  EXPECT_EQ(texel(t, 17, 2), kRed);
+  EXPECT_EQ(texel(t, 19, 2).a, 0);
+  EXPECT_EQ(texel(t, 2, 10).a, 0);
+  EXPECT_EQ(backend->stats().targets, 1u);
+
+  // A device loss keeps what was drawn since.
+  square->setPosition(0, 10);
+  rt->begin();
+  rt->visitNode(square);
+  rt->end();
+  backend->deviceReset();
+  EXPECT_EQ(texel(t, 2, 12), kRed);
+  EXPECT_EQ(texel(t, 17, 2), kRed);
+  fx->step();
+  EXPECT_EQ(screen(102, 367), kRed);  // design y 112
+}

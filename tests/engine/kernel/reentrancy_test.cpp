@@ -2,6 +2,8 @@
 // is running. These tests pin down that the engine survives it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/actions/action.h"
 #include "engine/scene/layer.h"
 #include "kernel_fixture.h"
@@ -122,4 +124,70 @@ TEST_F(ReentrancyTest, TouchHandlerTurnsItselfOffAndAnotherOnDuringDispatch) {
   td.touchEnded(0, Vec2(10, 10));
   EXPECT_EQ(log, (std::vector<std::string>{"a began", "a ended", "b began", "b ended"}));
   EXPECT_EQ(td.handlerCount(), 0u);
+}
+
+TEST_F(ReentrancyTest, SequenceRestartedFromItsOwnCallbackStartsAfreshNextStep) {
+  // The callback stops everything and runs the same sequence object again
+  // (with and without stopping it first). Each restart moves on from where
+  // the node is, one run per half second, and one slot holds the action.
+  for (bool stopFirst : {true, false}) {
+    SCOPED_TRACE(stopFirst ? "stop, then run" : "run while running");
+    auto* n = Node::create();
+    scene->addChild(n);
+    int calls = 0;
+    std::size_t mostActions = 0;
+    RefPtr<Action> seq;
+    seq = Sequence::create({MoveBy::create(0.5f, Vec2(10, 0)), CallFuncN::create([&](Node* t) {
+                              if (++calls > 100) return;  // fail rather than hang
+                              if (stopFirst) t->stopAllActions();
+                              t->runAction(seq.get());
+                              mostActions = std::max(mostActions, t->numberOfRunningActions());
+                            })});
+    n->runAction(seq.get());
+    step(8, 0.25f);
+    EXPECT_EQ(calls, 4);
+    EXPECT_NEAR(n->getPositionX(), 40, 1e-4);
+    EXPECT_EQ(mostActions, 1u);
+    EXPECT_EQ(n->numberOfRunningActions(), 1u);
+    EXPECT_EQ(director().actionManager().targetCount(), 1u);
+    EXPECT_EQ(director().actionManager().slotCount(), 1u);
+    n->stopAllActions();
+    seq = nullptr;
+    n->removeFromParent();
+  }
+}
+
+TEST_F(ReentrancyTest, CallbackRemovesOtherAnimatedNodesWhileTheManagerRuns) {
+  // Ten moving nodes; the fourth one's callback removes every even node
+  // (itself included) halfway. The rest move on, in order, and the removed
+  // ones can be animated again afterwards.
+  std::vector<Node*> nodes;
+  for (int i = 0; i < 10; ++i) {
+    Node* n = Node::create();
+    scene->addChild(n);
+    n->runAction(MoveBy::create(1, Vec2(64, 0)));
+    nodes.push_back(n);
+  }
+  std::vector<RefPtr<Node>> removed;
+  nodes[4]->runAction(Sequence::create({DelayTime::create(0.5f), CallFunc::create([&] {
+                                          for (int i = 0; i < 10; i += 2) {
+                                            removed.emplace_back(nodes[static_cast<std::size_t>(i)]);
+                                            nodes[static_cast<std::size_t>(i)]->removeFromParent();
+                                          }
+                                        })}));
+  step(64, 1.0f / 64);
+  for (int i = 0; i < 10; ++i) {
+    SCOPED_TRACE(i);
+    if (i % 2) {
+      EXPECT_FLOAT_EQ(nodes[static_cast<std::size_t>(i)]->getPositionX(), 64);
+    } else {
+      EXPECT_NEAR(nodes[static_cast<std::size_t>(i)]->getPositionX(), 32, 1.01f);
+      EXPECT_EQ(nodes[static_cast<std::size_t>(i)]->numberOfRunningActions(), 0u);
+    }
+  }
+  EXPECT_EQ(director().actionManager().targetCount(), 0u);
+  scene->addChild(removed[0]);
+  removed[0]->runAction(MoveBy::create(0.5f, Vec2(10, 0)));
+  step(32, 1.0f / 64);
+  EXPECT_NEAR(removed[0]->getPositionX(), 42, 1.01f);
 }

@@ -144,6 +144,75 @@ TEST_F(SceneGraphTest, LayersIgnoreTheAnchorAndConvertPoints) {
   EXPECT_EQ(child->toLocal(Vec2(110, 60)), Vec2());
 }
 
+TEST_F(SceneGraphTest, LayerScalesAndRotatesAboutItsAnchorWithItsCornerAtThePosition) {
+  // A 800 x 480 layer at (100, 50), anchor (0.5, 0.5): its centre is (500, 290).
+  struct Case {
+    const char* what;
+    float scale, rotation;
+    Vec2 corner;  // where the layer's (0, 0) lands
+  } cases[] = {
+      {"plain", 1, 0, Vec2(100, 50)},
+      {"half size: shrinks towards the centre", 0.5f, 0, Vec2(300, 170)},
+      {"pop-in start", 0, 0, Vec2(500, 290)},
+      {"half turn about the centre", 1, 180, Vec2(900, 530)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* layer = Layer::create();
+    layer->setPosition(100, 50);
+    layer->setScale(c.scale);
+    layer->setRotation(c.rotation);
+    scene->addChild(layer);
+    const Vec2 corner = layer->toWorld(Vec2());
+    EXPECT_NEAR(corner.x, c.corner.x, 1e-3);
+    EXPECT_NEAR(corner.y, c.corner.y, 1e-3);
+    const Vec2 centre = layer->toWorld(Vec2(400, 240));
+    EXPECT_NEAR(centre.x, 500, 1e-3);
+    EXPECT_NEAR(centre.y, 290, 1e-3);
+    layer->removeFromParent();
+  }
+}
+
+TEST_F(SceneGraphTest, ExplicitPauseSurvivesEnteringTheStage) {
+  struct Counter : Node {
+    int updates = 0, moves = 0;
+    void update(float) override { ++updates; }
+  };
+  auto* n = makeAutoreleased<Counter>();
+  n->startFrameUpdate();
+  n->runAction(RepeatForever::create(MoveBy::create(1, Vec2(64, 0))));
+  // Paused before it first enters: entering ends only the off-stage pause.
+  n->pauseNode();
+  scene->addChild(n);
+  step(2, 1.0f / 64);
+  EXPECT_EQ(n->updates, 0);
+  EXPECT_EQ(n->getPositionX(), 0);
+  EXPECT_TRUE(n->isNodePaused());
+
+  // Removed and re-added while paused: still paused.
+  RefPtr<Counter> keep(n);
+  n->removeFromParent(false);
+  scene->addChild(n);
+  step(2, 1.0f / 64);
+  EXPECT_EQ(n->updates, 0);
+
+  // A resume off the stage ends the explicit pause but not the stage's.
+  n->removeFromParent(false);
+  n->resumeNode();
+  step(2, 1.0f / 64);
+  EXPECT_EQ(n->updates, 0);
+  scene->addChild(n);
+  step(2, 1.0f / 64);
+  EXPECT_EQ(n->updates, 2);
+  EXPECT_NEAR(n->getPositionX(), 2, 1e-4);
+
+  // And a plain exit and entry never leaves a pause behind.
+  n->removeFromParent(false);
+  scene->addChild(n);
+  step(1, 1.0f / 64);
+  EXPECT_EQ(n->updates, 3);
+}
+
 TEST_F(SceneGraphTest, CleanupStopsDescendantsButDetachWithoutCleanupKeepsThem) {
   auto* a = Node::create();
   auto* b = Node::create();

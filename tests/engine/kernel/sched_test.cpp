@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/actions/action.h"
 #include "kernel_fixture.h"
 
 using namespace engine;
@@ -148,4 +153,95 @@ TEST_F(SchedulerTest, UpdatesRunByPriorityThenRegistration) {
   order.clear();
   step(1, 0.1f);
   EXPECT_EQ(order, (std::vector<int>{2, 4, 1}));
+}
+
+TEST_F(SchedulerTest, EntriesAddedDuringATickStartInTheNextWhateverTheSource) {
+  // Each source adds a frame update and an every-frame timer in frame 1;
+  // both run first in frame 2, with frame 2's time.
+  struct Late : Node {
+    std::vector<float> updates, timers;
+    void update(float dt) override { updates.push_back(dt); }
+    void tick(float dt) { timers.push_back(dt); }
+    void scheduleBoth() {
+      startFrameUpdate();
+      addTimer(&Late::tick, 0);
+    }
+  };
+  struct Case {
+    const char* source;
+    std::function<void(Late*)> arrange;  // sets up the source before frame 1
+  } cases[] = {
+      {"action callback",
+       [](Late* n) { n->runAction(CallFunc::create([n] { n->scheduleBoth(); })); }},
+      {"posted task", [](Late* n) { Director::instance().scheduler().post([n] { n->scheduleBoth(); }); }},
+      {"another node's update",
+       [](Late* n) {
+         struct Starter : Node {
+           Late* late = nullptr;
+           void update(float) override {
+             if (late) late->scheduleBoth();
+             late = nullptr;
+           }
+         };
+         auto* s = makeAutoreleased<Starter>();
+         s->late = n;
+         n->getParent()->addChild(s);
+         s->startFrameUpdate(-1);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    auto* n = makeAutoreleased<Late>();
+    scene->addChild(n);
+    director().stepFrame(0);
+    c.arrange(n);
+    director().stepFrame(0.25f);
+    EXPECT_TRUE(n->updates.empty());
+    EXPECT_TRUE(n->timers.empty());
+    director().stepFrame(0.5f);
+    EXPECT_EQ(n->updates, (std::vector<float>{0.5f}));
+    EXPECT_EQ(n->timers, (std::vector<float>{0.5f}));
+    n->removeFromParent();
+  }
+}
+
+TEST_F(SchedulerTest, TimerRescheduledFromAnActionCallbackDoesNotFireAFrameEarly) {
+  auto* n = makeAutoreleased<TimerNode>();
+  scene->addChild(n);
+  director().stepFrame(0);
+  // Frame 1: the callback schedules a 0.5 s timer; it counts from frame 2 on.
+  n->runAction(CallFunc::create([n] { n->addTimer(&TimerNode::tick, 0.5f); }));
+  director().stepFrame(0.25f);
+  director().stepFrame(0.25f);
+  EXPECT_TRUE(n->calls.empty());
+  director().stepFrame(0.25f);
+  EXPECT_EQ(n->calls, (std::vector<float>{0.5f}));
+}
+
+TEST_F(SchedulerTest, FunctionsReplacedFromInsideThemselvesFinishTheirCall) {
+  // The running function schedules a new one for its own target and then
+  // still reads what it captured (checked under the address sanitizer).
+  struct Target : Ref {};
+  RefPtr<Target> target = RefPtr<Target>::adopt(new Target());
+  Scheduler& s = director().scheduler();
+  std::vector<std::string> log;
+  const std::string first(64, 'a'), second(64, 'b');
+  s.addFrameUpdate(
+      target,
+      [&, first](float) {
+        s.addFrameUpdate(target, [&, second](float) { log.push_back(second.substr(0, 1)); }, 0, false);
+        log.push_back(first.substr(0, 1));
+      },
+      0, false);
+  s.addTimer(
+      target, "t",
+      [&, first](float) {
+        s.addTimer(target, "t", [&, second](float) { log.push_back("timer " + second.substr(0, 1)); }, 0,
+                   Scheduler::kRepeatForever, 0, false);
+        log.push_back("timer " + first.substr(0, 1));
+      },
+      0, Scheduler::kRepeatForever, 0, false);
+  step(2, 0.1f);
+  EXPECT_EQ(log, (std::vector<std::string>{"a", "timer a", "b", "timer b"}));
+  s.removeAll(target);
 }

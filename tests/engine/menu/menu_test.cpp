@@ -162,6 +162,45 @@ TEST_F(MenuTest, CancelUnselectsWithoutActivating) {
   EXPECT_EQ(screen->senders.size(), 1u);
 }
 
+TEST_F(MenuTest, ItemThatLeavesWhilePressedDoesNotFireOnRelease) {
+  // What happens to the pressed item between the finger going down and up.
+  struct Case {
+    const char* what;
+    std::function<void(MenuTest&, TwoImageMenuItem*)> change;
+  };
+  const Case cases[] = {
+      {"removed (page rebuilt)", [](MenuTest&, TwoImageMenuItem* a) { a->removeFromParent(); }},
+      {"disabled", [](MenuTest&, TwoImageMenuItem* a) { a->setEnabled(false); }},
+      {"hidden", [](MenuTest&, TwoImageMenuItem* a) { a->setVisible(false); }},
+      // Last: the other menu stays on the screen.
+      {"moved to another menu",
+       [](MenuTest& t, TwoImageMenuItem* a) {
+         RefPtr<TwoImageMenuItem> keep(a);
+         a->removeFromParent();
+         Menu* other = Menu::create();
+         t.screen->addChild(other);
+         other->addChild(a);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    screen->senders.clear();
+    menu->removeAllChildren();
+    TwoImageMenuItem* a = item(Vec2(100, 100));
+    fx.touchDown(0, Vec2(100, 100));
+    ASSERT_EQ(menu->getSelectedItem(), a);
+    c.change(*this, a);
+    fx.touchUp(0, Vec2(100, 100));
+    EXPECT_TRUE(screen->senders.empty());
+    EXPECT_FALSE(a->isSelected());
+    EXPECT_EQ(menu->getState(), Menu::State::Waiting);
+    // The rebuilt page takes the next tap.
+    TwoImageMenuItem* fresh = item(Vec2(300, 100));
+    fx.tap(Vec2(300, 100));
+    EXPECT_EQ(screen->senders, (std::vector<Ref*>{fresh}));
+  }
+}
+
 TEST_F(MenuTest, SecondFingerIsNotClaimedWhileTracking) {
   item(Vec2(100, 100));
   item(Vec2(300, 100));
