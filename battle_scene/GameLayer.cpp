@@ -24,8 +24,6 @@ bool GameLayer::init() {
   return true;
 }
 
-void GameLayer::switchScene() {}
-
 // --- The boxes' view of the battle ------------------------------------------------
 
 engine::Node* GameLayer::logicNode() { return gameLogic; }

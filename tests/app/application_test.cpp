@@ -113,15 +113,12 @@ struct FakeBattle : BattleLink {
   bool isBattleScreen(quvora::qvScene* s) const override { return s == screen; }
   engine::Layer* battleLayer() const override { return layer; }
   bool countdownRunning() const override { return countdown; }
-  void disableMenus() override { effects.push_back("disEnableMenu"); }
-  bool isStopped() const override { return stopped; }
-  void setStopped(bool s) override {
-    stopped = s;
-    effects.push_back(s ? "stop" : "go");
-  }
-  void setSavedStopped(bool s) override {
-    saved = s;
-    effects.push_back(std::string("saved=") + (s ? "1" : "0"));
+  bool covered() const override { return covers > 0; }
+  void stopBattle() override {
+    if (covers++ == 0) saved = stopped;
+    stopped = true;
+    layer->setTouchEnabled(false);
+    effects.push_back(std::string("stopBattle saved=") + (saved ? "1" : "0"));
   }
   void switchScene() override {
     effects.push_back("switchScene");
@@ -130,6 +127,7 @@ struct FakeBattle : BattleLink {
   quvora::qvScene* screen = nullptr;
   engine::Layer* layer = nullptr;
   bool stopped = false, saved = false, countdown = false;
+  int covers = 0;
   std::vector<std::string> effects;
 };
 
@@ -139,9 +137,10 @@ TEST_F(AppTest, BackgroundActsOnlyOnARunningUncoveredBattle) {
     int inBattle;
     bool battleActive, battleScreen, layerTouch, countdown, stoppedBefore;
     std::vector<std::string> effects;
+    int covers = 0;
   };
-  const std::vector<std::string> pause0 = {"disEnableMenu", "saved=0", "stop", "switchScene"};
-  const std::vector<std::string> pause1 = {"disEnableMenu", "saved=1", "stop", "switchScene"};
+  const std::vector<std::string> pause0 = {"stopBattle saved=0", "switchScene"};
+  const std::vector<std::string> pause1 = {"stopBattle saved=1", "switchScene"};
   const Case cases[] = {
       {"running battle", 1, true, true, true, false, false, pause0},
       {"in-place pause toggle", 1, true, true, true, false, true, pause1},
@@ -151,6 +150,9 @@ TEST_F(AppTest, BackgroundActsOnlyOnARunningUncoveredBattle) {
       // holds the battle: it gets its pause.
       {"start countdown", 1, true, true, false, true, false, pause0},
       {"pause dialog over the countdown", 1, false, true, false, true, true, {}},
+      // A box opened during the countdown (the level-1 tip) covers it.
+      {"box over the countdown", 1, true, true, false, true, true, {}, 1},
+      {"box over a battle whose touch came back", 1, true, true, true, false, true, {}, 1},
       {"loading screen", 1, true, false, true, false, false, {}},
       {"outside a battle", 0, true, true, true, false, false, {}},
   };
@@ -168,6 +170,7 @@ TEST_F(AppTest, BackgroundActsOnlyOnARunningUncoveredBattle) {
     if (!c.battleScreen) game->relpaceScene(nullptr, quvora::qvScene::create());
     battle.stopped = c.stoppedBefore;
     battle.countdown = c.countdown;
+    battle.covers = c.covers;
     BattleLink::setCurrent(&battle);
     game->inBattle = c.inBattle;
     game->battleActive = c.battleActive;
