@@ -66,6 +66,7 @@ class OverlayTest : public tiptest::TipTest {
   }
   // A result overlay over a battle on `level` that ended with `status`.
   GameSOfFScene* endBattle(int status) {
+    logic->stopBattle();  // as the end of a battle stops it
     game->battleStatus = status;
     layer->switchScene();
     return game->resultLayer;
