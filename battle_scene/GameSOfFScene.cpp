@@ -48,10 +48,10 @@ constexpr float kRevealSeconds = 0.8f;
 constexpr int kTagBattleDim = 6666;
 const engine::Rgb kPressedTint{160, 160, 160};
 
-const char* const kWinImages[] = {"startGameLight.png", "game_success.png", "game_starNum.png",
+const char* const kWinImages[] = {"startGameLight.png", "game_success.png",  "game_starNum.png",
                                   "game_star.png",      "game_starback.png", "particleTexture.png"};
-const char* const kLossImages[] = {"failtalk.png",  "game_fail.png",   "game_faildescribe.png",  "game_hand.png",
-                                   "game_hand2.png", "handEffect.png", "game_hand2_light.png", "game_frame_point.png"};
+const char* const kLossImages[] = {"failtalk.png",   "game_fail.png",  "game_faildescribe.png", "game_hand.png",
+                                   "game_hand2.png", "handEffect.png", "game_hand2_light.png",  "game_frame_point.png"};
 
 float winHeight() { return Global::instance()->winSize.height; }
 
@@ -97,7 +97,8 @@ engine::MenuItem* frameButton(GameSOfFScene* target, int tag, int row) {
   const engine::Size size(117, 40);
   normal->setContentSize(size);
   pressed->setContentSize(size);
-  engine::TwoImageMenuItem* item = engine::TwoImageMenuItem::create(normal, pressed, target, &GameSOfFScene::menuCallback);
+  engine::TwoImageMenuItem* item =
+      engine::TwoImageMenuItem::create(normal, pressed, target, &GameSOfFScene::menuCallback);
   item->setTag(tag);
   item->setContentSize(size);
   item->setAnchorPoint(Vec2(0.5f, 0.5f));
@@ -318,9 +319,9 @@ void GameSOfFScene::drawFail() {
   const float handH = sizeOf(quvora::loadViewImage("game_hand.png")).height;
   engine::Sprite* hand = addImage(this, "game_hand.png", Vec2(0.5f, 0.5f), Vec2(460, H - handH - 210), 1);
   hand->setRotation(340);
-  hand->runAction(engine::RepeatForever::create(engine::Sequence::create(
-      {engine::MoveBy::create(0.8f, Vec2(0, 20)), engine::MoveBy::create(0.8f, Vec2(0, -20)),
-       engine::CallFuncN::create(this, &GameSOfFScene::handCallback)})));
+  hand->runAction(engine::RepeatForever::create(
+      engine::Sequence::create({engine::MoveBy::create(0.8f, Vec2(0, 20)), engine::MoveBy::create(0.8f, Vec2(0, -20)),
+                                engine::CallFuncN::create(this, &GameSOfFScene::handCallback)})));
 
   if (game && game->gameMode == 1) {
     addImage(this, "game_frame_point.png", Vec2(0, 0), Vec2(272, H - 345), 0);

@@ -76,7 +76,7 @@ class GameSOfFScene : public quvora::qvLayer, public quvora::qvMenuHost {
   void drawStarTotal(long value);
   void winButton(int tag);
   void lossButton(int tag);
-  int layout_ = 0;          // 1 win, 2 loss: the images the destructor releases
-  int starNumBefore_ = 0;   // the total shown before this win's new stars
+  int layout_ = 0;         // 1 win, 2 loss: the images the destructor releases
+  int starNumBefore_ = 0;  // the total shown before this win's new stars
   bool mallOpen_ = false;
 };

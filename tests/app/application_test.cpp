@@ -10,6 +10,7 @@
 #include "app/entry.h"
 #include "battle/GameLogic.h"
 #include "battle_scene/GameLayer.h"
+#include "battle_scene/GameMenu.h"
 #include "battle_scene/GameScene.h"
 #include "engine/director/director.h"
 #include "engine/platform/audio_engine.h"
@@ -19,6 +20,7 @@
 #include "framework/Game.h"
 #include "framework/qvDevice.h"
 #include "frontend/LogoScene.h"
+#include "state/TipLayerSingle.h"
 
 namespace {
 
@@ -263,5 +265,55 @@ TEST_F(AppTest, BackgroundTellsTheCountdownFromABoxOnTheRealBattle) {
     EXPECT_EQ(logic->savedStopped, false) << "the stop state from before the hook";
     EXPECT_FALSE(layer->isTouchEnabled());
     quvora::app::onResume();
+  }
+}
+
+// Going to the background and back, then resuming from the pause dialog,
+// leaves the battle as it was before: for a running battle, the start
+// countdown and a message box holding the battle (which gets no dialog).
+TEST_F(AppTest, BackgroundPauseAndResumeRestoreTheBattle) {
+  struct Case {
+    const char* name;
+    bool countdown, box;
+  };
+  quvora::app::onRendererInit(800, 480);
+  director().stepFrame(0);
+  for (Case c : {Case{"running battle", false, false}, Case{"start countdown", true, false},
+                 Case{"message box", false, true}}) {
+    SCOPED_TRACE(c.name);
+    GameScene* screen = GameScene::create();
+    game->relpaceScene(game->currentScene, screen);
+    GameLayer* layer = GameLayer::create();
+    screen->addChild(layer);
+    auto* logic = new GameLogic();
+    layer->gameLogic = logic;
+    layer->addChild(logic, 1);
+    logic->release();
+    logic->countdownRunning = c.countdown;
+    layer->setTouchEnabled(!c.countdown);
+    game->battleStatus = 0;
+    if (c.box) TipLayerSingle::stopBattle();  // a box opens over the battle
+
+    quvora::app::onPause();
+    quvora::app::onResume();
+    EXPECT_TRUE(logic->isStopped);
+    EXPECT_FALSE(layer->isTouchEnabled());
+    GameMenu* dialog = game->gameMenu;
+    ASSERT_EQ(dialog != nullptr, !c.box) << "a dialog unless the box covers the battle";
+    if (dialog) {
+      EXPECT_FALSE(game->battleActive);
+      quvora::app::onPause();  // a second background adds nothing
+      quvora::app::onResume();
+      EXPECT_EQ(game->gameMenu, dialog);
+      EXPECT_EQ(layer->getChildrenCount(), 3u) << "logic, dim and one dialog";
+      dialog->menuCallback(dialog->childWithTag(GameMenu::kTagMenu)->childWithTag(GameMenu::kResume));
+      director().stepFrame(0.016f);
+      EXPECT_EQ(game->gameMenu, nullptr);
+    } else {
+      TipLayerSingle::resumeBattle();  // the box closes
+    }
+    EXPECT_FALSE(logic->isStopped);
+    EXPECT_EQ(layer->isTouchEnabled(), !c.countdown) << "the countdown's end gives the touch";
+    EXPECT_EQ(logic->stopDepth, 0);
   }
 }

@@ -31,8 +31,8 @@ class FakePanel : public quvora::qvLayer {
   // The mall gives control back by the opener code, the sound panel to the
   // dialog it stands on.
   void close() {
-    quvora::qvMenuHost* host = name == "Mall" ? quvora::qvMenuHost::forCode(game->screenId)
-                                              : dynamic_cast<quvora::qvMenuHost*>(getParent());
+    quvora::qvMenuHost* host =
+        name == "Mall" ? quvora::qvMenuHost::forCode(game->screenId) : dynamic_cast<quvora::qvMenuHost*>(getParent());
     if (host) host->enableMenu();
     removeFromParent(true);
   }
@@ -44,8 +44,7 @@ class OverlayTest : public tiptest::TipTest {
  protected:
   void SetUp() override {
     TipTest::SetUp();
-    if (!tree.empty())
-      engine::SpriteFrameCache::instance().addList(quvora::viewImagePath("game_texturePack.plist"));
+    if (!tree.empty()) engine::SpriteFrameCache::instance().addList(quvora::viewImagePath("game_texturePack.plist"));
     global->initArrayInfo();
     for (const char* name : {"Mall", "Music"}) {
       const std::string n = name;

@@ -41,8 +41,8 @@ TEST_F(PauseDialogTest, SwitchSceneByStatus) {
     if (c.sound) {
       EXPECT_TRUE(played(c.sound));
     }
-    engine::Node* cover = c.dialog ? static_cast<engine::Node*>(game->gameMenu)
-                                   : static_cast<engine::Node*>(game->resultLayer);
+    engine::Node* cover =
+        c.dialog ? static_cast<engine::Node*>(game->gameMenu) : static_cast<engine::Node*>(game->resultLayer);
     if (!c.dialog && !c.result) {
       EXPECT_EQ(game->gameMenu, nullptr);
       EXPECT_EQ(game->resultLayer, nullptr);
