@@ -87,12 +87,9 @@ void addStripCell(engine::Node* parent, int index, Vec2 pos) {
 
 // A button of the "game_btn.png" frame rows, 117 x 40.
 engine::MenuItem* frameButton(GameSOfFScene* target, int tag, int row) {
-  engine::Sprite* normal = createFrameCellSprite("game_btn.png", 1, 3, row);
-  engine::Sprite* pressed = createFrameCellSprite("game_btn.png", 1, 3, row);
-  if (!normal || !pressed) {
-    engine::log("result overlay: no button image for row %d", row);
-    return nullptr;
-  }
+  // Without the frame the button still works, drawn as a placeholder.
+  engine::Sprite* normal = spriteOrPlaceholder(createFrameCellSprite("game_btn.png", 1, 3, row));
+  engine::Sprite* pressed = spriteOrPlaceholder(createFrameCellSprite("game_btn.png", 1, 3, row));
   pressed->setColor(kPressedTint);
   const engine::Size size(117, 40);
   normal->setContentSize(size);

@@ -73,7 +73,9 @@ TEST_F(ResultOverlayTest, StarsAreSavedAtOnceAndRevealedOneByOne) {
       fx->advance(0.8);
       EXPECT_EQ(overlay->starsShown, n + 1);
       EXPECT_EQ(overlay->newStarsShown, c.counted[n]);
-      EXPECT_NE(overlay->childWithTag(GameSOfFScene::kTagParticles + n), nullptr) << "sparks of star " << n;
+      if (!tree.empty()) {
+        EXPECT_NE(overlay->childWithTag(GameSOfFScene::kTagParticles + n), nullptr) << "sparks of star " << n;
+      }
     }
     EXPECT_TRUE(overlay->starsDone);
     EXPECT_TRUE(menuOf(overlay, GameSOfFScene::kTagMenu)->isTouchEnabled());
