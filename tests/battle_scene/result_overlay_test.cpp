@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/assets/texture_cache.h"
 #include "engine/platform/settings_store.h"
 #include "engine/scene/sprite.h"
 #include "frontend/EntryScene.h"
@@ -283,6 +284,10 @@ TEST_F(ResultOverlayTest, LossBackAndRetry) {
       EXPECT_EQ(game->score, reset ? 0 : 40);
     }
     for (int i = 0; i < 5; ++i) EXPECT_EQ(global->scoreInfos[i].finished, reset ? 1 : 0);
+    fx->step(2);
+    EXPECT_EQ(game->resultLayer, nullptr);
+    EXPECT_FALSE(engine::TextureCache::instance().contains(quvora::viewImagePath("game_fail.png")))
+        << "the overlay takes its images with it";
   }
 }
 
