@@ -16,12 +16,12 @@ class BattleLink {
   // GameLogic::countdownRunning: the start countdown, which keeps the battle
   // layer's touch off for its 4 s, still runs.
   virtual bool countdownRunning() const = 0;
-  // GameLogic::disEnableMenu.
-  virtual void disableMenus() = 0;
-  // GameLogic::isStopped and GameLogic::savedStopped.
-  virtual bool isStopped() const = 0;
-  virtual void setStopped(bool stopped) = 0;
-  virtual void setSavedStopped(bool stopped) = 0;
+  // Some cover (a message box, an unlock box, the pause dialog) stops the
+  // battle now (GameLogic::stopDepth above 0).
+  virtual bool covered() const = 0;
+  // GameLogic::stopBattle: the battle's one stop, undone by the pause
+  // dialog's resume.
+  virtual void stopBattle() = 0;
   // GameLayer::switchScene: the pause dialog comes in.
   virtual void switchScene() = 0;
 

@@ -19,18 +19,12 @@ class GameBattleLink : public BattleLink {
     GameLogic* logic = battleLogic();
     return logic && logic->countdownRunning;
   }
-  void disableMenus() override {
-    if (GameLogic* logic = battleLogic()) logic->disEnableMenu();
-  }
-  bool isStopped() const override {
+  bool covered() const override {
     GameLogic* logic = battleLogic();
-    return logic && logic->isStopped;
+    return logic && logic->stopDepth > 0;
   }
-  void setStopped(bool stopped) override {
-    if (GameLogic* logic = battleLogic()) logic->isStopped = stopped;
-  }
-  void setSavedStopped(bool stopped) override {
-    if (GameLogic* logic = battleLogic()) logic->savedStopped = stopped;
+  void stopBattle() override {
+    if (GameLogic* logic = battleLogic()) logic->stopBattle();
   }
   void switchScene() override {
     if (game && game->gameLayer) game->gameLayer->switchScene();

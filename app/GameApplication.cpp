@@ -63,12 +63,9 @@ void GameApplication::onBackground() {
   // or the unlock box holds the battle: pausing on top of it would overwrite
   // the stop state it restores later, and the battle would stay frozen.
   engine::Layer* layer = link->battleLayer();
-  if (!layer || (!layer->isTouchEnabled() && !link->countdownRunning())) return;
+  if (!layer || link->covered() || (!layer->isTouchEnabled() && !link->countdownRunning())) return;
 
-  layer->setTouchEnabled(false);
-  link->disableMenus();
-  link->setSavedStopped(link->isStopped());
-  link->setStopped(true);
+  link->stopBattle();
   g->battleStatus = 3;
   link->switchScene();
 }

@@ -287,9 +287,13 @@ void GameLogic::finishCountdown() {
   addChild(rageBar, 0);
 
   removeChildWithTag(kTagCountdownDim);
-  setBattleTouch(true);
-  enableMenu();
   countdownRunning = false;
+  // Under the pause dialog (the game went to the background during the
+  // countdown) the input waits for the dialog's resume.
+  if (stopDepth == 0) {
+    setBattleTouch(true);
+    enableMenu();
+  }
 
   if (game->level == 1 && game->unlockProp[0]) {
     game->unlockProp[0] = false;
@@ -298,8 +302,7 @@ void GameLogic::finishCountdown() {
       if (TipLayerProp* tip = TipLayerProp::create()) view->battleLayer()->addChild(tip, 1);
     }
     pauseNode();
-    disEnableMenu();
-    setBattleTouch(false);
+    stopBattle();
   }
 }
 

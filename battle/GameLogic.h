@@ -221,6 +221,19 @@ class GameLogic : public engine::Node {
   using StepObserver = void (*)(const char* step, void* context);
   static void setStepObserver(StepObserver observer, void* context);
 
+  // --- Stopping the battle under a cover -------------------------------------
+  // Everything that covers the battle (pause dialog, message boxes, unlock
+  // boxes, the background hook) stops it with stopBattle and gives it back
+  // with resumeBattle. Covers nest: the first stop keeps isStopped in
+  // savedStopped and each later one only counts, so the battle comes back
+  // (isStopped restored, prop bar and battle touch on) when the last cover
+  // goes. While the start countdown runs the input stays off: the countdown
+  // switches it on when it ends, and only when nothing covers the battle.
+  void stopBattle();
+  void resumeBattle();
+  // The covers standing over the battle now.
+  int stopDepth = 0;
+
  private:
   static void noteStep(const char* step);
   void updateCountdown(float dt);

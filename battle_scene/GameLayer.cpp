@@ -116,8 +116,6 @@ void GameLayer::registerWithTouchDispatcher() {
   engine::Director::instance().touchDispatcher().addTargetedHandler(this, this, 1, true);
 }
 
-void GameLayer::switchScene() {}
-
 // --- The boxes' view of the battle ------------------------------------------------
 
 engine::Node* GameLayer::logicNode() { return gameLogic; }

@@ -50,4 +50,12 @@ class GameLayer : public quvora::qvLayer, public BattleView, public TipBattle {
 
   GameLogic* gameLogic = nullptr;  // child at z 1
   GameMap* gameMap = nullptr;      // child at z 0
+
+  // --- Covers over the battle (GameLayerOverlays.cpp) -----------------------
+  // The dim layer under the pause dialog and the result overlays.
+  static constexpr int kTagDim = 100;
+  // The battle's one stop and resume (GameLogic::stopBattle / resumeBattle);
+  // without a logic node only this layer's touch goes off and on.
+  void stopBattle() override;
+  void resumeBattle() override;
 };

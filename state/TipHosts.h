@@ -32,6 +32,12 @@ class TipBattle {
   virtual void setSavedStopped(bool stopped) = 0;
   // The prop bar's touch on or off.
   virtual void setMenusEnabled(bool on) = 0;
+  // The battle's one stop and one resume (they nest): the first stop keeps
+  // isStopped, stops the battle and switches the prop bar and the battle
+  // layer's touch off; the resume of the last cover undoes it. Without a
+  // logic node only the layer's touch goes off and on.
+  virtual void stopBattle() = 0;
+  virtual void resumeBattle() = 0;
 
   // The battle rules the boxes' buttons lead to.
   virtual void purchaseProp() = 0;

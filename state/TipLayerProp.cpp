@@ -90,13 +90,8 @@ void TipLayerProp::menuCallback(engine::Ref*) {
   TipBattle* battle = TipBattle::current();
   engine::Layer* layer = battle ? battle->battleLayer() : nullptr;
   if (battle) {
-    if (engine::Node* logic = battle->logicNode()) {
-      battle->setMenusEnabled(true);
-      layer->setTouchEnabled(true);
-      logic->resumeNode();
-    } else {
-      layer->setTouchEnabled(true);
-    }
+    battle->resumeBattle();
+    if (engine::Node* logic = battle->logicNode()) logic->resumeNode();
   } else {
     engine::log("prop tip: no battle layer to resume");
   }

@@ -230,14 +230,7 @@ TipLayerSingle* TipLayerSingle::showInBattle(int kind, const std::string& text) 
 }
 
 void TipLayerSingle::stopBattle() {
-  TipBattle* battle = runningBattle();
-  if (!battle) return;
-  if (battle->logicNode()) {
-    battle->setSavedStopped(battle->isStopped());
-    battle->setStopped(true);
-    battle->setMenusEnabled(false);
-  }
-  battle->battleLayer()->setTouchEnabled(false);
+  if (TipBattle* battle = runningBattle()) battle->stopBattle();
 }
 
 void TipLayerSingle::resumeBattle() {
@@ -246,13 +239,8 @@ void TipLayerSingle::resumeBattle() {
     engine::log("tip box: no battle to resume");
     return;
   }
-  engine::Layer* layer = battle->battleLayer();
-  Global::removeMask(layer, kTagBattleDim);
-  if (battle->logicNode()) {
-    battle->setStopped(battle->savedStopped());
-    battle->setMenusEnabled(true);
-  }
-  layer->setTouchEnabled(true);
+  Global::removeMask(battle->battleLayer(), kTagBattleDim);
+  battle->resumeBattle();
 }
 
 // --- Motion -----------------------------------------------------------------------
@@ -386,9 +374,7 @@ void TipLayerSingle::useBoughtProp() {
     return;
   }
   Global::removeMask(logic, kTagPropBarDim);
-  battle->setStopped(battle->savedStopped());
-  battle->setMenusEnabled(true);
-  battle->battleLayer()->setTouchEnabled(true);
+  battle->resumeBattle();
   battle->useProp(Global::instance()->selectedPropId);
 }
 

@@ -69,10 +69,9 @@ class TipLayerSingle : public quvora::qvLayer {
   // message box exists at all.
   static void lockWeaponOperate();
 
-  // The battle-stop protocol around a box in battle: stopping keeps the
-  // battle's isStopped in savedStopped, stops it and switches the prop bar
-  // and the battle layer's touch off; resuming takes the dim layer (tag
-  // 6666) off the battle layer, puts isStopped back and switches both on.
+  // A box over the battle: stopping is the battle's own stop (TipBattle),
+  // resuming takes the dim layer (tag 6666) off the battle layer and gives
+  // the battle back through its resume, which waits for the last cover.
   static void stopBattle();
   static void resumeBattle();
 

@@ -10,6 +10,7 @@
 #include "app/entry.h"
 #include "battle/GameLogic.h"
 #include "battle_scene/GameLayer.h"
+#include "battle_scene/GameMenu.h"
 #include "battle_scene/GameScene.h"
 #include "engine/director/director.h"
 #include "engine/platform/audio_engine.h"
@@ -19,6 +20,7 @@
 #include "framework/Game.h"
 #include "framework/qvDevice.h"
 #include "frontend/LogoScene.h"
+#include "state/TipLayerSingle.h"
 
 namespace {
 
@@ -113,15 +115,12 @@ struct FakeBattle : BattleLink {
   bool isBattleScreen(quvora::qvScene* s) const override { return s == screen; }
   engine::Layer* battleLayer() const override { return layer; }
   bool countdownRunning() const override { return countdown; }
-  void disableMenus() override { effects.push_back("disEnableMenu"); }
-  bool isStopped() const override { return stopped; }
-  void setStopped(bool s) override {
-    stopped = s;
-    effects.push_back(s ? "stop" : "go");
-  }
-  void setSavedStopped(bool s) override {
-    saved = s;
-    effects.push_back(std::string("saved=") + (s ? "1" : "0"));
+  bool covered() const override { return covers > 0; }
+  void stopBattle() override {
+    if (covers++ == 0) saved = stopped;
+    stopped = true;
+    layer->setTouchEnabled(false);
+    effects.push_back(std::string("stopBattle saved=") + (saved ? "1" : "0"));
   }
   void switchScene() override {
     effects.push_back("switchScene");
@@ -130,6 +129,7 @@ struct FakeBattle : BattleLink {
   quvora::qvScene* screen = nullptr;
   engine::Layer* layer = nullptr;
   bool stopped = false, saved = false, countdown = false;
+  int covers = 0;
   std::vector<std::string> effects;
 };
 
@@ -139,9 +139,10 @@ TEST_F(AppTest, BackgroundActsOnlyOnARunningUncoveredBattle) {
     int inBattle;
     bool battleActive, battleScreen, layerTouch, countdown, stoppedBefore;
     std::vector<std::string> effects;
+    int covers = 0;
   };
-  const std::vector<std::string> pause0 = {"disEnableMenu", "saved=0", "stop", "switchScene"};
-  const std::vector<std::string> pause1 = {"disEnableMenu", "saved=1", "stop", "switchScene"};
+  const std::vector<std::string> pause0 = {"stopBattle saved=0", "switchScene"};
+  const std::vector<std::string> pause1 = {"stopBattle saved=1", "switchScene"};
   const Case cases[] = {
       {"running battle", 1, true, true, true, false, false, pause0},
       {"in-place pause toggle", 1, true, true, true, false, true, pause1},
@@ -151,6 +152,9 @@ TEST_F(AppTest, BackgroundActsOnlyOnARunningUncoveredBattle) {
       // holds the battle: it gets its pause.
       {"start countdown", 1, true, true, false, true, false, pause0},
       {"pause dialog over the countdown", 1, false, true, false, true, true, {}},
+      // A box opened during the countdown (the level-1 tip) covers it.
+      {"box over the countdown", 1, true, true, false, true, true, {}, 1},
+      {"box over a battle whose touch came back", 1, true, true, true, false, true, {}, 1},
       {"loading screen", 1, true, false, true, false, false, {}},
       {"outside a battle", 0, true, true, true, false, false, {}},
   };
@@ -168,6 +172,7 @@ TEST_F(AppTest, BackgroundActsOnlyOnARunningUncoveredBattle) {
     if (!c.battleScreen) game->relpaceScene(nullptr, quvora::qvScene::create());
     battle.stopped = c.stoppedBefore;
     battle.countdown = c.countdown;
+    battle.covers = c.covers;
     BattleLink::setCurrent(&battle);
     game->inBattle = c.inBattle;
     game->battleActive = c.battleActive;
@@ -266,5 +271,57 @@ TEST_F(AppTest, BackgroundTellsTheCountdownFromABoxOnTheRealBattle) {
     EXPECT_EQ(logic->savedStopped, false) << "the stop state from before the hook";
     EXPECT_FALSE(layer->isTouchEnabled());
     quvora::app::onResume();
+  }
+}
+
+// Going to the background and back, then resuming from the pause dialog,
+// leaves the battle as it was before: for a running battle, the start
+// countdown and a message box holding the battle (which gets no dialog).
+TEST_F(AppTest, BackgroundPauseAndResumeRestoreTheBattle) {
+  struct Case {
+    const char* name;
+    bool countdown, box;
+  };
+  quvora::app::onRendererInit(800, 480);
+  director().stepFrame(0);
+  for (Case c : {Case{"running battle", false, false}, Case{"start countdown", true, false},
+                 Case{"message box", false, true}}) {
+    SCOPED_TRACE(c.name);
+    GameScene* screen = engine::makeAutoreleased<GameScene>();
+    game->inBattle = 1;
+    game->battleActive = true;
+    game->relpaceScene(game->currentScene, screen);
+    GameLayer* layer = engine::makeAutoreleased<GameLayer>();
+    screen->addChild(layer);
+    auto* logic = new GameLogic();
+    layer->gameLogic = logic;
+    layer->addChild(logic, 1);
+    logic->release();
+    logic->countdownRunning = c.countdown;
+    layer->setTouchEnabled(!c.countdown);
+    game->battleStatus = 0;
+    if (c.box) TipLayerSingle::stopBattle();  // a box opens over the battle
+
+    quvora::app::onPause();
+    quvora::app::onResume();
+    EXPECT_TRUE(logic->isStopped);
+    EXPECT_FALSE(layer->isTouchEnabled());
+    GameMenu* dialog = game->gameMenu;
+    ASSERT_EQ(dialog != nullptr, !c.box) << "a dialog unless the box covers the battle";
+    if (dialog) {
+      EXPECT_FALSE(game->battleActive);
+      quvora::app::onPause();  // a second background adds nothing
+      quvora::app::onResume();
+      EXPECT_EQ(game->gameMenu, dialog);
+      EXPECT_EQ(layer->getChildrenCount(), 3u) << "logic, dim and one dialog";
+      dialog->menuCallback(dialog->childWithTag(GameMenu::kTagMenu)->childWithTag(GameMenu::kResume));
+      director().stepFrame(0.016f);
+      EXPECT_EQ(game->gameMenu, nullptr);
+    } else {
+      TipLayerSingle::resumeBattle();  // the box closes
+    }
+    EXPECT_FALSE(logic->isStopped);
+    EXPECT_EQ(layer->isTouchEnabled(), !c.countdown) << "the countdown's end gives the touch";
+    EXPECT_EQ(logic->stopDepth, 0);
   }
 }

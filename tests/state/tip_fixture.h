@@ -118,6 +118,7 @@ class TipTest : public ::testing::Test {
     layer->addChild(logic, 1);
     logic->release();
     layer->gameLogic = logic;
+    logic->countdownRunning = false;  // past the start countdown
     propBar = engine::Menu::create();
     logic->addChild(propBar, 3, GameLogic::kTagPropBarMenu);
     logic->enableMenu();

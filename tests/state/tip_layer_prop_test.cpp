@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/actions/action.h"
 #include "engine/assets/texture_cache.h"
 #include "engine/scene/sprite.h"
 #include "selection/TollScene.h"
@@ -72,16 +73,19 @@ TEST_F(TipLayerPropTest, ShowsThePropOfTheLevel) {
 // The first-wave tip only lets the battle run again.
 TEST_F(TipLayerPropTest, FirstWaveTipResumesTheBattle) {
   RefPtr<TipLayerProp> box = openInBattle(1, 1);
-  const float before = logic->countdownTimer;
+  // The tip comes as the countdown ends; the logic's actions show whether
+  // the node runs.
+  logic->runAction(engine::MoveBy::create(10, engine::Vec2(100, 0)));
+  const float before = logic->getPosition().x;
   fx->step(4);
-  EXPECT_EQ(logic->countdownTimer, before) << "paused under the box";
+  EXPECT_EQ(logic->getPosition().x, before) << "paused under the box";
   pressOk(box.get());
   EXPECT_EQ(box->getParent(), nullptr);
   EXPECT_TRUE(played("playEffect tone/btn.mp3"));
   EXPECT_TRUE(propBar->isTouchEnabled());
   EXPECT_TRUE(layer->isTouchEnabled());
   fx->step(4);
-  EXPECT_GT(logic->countdownTimer, before);
+  EXPECT_GT(logic->getPosition().x, before);
   EXPECT_EQ(game->tipLayer, nullptr) << "no further box";
   EXPECT_EQ(stage->currentScene, battle.get());
 }
