@@ -210,6 +210,9 @@ void GameLogic::guideRoadblockStep() {
   }
   step() = 8;
   if (game->propCount[kRoadblock] < 1) game->propCount[kRoadblock] = 1;
+  // A press on the roadblock already selected would only cancel it, and the
+  // lesson's press would never come.
+  if (selectedProp == kRoadblock) selectedProp = -1;
   pauseNode();
   enablePropItemsOnly(kRoadblock);
   addGuideDim(2);

@@ -325,8 +325,8 @@ TEST_F(TutorialTest, AStepWithoutItsTargetIsSkipped) {
     int stepAfter;
   } cases[] = {
       {"a prop holds tile (8, 4) at wave 2", 1, 2, 0, 5,
-       [](GameLogic*, GameMap* m) { setGridCell(m->propGrid, 8, 4, 1); },
-       [](GameLogic* l) { l->guideRoadblockStep(); }, 11},
+       [](GameLogic*, GameMap* m) { setGridCell(m->propGrid, 8, 4, 1); }, [](GameLogic* l) { l->guideRoadblockStep(); },
+       11},
       {"no hint on (8, 4) when the roadblock is pressed", 1, 2, 0, 8, nullptr,
        [](GameLogic* l) { l->guidePropPressed(3); }, 11},
       {"no prop bar at the roadblock lesson", 1, 2, 0, 5,
@@ -338,10 +338,10 @@ TEST_F(TutorialTest, AStepWithoutItsTargetIsSkipped) {
       {"no prop bar at the rain lesson", 2, 1, 10, -1,
        [](GameLogic* l, GameMap*) { l->removeChildWithTag(GameLogic::kTagPropBarMenu); },
        [](GameLogic* l) { l->guideSpawnStep(); }, 19},
-      {"a later level's wave ends during step 13", 3, 1, 0, 13, nullptr,
-       [](GameLogic* l) { l->guideWaveEndStep(); }, 13},
-      {"the rage reaches 1.2 only after the third spawn", 1, 1, 3, 1,
-       [](GameLogic* l, GameMap*) { l->rageGauge = 2; }, [](GameLogic* l) { l->guideRageStep(); }, 1},
+      {"a later level's wave ends during step 13", 3, 1, 0, 13, nullptr, [](GameLogic* l) { l->guideWaveEndStep(); },
+       13},
+      {"the rage reaches 1.2 only after the third spawn", 1, 1, 3, 1, [](GameLogic* l, GameMap*) { l->rageGauge = 2; },
+       [](GameLogic* l) { l->guideRageStep(); }, 1},
   };
   for (const Case& c : cases) {
     ASSERT_NE(openStory(c.level), nullptr);
