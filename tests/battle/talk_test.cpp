@@ -193,6 +193,7 @@ TEST_F(TalkTest, TheVegetableHintsThenCries) {
     ASSERT_NE(bubble, nullptr) << c.left;
     EXPECT_EQ(textOf(bubble), c.text);
     EXPECT_EQ(bubble->getZOrder(), 4);
+    EXPECT_EQ(bubble->getPosition(), logic->plotPoints[1] + Vec2(10, 30)) << "before it rises";
   }
   logic->removeChildWithTag(GameLogic::kTagVegetableTalk);
   logic->vegetableTalkCount = 0;
