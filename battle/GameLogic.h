@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "battle/EnInfo.h"
 #include "battle/Enemy.h"
@@ -20,6 +21,7 @@
 #include "engine/scene/node.h"
 
 namespace engine {
+class MenuItem;
 class Sprite;
 class SpriteBatch;
 }  // namespace engine
@@ -243,4 +245,71 @@ class GameLogic : public engine::Node {
   void loseBattle();
   void updateSpawning(float dt);
   void updateFallingSpells(float dt);
+
+  // --- Talk bubbles and the story tutorial -----------------------------------
+ public:
+  static constexpr int kTagVegetableTalk = 88888;
+  static constexpr int kTagMonsterTalk = 100000;  // + Enemy::talkIndex
+  static int monsterTalkTag(const Enemy* e) { return kTagMonsterTalk + e->talkIndex; }
+  static constexpr int kVegetableHintCount = 8;
+  static constexpr int kVegetableCryCount = 2;
+  static constexpr int kMonsterApproachCount = 8;
+  static constexpr int kMonsterCarryCount = 3;
+  static const char* const vegetableHintTexts[kVegetableHintCount];
+  static const char* const vegetableCryTexts[kVegetableCryCount];
+  static const char* const monsterApproachTexts[kMonsterApproachCount];
+  static const char* const monsterCarryTexts[kMonsterCarryCount];
+
+  // At most one monster line: the first live monster in spawn order that has
+  // not talked and passes a 1-in-5 draw.
+  void monster_talk();
+  // At most one vegetable line (1 in 3): a hint while all six vegetables
+  // are there, a cry once one is gone.
+  void vegetable_talk();
+  void monster_talk_remove(float dt);
+  void vegetable_talk_remove(float dt);
+  // One bubble on `parent` at z 4: grows in while moving by `offset`.
+  engine::Sprite* talk(engine::Node* parent, const char* text, int tag, engine::Vec2 position, engine::Vec2 offset);
+
+  static constexpr int kTagGuideDim = 6666;
+  static constexpr int kTagGuideBubble = 6668;
+  static constexpr int kTagGuideIcon = 6669;
+  static constexpr int kTagGuideMask = 6777;
+  static constexpr int kTagGuideHand = 70001;
+  static constexpr int kTagGaugeGlass = 7000;
+  static constexpr int kTagRoadblockHint = 30084;  // the placement hint of tile (8, 4)
+  static constexpr int kTagHailCover = 77781;
+  static constexpr int kTagHailLock = 77771;
+
+  // The tutorial's step at the end of a story wave: isEndGame calls it at
+  // every story wave end, before the wave number grows.
+  void guideWaveEndStep();
+  // The tutorial's step at a press on the prop bar: propSelectedDone calls
+  // it after the press has selected the prop and shown its hints, and before
+  // a spell starts.
+  void guidePropPressed(int kind);
+  // The touch gate. The battle layer's touch-began handler asks it first on
+  // every touch, with the point in screen coordinates: true hands the point
+  // on to the battle touch (gameTouch), false means the tutorial kept it.
+  bool guideTouch(engine::Vec2 point);
+  // A test or a tool that plays the first level for its waves alone turns
+  // the tutorial off: no step is set and every touch goes to the battle.
+  static void setTutorialEnabled(bool on);
+  static bool tutorialEnabled();
+
+ private:
+  void addGuideDim(int z);
+  bool addGuideBubble(engine::Vec2 at, int z, int textIndex, bool flip);
+  void addGuideHand(engine::Vec2 at, int z);
+  void addGuideMask(engine::Vec2 at, int z);
+  void addGuideIcon(int cell, float scale, engine::Vec2 at, int z);
+  void removeGuideNodes(std::initializer_list<int> tags);
+  bool guideBubbleHit(engine::Vec2 point) const;
+  engine::MenuItem* propBarItem(int kind) const;
+  // Every item of the prop bar disabled but the one of `kind` (-1: all on).
+  void enablePropItemsOnly(int kind);
+  bool guideStrikeFirst(engine::Vec2 point);
+  void leaveRageStep();
+  // Resumed, menu on, dim, hand and bubble removed, then `next`.
+  void leaveGuide(int next);
 };

@@ -185,7 +185,7 @@ class Global : public Singleton<Global> {
   engine::Size weaponFrameSize{200, 200};
   int tileSize = 60;
   int hudCellSize = 67;
-  int guideStep = 0;
+  int guideStep = -1;  // no tutorial step yet
   bool lowSpecDevice = false;
   PassInfo* passInfos = nullptr;
   WeaponInfo* weaponInfos = nullptr;

@@ -38,10 +38,12 @@ class BattleFixture : public ::testing::Test {
     quvora::qvDevice::getDevice()->setViewSizeType(3, 0);
     new Game();
     random = std::make_unique<ScopedFixedRandom>(20261226, 1767000000);
+    GameLogic::setTutorialEnabled(true);
     fx->runScene();
   }
 
   void TearDown() override {
+    GameLogic::setTutorialEnabled(true);
     if (!fx) return;
     fx->scene()->removeAllChildren(true);
     fx->step();

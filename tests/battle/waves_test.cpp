@@ -113,6 +113,7 @@ TEST_F(WavesTest, LastLevelDrawsItsFourKindsEvenly) {
 // interval apart from the table's entrances, and the sixth brings the boss
 // after its 2 s banner.
 TEST_F(WavesTest, ALevelsSixWavesSpawnTheTable) {
+  GameLogic::setTutorialEnabled(false);  // its steps would halt the first level's waves
   for (int level : {1, 5}) {
     open(0, level);
     runCountdown();

@@ -21,6 +21,7 @@ TEST_F(BattleScreenshotTest, MonstersOnTheFirstLevel) {
   std::unique_ptr<engine::SdlRenderBackend> backend = engine::SdlRenderBackend::createHeadless(800, 480);
   if (!backend) GTEST_SKIP() << "no headless renderer";
   fx->director().setBackend(backend.get());
+  GameLogic::setTutorialEnabled(false);  // the first level's steps would halt the wave
   open(0, 1);
   fx->step(900, kFrame);
 
