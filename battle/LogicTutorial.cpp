@@ -5,3 +5,8 @@
 void GameLogic::guideRoadblockStep() { noteStep("guideRoadblockStep"); }
 void GameLogic::guideRageStep() { noteStep("guideRageStep"); }
 void GameLogic::guideSpawnStep() { noteStep("guideSpawnStep"); }
+
+// filled with the story tutorial
+bool GameLogic::guideTouch(engine::Vec2 /*point*/) { return true; }
+// filled with the story tutorial
+void GameLogic::guideWaveEndStep() {}
