@@ -40,14 +40,26 @@ void Gold::GoldOne::init(engine::Vec2 startPoint, int index) {
   reseed();
   Global* global = Global::instance();
   for (int i = 0; i < 6; ++i) {
-    const float x = static_cast<float>(i < 3 ? scatterDraw(10) - pickA() : pickA() + scatterDraw(10));
-    float y = 0;
-    switch (i % 3) {
-      case 0: y = static_cast<float>(pickB() + scatterDraw(8)); break;
-      case 1: y = static_cast<float>(pickB()); break;
-      default: y = static_cast<float>(scatterDraw(8) - pickB()); break;
+    // The draws in a fixed order: x before y, each term left to right.
+    int x = 0;
+    if (i < 3) {
+      const int r = scatterDraw(10);
+      x = r - pickA();
+    } else {
+      const int a = pickA();
+      x = a + scatterDraw(10);
     }
-    global->goldScatter[i] = engine::Vec2(x, y);
+    int y = 0;
+    if (i % 3 == 0) {
+      const int b = pickB();
+      y = b + scatterDraw(8);
+    } else if (i % 3 == 1) {
+      y = pickB();
+    } else {
+      const int r = scatterDraw(8);
+      y = r - pickB();
+    }
+    global->goldScatter[i] = engine::Vec2(static_cast<float>(x), static_cast<float>(y));
   }
   engine::Vec2 offset = global->goldScatter[index >= 0 && index < 6 ? index : 0];
   // Straight above the start the three points of the parabola would share
