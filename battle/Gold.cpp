@@ -141,8 +141,7 @@ void Gold::init(engine::Vec2 start, engine::Vec2 end, int value, DropGood dropKi
     pieceCount = 1;
     auto* piece = engine::makeAutoreleased<GoldOne>();
     piece->init(start, static_cast<int>(drawBelow(6)));
-    piece->sprite =
-        spriteOrPlaceholder(createGridCellSprite(quvora::loadViewImage("prop.png"), 3, 3, propCell(value)));
+    piece->sprite = spriteOrPlaceholder(createGridCellSprite(quvora::loadViewImage("prop.png"), 3, 3, propCell(value)));
     piece->sprite->setScale(0);
     piece->sprite->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     piece->sprite->setPosition(start);
@@ -209,15 +208,15 @@ void Gold::PropCreate(float /*dt*/) {
 }
 
 void Gold::GoldMove(engine::Node* sprite) {
-  sprite->runAction(engine::Sequence::create(
-      {engine::Spawn::create({engine::ScaleTo::create(kFlightSeconds, 1.0f), engine::MoveTo::create(kFlightSeconds, endPoint)}),
-       engine::CallFuncN::create(this, &Gold::GoldmoveCallback)}));
+  sprite->runAction(engine::Sequence::create({engine::Spawn::create({engine::ScaleTo::create(kFlightSeconds, 1.0f),
+                                                                     engine::MoveTo::create(kFlightSeconds, endPoint)}),
+                                              engine::CallFuncN::create(this, &Gold::GoldmoveCallback)}));
 }
 
 void Gold::PropMove(engine::Node* sprite) {
-  sprite->runAction(engine::Sequence::create(
-      {engine::Spawn::create({engine::ScaleTo::create(kFlightSeconds, 0.38f), engine::MoveTo::create(kFlightSeconds, endPoint)}),
-       engine::CallFuncN::create(this, &Gold::PropMoveCallback)}));
+  sprite->runAction(engine::Sequence::create({engine::Spawn::create({engine::ScaleTo::create(kFlightSeconds, 0.38f),
+                                                                     engine::MoveTo::create(kFlightSeconds, endPoint)}),
+                                              engine::CallFuncN::create(this, &Gold::PropMoveCallback)}));
 }
 
 void Gold::GoldmoveCallback(engine::Node* sprite) {

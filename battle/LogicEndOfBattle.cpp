@@ -41,9 +41,7 @@ void setBattleTouch(bool on) {
 
 int clampIndex(int i, int n) { return i < 0 ? 0 : i >= n ? n - 1 : i; }
 
-const float* storyRow() {
-  return storyWaveTable[clampIndex(game->level - 1, 32)][clampIndex(game->waveNumber - 1, 6)];
-}
+const float* storyRow() { return storyWaveTable[clampIndex(game->level - 1, 32)][clampIndex(game->waveNumber - 1, 6)]; }
 
 const float* endlessRow() { return endlessRoundTable[clampIndex(game->level - 1, kLastRound)]; }
 
@@ -90,8 +88,9 @@ void GameLogic::removeEnemy() {
       engine::Sprite* puff = Game::create();
       puff->setPosition(at);
       addChild(puff);
-      puff->runAction(engine::Sequence::create({engine::Animate::create(createFrameGridAnimation("fog.png", 2, 4, 0.1f)),
-                                                engine::CallFuncN::create(this, &GameLogic::boomCallback)}));
+      puff->runAction(
+          engine::Sequence::create({engine::Animate::create(createFrameGridAnimation("fog.png", 2, 4, 0.1f)),
+                                    engine::CallFuncN::create(this, &GameLogic::boomCallback)}));
 
       if (game->gameMode != 0) {
         game->score += enemy->isBoss ? 200 : 20;
@@ -105,8 +104,8 @@ void GameLogic::removeEnemy() {
           if (barSlot >= 0 && global->passInfos && global->passInfos[propDropGateTable[kind]].opened) {
             const int h = global->hudCellSize / 2;
             auto* drop = new Gold();  // the monster record's reference
-            drop->init(at, propButtonPoints[barSlot] + engine::Vec2(static_cast<float>(h), static_cast<float>(h)),
-                       kind, kDropProp);
+            drop->init(at, propButtonPoints[barSlot] + engine::Vec2(static_cast<float>(h), static_cast<float>(h)), kind,
+                       kDropProp);
             addChild(drop, 1);
             if (enemy->propDrop) enemy->propDrop->release();
             enemy->propDrop = drop;

@@ -26,8 +26,8 @@ bool raisedMiddlePlot() { return game->gameMode == 0 && game->level >= 17 && gam
 
 // An idle animation of the plot pictures, `first`..`first` + 1 of the sheet.
 void playIdle(GameLogic* logic, engine::Node* plot, int first) {
-  engine::Animation* idle =
-      createGridAnimation(quvora::loadViewImage(GameLogic::vegetableSheet()), kPlotColumns, kPlotRows, first, first + 1, 0.2f);
+  engine::Animation* idle = createGridAnimation(quvora::loadViewImage(GameLogic::vegetableSheet()), kPlotColumns,
+                                                kPlotRows, first, first + 1, 0.2f);
   plot->runAction(engine::Sequence::create(
       {engine::Animate::create(idle), engine::CallFuncN::create(logic, &GameLogic::drawStaticPic)}));
 }
@@ -125,8 +125,8 @@ void GameLogic::drawVeIcon() {
     const int p = enemy->stolenPlot >= 0 && enemy->stolenPlot < 3 ? enemy->stolenPlot : 0;
     engine::Texture* sheet = quvora::loadViewImage(carriedVegetableSheet());
     engine::Sprite* icon = spriteOrPlaceholder(createGridCellSprite(sheet, 2, 3, 2 * p));
-    engine::Action* loop =
-        engine::RepeatForever::create(engine::Animate::create(createGridAnimation(sheet, 2, 3, 2 * p, 2 * p + 1, 0.5f)));
+    engine::Action* loop = engine::RepeatForever::create(
+        engine::Animate::create(createGridAnimation(sheet, 2, 3, 2 * p, 2 * p + 1, 0.5f)));
     loop->setTag(0);
     icon->runAction(loop);
     icon->setAnchorPoint(engine::Vec2(0, 0));

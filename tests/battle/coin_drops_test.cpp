@@ -41,7 +41,7 @@ TEST(CoinCount, ByAmountAndDevice) {
     bool lowSpec;
     int coins;
   } cases[] = {{19, false, 1}, {20, false, 2}, {55, false, 5}, {500, false, 5}, {1, false, 1},
-               {39, true, 1},  {40, true, 2},  {100, true, 5},  {79, true, 3}};
+               {39, true, 1},  {40, true, 2},  {100, true, 5}, {79, true, 3}};
   for (const Case& c : cases) EXPECT_EQ(Gold::coinCount(c.amount, c.lowSpec), c.coins) << c.amount << " " << c.lowSpec;
 }
 

@@ -77,7 +77,8 @@ TEST_F(EndOfBattleTest, EndTestTable) {
     logic->enemyArray->removeAll();
     addMonster(Vec2(300, 200), false, false);
     if (c.oneAlive) addMonster(Vec2(400, 200));
-    logic->waveSpawned = c.spawned >= 0 ? c.spawned : static_cast<int>(storyWaveTable[c.level - 1][c.wave - 1][kWaveCount]);
+    logic->waveSpawned =
+        c.spawned >= 0 ? c.spawned : static_cast<int>(storyWaveTable[c.level - 1][c.wave - 1][kWaveCount]);
     logic->waveState = 10;
     EXPECT_EQ(logic->isEndGame(), c.result) << c.what;
     if (c.result == 2) {

@@ -12,6 +12,7 @@
 #include "framework/qvLayer.h"
 #include "framework/qvMenuHost.h"
 #include "framework/qvScreens.h"
+#include "state/FileUtil.h"
 #include "state/Weapon.h"
 #include "tests/battle/battle_fixture.h"
 
@@ -132,8 +133,7 @@ TEST_F(BattleTouchTest, PlacementTable) {
 
   // An occupied cell cancels the selection and its markers.
   logic->selectedProp = Prop::kBomb;
-  for (int tag : {3999, 59999, 30000 + 10 * fx0 + fy0, 30096})
-    logic->addChild(engine::Sprite::create(), 3, tag);
+  for (int tag : {3999, 59999, 30000 + 10 * fx0 + fy0, 30096}) logic->addChild(engine::Sprite::create(), 3, tag);
   fx->tap(centreOf(ox, oy));
   EXPECT_EQ(logic->selectedProp, -1);
   for (int tag : {3999, 59999, 30000 + 10 * fx0 + fy0, 30096}) EXPECT_EQ(logic->childWithTag(tag), nullptr) << tag;
@@ -177,7 +177,8 @@ TEST_F(BattleTouchTest, RoadblocksKeepEveryEntranceReachable) {
     const int x = i / 7, y = i % 7;
     if (Vec2(static_cast<float>(x), static_cast<float>(y)) == t) continue;
     bool isEntrance = false;
-    for (Entry* entry : *map->getEntryArray()) isEntrance |= entry->tile == Vec2(static_cast<float>(x), static_cast<float>(y));
+    for (Entry* entry : *map->getEntryArray())
+      isEntrance |= entry->tile == Vec2(static_cast<float>(x), static_cast<float>(y));
     if (isEntrance) continue;
     if (map->blockedGrid[i] == 0 && cut < 0) {
       map->blockedGrid[i] = 1;
@@ -334,6 +335,36 @@ TEST_F(BattleTouchTest, ATapsKillPaysItsCoinsIntoTheGold) {
   EXPECT_EQ(game->gold, 50 + pay);
   engine::SettingsStore::reset();
   EXPECT_EQ(engine::SettingsStore::instance().getInt("gold", -1), 50 + pay);
+}
+
+// Level 1 from the countdown to the win, by taps on the monsters. The swing
+// that lands a tap belongs to the combat rules; here it fells the tapped
+// monster the moment it is chosen.
+TEST_F(BattleTouchTest, TheFirstLevelIsWonByTaps) {
+  Global::instance()->initArrayInfo();
+  open(0, 1);
+  int taps = 0;
+  for (int frame = 0; frame < 60 * 400 && game->battleStatus == 0; ++frame) {
+    fx->step(1, kFrame);
+    if (logic->countdownRunning || logic->isStopped) continue;
+    for (Enemy* e : *logic->enemyArray) {
+      if (e->isDead || !e->body || !GameLayer::inMapRect(e->body->getPosition())) continue;
+      fx->tap(e->body->getPosition());
+      ++taps;
+      if (e->isTapped) {
+        e->hitPoints = 0;
+        e->isDead = true;
+      }
+      weapon()->isSwinging = false;
+      break;
+    }
+  }
+  EXPECT_EQ(game->battleStatus, 1) << "after " << taps << " taps";
+  EXPECT_EQ(game->waveNumber, 6);
+  PassInfo onDisk[kPassCount];
+  ASSERT_TRUE(FileUtil::instance()->readPassInfo(FileUtil::kPassFile, onDisk, kPassCount));
+  EXPECT_EQ(onDisk[1].unlocked, 1);
+  EXPECT_EQ(onDisk[0].stars, 3) << "no vegetable lost";
 }
 
 }  // namespace
