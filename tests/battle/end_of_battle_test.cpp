@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <ctime>
+#include <string>
+#include <vector>
 
 #include "battle/Enemy.h"
 #include "battle/Gold.h"
@@ -263,7 +265,10 @@ TEST_F(EndOfBattleTest, ADeathDropsCoinsAndAPropOnceItsGateIsOpen) {
     global->passInfos[2].opened = opened ? 1 : 0;
     Enemy* e = addMonster(Vec2(300, 200), false, false);
     e->dropRoll = 0;
+    fx->audio().clearCalls();
     logic->removeEnemy();
+    EXPECT_EQ(fx->audio().calls(),
+              (std::vector<std::string>{"playEffect tone/monster_1.mp3", "playEffect tone/gold.mp3"}));
     EXPECT_EQ(e->body, nullptr);
     ASSERT_NE(e->goldDrop, nullptr);
     auto* coins = static_cast<Gold*>(e->goldDrop);

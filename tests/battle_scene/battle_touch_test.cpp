@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "battle/AStar.h"
@@ -223,13 +224,20 @@ TEST_F(BattleTouchTest, StrikesTheFirstMonsterUnderTheFinger) {
   Enemy* first = addMonster(Vec2(300, 200));
   Enemy* second = addMonster(Vec2(300, 200));
   const engine::Rect box = first->body->boundingBox();
+  auto weaponSounds = [&] {
+    int n = 0;
+    for (const std::string& call : fx->audio().calls()) n += call.rfind("playEffect tone/weapon_", 0) == 0;
+    return n;
+  };
   fx->tap(Vec2(box.maxX() + 35, box.midY()));
   EXPECT_TRUE(weapon()->isSwinging) << "a miss swings";
   EXPECT_FALSE(first->isTapped);
+  EXPECT_EQ(weaponSounds(), 0) << "a miss is silent";
   weapon()->isSwinging = false;
 
   fx->tap(Vec2(box.maxX() + 25, box.midY()));
   EXPECT_TRUE(first->isTapped);
+  EXPECT_EQ(weaponSounds(), 1);
   EXPECT_FALSE(second->isTapped);
   EXPECT_FALSE(first->hitApplied);
   EXPECT_EQ(weapon()->tapPoint, Vec2(box.maxX() + 25, box.midY()));
@@ -267,8 +275,10 @@ TEST_F(BattleTouchTest, HudButtons) {
   Enemy* stunned = addMonster(Vec2(300, 200));
   logic->pauseButton = button(Vec2(740, 450));
   logic->descPanel = button(Vec2(400, 450));
+  fx->audio().clearCalls();
   fx->tap(Vec2(740, 450));
   EXPECT_TRUE(logic->isStopped);
+  EXPECT_EQ(fx->audio().calls(), std::vector<std::string>{"playEffect tone/btn.mp3"});
   EXPECT_EQ(logic->descPanel, nullptr);
   engine::Node* image = game->gameLayer->childWithTag(2200);
   ASSERT_NE(image, nullptr);
