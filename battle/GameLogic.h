@@ -72,7 +72,7 @@ class GameLogic : public engine::Node {
 
   // --- End of battle --------------------------------------------------------
   void removeEnemy();
-  void isEndGame();
+  int isEndGame();
   void storyModelSucc();
   void storyModelFail();
 
@@ -312,4 +312,46 @@ class GameLogic : public engine::Node {
   void leaveRageStep();
   // Resumed, menu on, dim, hand and bubble removed, then `next`.
   void leaveGuide(int next);
+
+ public:
+  // --- Battle touch, vegetables and plots, coin and prop drops, end of battle
+  static constexpr int kTagPlot = 700;         // 700..702, the plot pictures
+  static constexpr int kTagBossGold = 10101;   // the endless boss's gold panel
+  static constexpr int kTagHintHand = 6667;    // the help offer's pointer
+  static constexpr int kTagHintGlow = 66670;   // and its glow
+  // By prop kind: the level (0-based record) whose opening allows drops of it.
+  static const int propDropGateTable[8];
+  // The prop bar slot of a prop kind (trap 2, spikes 1, bomb 0, potion 7,
+  // hail 6, rain of fire 4, lightning 5; the roadblock is never dropped: -1).
+  static int propBarSlot(int kind);
+  // The plot sheet ("..._vegetable.png", 5 x 3) and the carried vegetable's
+  // sheet ("..._sve.png", 2 x 3) of the running battle's season.
+  static const char* vegetableSheet();
+  static const char* carriedVegetableSheet();
+  // Idle animation end: the plots become still pictures again.
+  void drawStaticPic(engine::Node* node);
+  // A vegetable flown home from its killed carrier lands on plot (intptr_t) data.
+  void veMoveCallback(engine::Node* node, void* plot);
+  // Removes the endless boss's gold panel (tag 10101) when present.
+  void removebossgold();
+  // The level's best stars from the vegetables left.
+  void playerGetGold();
+  // The endless round's score: 100 + 20 a kill + 200 a boss.
+  void compute_integral();
+  // The running endless score into the top five, with today's date, saved.
+  void saveScore();
+  // Spawns the running wave or round brings in all.
+  int expectedWaveSpawns() const;
+  // The first prop-drop slot a roll falls into among `slots`, or -1.
+  static int dropSlotForRoll(const int* thresholds, int slots, int roll);
+
+  // Rules of other parts called from the battle touch and the end of battle.
+  void initProp(engine::Vec2 tile);
+  void drawPropInMap(engine::Vec2 point);
+  void drawNoSelected(engine::Vec2 tile);
+  void boomCallback(engine::Node* node);
+  void rangeHurt(Enemy* enemy);
+  void drawPause();
+  void showDesc();
+  void decide_weapon();
 };

@@ -5,3 +5,6 @@
 void GameLogic::weaponAnimate(float /*dt*/) { noteStep("weaponAnimate"); }
 void GameLogic::drawEnemyBlood(float /*dt*/) { noteStep("drawEnemyBlood"); }
 void GameLogic::weaponEffect(float /*dt*/) { noteStep("weaponEffect"); }
+
+// filled with combat
+void GameLogic::rangeHurt(Enemy* /*enemy*/) {}

@@ -5,3 +5,10 @@
 void GameLogic::drawBarrier() { noteStep("drawBarrier"); }
 void GameLogic::removeProp() { noteStep("removeProp"); }
 void GameLogic::initArray() { noteStep("initArray"); }
+
+// filled with ground props and roadblocks
+void GameLogic::initProp(engine::Vec2 /*tile*/) {}
+// filled with ground props and roadblocks
+void GameLogic::drawPropInMap(engine::Vec2 /*point*/) {}
+// filled with ground props and roadblocks
+void GameLogic::boomCallback(engine::Node* /*node*/) {}

@@ -18,3 +18,8 @@ void GameLogic::enableMenu() {
 void GameLogic::disEnableMenu() {
   if (auto* menu = dynamic_cast<engine::Layer*>(childWithTag(kTagPropBarMenu))) menu->setTouchEnabled(false);
 }
+
+// filled with the battle HUD
+void GameLogic::drawPause() {}
+// filled with the battle HUD
+void GameLogic::showDesc() {}

@@ -5,3 +5,6 @@
 void GameLogic::drawProp() { noteStep("drawProp"); }
 void GameLogic::useProp(int /*kind*/) { noteStep("useProp"); }
 void GameLogic::purchaseProp() { noteStep("purchaseProp"); }
+
+// filled with prop bar and prop selection
+void GameLogic::drawNoSelected(engine::Vec2 /*tile*/) {}

@@ -4,3 +4,6 @@
 
 void GameLogic::purchaseWeapon() { noteStep("purchaseWeapon"); }
 void GameLogic::tryWeapon(float /*dt*/) { noteStep("tryWeapon"); }
+
+// filled with weapons
+void GameLogic::decide_weapon() {}

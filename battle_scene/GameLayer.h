@@ -48,6 +48,14 @@ class GameLayer : public quvora::qvLayer, public BattleView, public TipBattle {
   void purchaseWeapon() override;
   void useProp(int prop) override;
 
+  // The battle's touch: converted to screen points, offered to the story
+  // tutorial on levels 1 and 2, then to gameTouch. Every touch is claimed.
+  bool onTouchBegan(engine::Touch* touch) override;
+  // A tap: prop placement or a strike on the map, then the HUD buttons.
+  void gameTouch(engine::Vec2 point);
+  // The map rectangle x 100..700, y 0..420, edges included.
+  static bool inMapRect(engine::Vec2 point);
+
   GameLogic* gameLogic = nullptr;  // child at z 1
   GameMap* gameMap = nullptr;      // child at z 0
 

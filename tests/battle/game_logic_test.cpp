@@ -405,6 +405,7 @@ TEST_F(GameLogicTest, WeaponTrialOnlyWhileTheBattleRuns) {
     game->waveNumber = c.wave;
     game->battleStatus = c.status;
     logic->isStopped = c.stopped;
+    logic->waveSpawned = 1000;  // no wave is cleared under the cases
     steps.clear();
     fx->step(1, kDt);
     EXPECT_EQ(contains(steps, "tryWeapon"), c.trial) << c.wave << " " << c.status << " " << c.stopped;

@@ -38,7 +38,8 @@ class WavesTest : public battle_testing::BattleFixture {
         spawns.push_back({frame, e->entrance, e->kind, e->isBoss, e->hitPoints, e->speed});
       }
       const std::size_t entries = logic->wave->entries->count();
-      if (logic->waveState == 10 && (entries == 0 || (!logic->spawnEnabled && logic->spawnIndex > 0 &&
+      // An empty wave is cleared in the frame it starts (waveState back to 0).
+      if ((logic->waveState == 10 || entries == 0) && (entries == 0 || (!logic->spawnEnabled && logic->spawnIndex > 0 &&
                                                       static_cast<std::size_t>(logic->spawnIndex) >= entries)))
         break;
     }
