@@ -5,3 +5,4 @@
 void GameLogic::guideRoadblockStep() { noteStep("guideRoadblockStep"); }
 void GameLogic::guideRageStep() { noteStep("guideRageStep"); }
 void GameLogic::guideSpawnStep() { noteStep("guideSpawnStep"); }
+void GameLogic::guidePropPressed(int /*kind*/) {}  // filled with the story tutorial

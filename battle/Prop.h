@@ -28,6 +28,12 @@ class Prop : public engine::Ref {
     }
   }
 
+  // Moves the prop (and its sprite) to a point.
+  void setPropPos(engine::Vec2 point);
+  // Removes the sprite from its parent, with cleanup, and forgets it.
+  void destroy();
+  bool isHaveEnemy() const { return true; }
+
   int kind = 0;
   int damage = 0;
   int uses = 0;

@@ -1,0 +1,14 @@
+#include "battle/Prop.h"
+
+#include "engine/scene/sprite.h"
+
+void Prop::setPropPos(engine::Vec2 point) {
+  position = point;
+  if (sprite) sprite->setPosition(point);
+}
+
+void Prop::destroy() {
+  if (!sprite) return;
+  sprite->removeFromParent(true);
+  sprite = nullptr;
+}
