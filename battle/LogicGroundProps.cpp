@@ -66,8 +66,8 @@ void GameLogic::initProp(engine::Vec2 tile) {
   }
   if (currentProp) currentProp->release();  // a placement that was never shown
   currentProp = new Prop();
-  currentProp->sprite =
-      spriteOrPlaceholder(createGridCellSprite(propBatch ? propBatch->getTexture() : nullptr, 3, 3, k));
+  currentProp->setSprite(
+      spriteOrPlaceholder(createGridCellSprite(propBatch ? propBatch->getTexture() : nullptr, 3, 3, k)));
   currentProp->tile = tile;
   currentProp->position = map->positionForTileCoord(tile);
   currentProp->init(k);
