@@ -310,7 +310,9 @@ void GameLogic::waveMonsterback() {
     return engine::Spawn::create({engine::ScaleTo::create(0.3f, 1, 1), engine::FadeOut::create(0.5f)});
   };
   auto b = [] { return engine::ScaleTo::create(0.2f, 1.3f, 0.1f); };
-  auto c = [] { return engine::Spawn::create({engine::DelayTime::create(1.2f), engine::ScaleTo::create(0.3f, 0.3f, 1)}); };
+  auto c = [] {
+    return engine::Spawn::create({engine::DelayTime::create(1.2f), engine::ScaleTo::create(0.3f, 0.3f, 1)});
+  };
   light->runAction(engine::Sequence::create(
       {a(), b(), c(), a(), b(), engine::CallFunc::create(this, &GameLogic::waveMonsterback2)}));
 }
