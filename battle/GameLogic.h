@@ -346,12 +346,78 @@ class GameLogic : public engine::Node {
   static int dropSlotForRoll(const int* thresholds, int slots, int roll);
 
   // Rules of other parts called from the battle touch and the end of battle.
-  void initProp(engine::Vec2 tile);
-  void drawPropInMap(engine::Vec2 point);
-  void drawNoSelected(engine::Vec2 tile);
-  void boomCallback(engine::Node* node);
   void rangeHurt(Enemy* enemy);
   void drawPause();
   void showDesc();
   void decide_weapon();
+
+  // --- Prop bar, ground props and spells: the rest of their rules ----------
+ public:
+  static constexpr int kTagSelectMarker = 59999;
+  static constexpr int kTagRefusalMarker = 3999;
+  static constexpr int kTagPlaceHint = 30000;  // + 10 x column + row
+  static constexpr int kTagLockMessage = 2200;
+  static constexpr int kTagPropCover = 77780;  // + row from the top
+  static constexpr int kTagPropLock = 77770;   // + row from the top
+  static constexpr int kTagPropBarDim = 77777;
+  static constexpr int kTagIce = 800;
+  static constexpr int kTagLightning = 60000;  // + index in enemyArray
+  static constexpr int kTagDemoIcon = 3200;    // 3200..3208
+  static constexpr int kTagDemoProp = 3300;    // 3300..3308
+
+  // Unit price in gold of prop kind 0..7 (0 for any other).
+  static int propPrice(int kind);
+  // Whether story level u (0: always) has been passed.
+  static bool levelPassed(int u);
+
+  // A press on the prop bar; the sender's tag is the kind.
+  void propSelectedDone(engine::Ref* sender);
+  // The same press, by kind.
+  void pressProp(int kind);
+  // The hints on every cell where the selected ground prop may go.
+  void propTipInfo();
+  // Whether a roadblock on the cell leaves every entrance a path to the
+  // garden (false also for entrances, the garden block, walls and taken cells).
+  bool roadblockFits(int x, int y);
+  // Drops the selection: markers and hints go, selectedProp -1.
+  void clearPropSelection();
+  // The lock message for level u, then removeTipInfo.
+  void showLockMessage(int u);
+  void removeTipInfo(engine::Node* node);
+  // The refusal marker on a tile for 0.3 s (the battle touch).
+  void drawNoSelected(engine::Vec2 tile);
+  void noSelected(float dt);
+
+  // Placement of the selected ground prop on a cell (the battle touch calls
+  // initProp, then drawPropInMap with the cell's centre).
+  void initProp(engine::Vec2 tile);
+  void drawPropInMap(engine::Vec2 point);
+  void drawPropInMapUnvsible(engine::Vec2 point, int tag);
+  // The level-1 demonstration: one falling prop onto a cell.
+  void drawPropSpriteInMap(engine::Vec2 tile, int kind, int tag);
+  void drawPropInMapCallback();
+  void waveMonsterback2();
+  void bombBCallback(engine::Node* node);
+  void boomCallback(engine::Node* node);
+  // The rectangle (origin, w, h) holds the point, edges included.
+  static bool isInScope(engine::Vec2 point, engine::Vec2 origin, float w, float h);
+
+  // Spells.
+  void startHail();
+  void startRainOfFire();
+  // Every living monster without a mark gets one.
+  void markLightning();
+  void hailCallback(engine::Node* stone);
+  void rainOfFireCallback(engine::Node* fireball);
+  void rainOfFireEffect();
+  void wrathOfHeavenEffect(Enemy* enemy);
+
+
+ private:
+  void addSelectionMarker(int kind);
+  // Count - 1, saved.
+  void spendProp(int kind);
+  void buyPropWithGold(int kind);
+  void showPlacedProp(engine::Vec2 point, int tag, bool demonstration);
+  void dropDemonstrationIcon(engine::Vec2 tile, int kind, int tag, bool last);
 };

@@ -20,6 +20,8 @@
 namespace {
 
 constexpr int kTagStoryBossBanner = 3330;
+constexpr int kTagDemonstrationBanner = 5500;
+constexpr int kTagDemonstrationLight = 5501;
 
 EnInfo* makeEntry(int kind, const float* row, bool boss) {
   auto* entry = new EnInfo();
@@ -262,6 +264,55 @@ void GameLogic::randCreateEntry(float /*scale*/) {
   }
 }
 
-// The level-1 wave-3 demonstration comes with the demonstration props.
-void GameLogic::waveMonsterback() { noteStep("waveMonsterback"); }
-void GameLogic::showWaveDemonstration() { noteStep("showWaveDemonstration"); }
+// The level-1 wave-3 demonstration: a banner as the story boss's, the
+// "experience props" title with its light, then props falling onto the map.
+void GameLogic::showWaveDemonstration() {
+  noteStep("showWaveDemonstration");
+  engine::Sprite* banner = engine::Sprite::createWithFrameName("waveMonsters.png");
+  banner->setScale(1.2f);
+  banner->setRotation(-45);
+  banner->setOpacity(128);
+  banner->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+  banner->setPosition(engine::Vec2(400, 240));
+  addChild(banner, 4, kTagDemonstrationBanner);
+  banner->runAction(engine::Sequence::create({
+      engine::Spawn::create(
+          {engine::RotateBy::create(0.25f, 45), engine::ScaleTo::create(0.25f, 1), engine::FadeIn::create(0.25f)}),
+      engine::ScaleTo::create(0.1f, 1, 1.1f),
+      engine::ScaleTo::create(0.1f, 1),
+      engine::DelayTime::create(1.1f),
+      engine::ScaleTo::create(0.1f, 1, 1.1f),
+      engine::ScaleTo::create(0.1f, 1),
+      engine::Spawn::create({engine::RotateBy::create(0.25f, 45), engine::ScaleTo::create(0.25f, 0.5f),
+                             engine::FadeOut::create(0.25f)}),
+      engine::CallFunc::create(this, &GameLogic::waveMonsterback),
+  }));
+}
+
+void GameLogic::waveMonsterback() {
+  noteStep("waveMonsterback");
+  removeChildWithTag(kTagDemonstrationBanner);
+
+  engine::Sprite* title = engine::Sprite::createWithFrameName("experienceprops.png");
+  title->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+  title->setPosition(engine::Vec2(400, 240));
+  addChild(title, 4);
+  title->runAction(engine::Sequence::create({engine::FadeIn::create(0.3f), engine::DelayTime::create(1.7f),
+                                             engine::FadeOut::create(0.3f),
+                                             engine::CallFuncN::create(this, &GameLogic::boomCallback)}));
+
+  engine::Sprite* light = engine::Sprite::createWithFrameName("experience propsLight.png");
+  light->setScaleX(0.3f);
+  light->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+  light->setPosition(engine::Vec2(450, 240));
+  addChild(light, 4, kTagDemonstrationLight);
+  auto a = [] {
+    return engine::Spawn::create({engine::ScaleTo::create(0.3f, 1, 1), engine::FadeOut::create(0.5f)});
+  };
+  auto b = [] { return engine::ScaleTo::create(0.2f, 1.3f, 0.1f); };
+  auto c = [] {
+    return engine::Spawn::create({engine::DelayTime::create(1.2f), engine::ScaleTo::create(0.3f, 0.3f, 1)});
+  };
+  light->runAction(engine::Sequence::create(
+      {a(), b(), c(), a(), b(), engine::CallFunc::create(this, &GameLogic::waveMonsterback2)}));
+}

@@ -15,7 +15,8 @@ class Prop : public engine::Ref {
   static constexpr int kBomb = 2;
   static constexpr int kRoadblock = 3;
 
-  ~Prop() override = default;
+  // Lets go of the sprite (its parent keeps it on the map).
+  ~Prop() override;
 
   // Kind 1: damage 350 and 3 uses; kind 2: damage 251.
   void init(int k) {
@@ -28,6 +29,14 @@ class Prop : public engine::Ref {
     }
   }
 
+  // Moves the prop (and its sprite) to a point.
+  void setPropPos(engine::Vec2 point);
+  // Holds the sprite (retained) until destroy() or the end of the record.
+  void setSprite(engine::Sprite* s);
+  // Removes the sprite from its parent, with cleanup, and forgets it.
+  void destroy();
+  bool isHaveEnemy() const { return true; }
+
   int kind = 0;
   int damage = 0;
   int uses = 0;
@@ -35,7 +44,7 @@ class Prop : public engine::Ref {
   bool isConsumed = false;  // used up: removed by the next removeProp
   bool isRemoved = false;
   bool explosionShown = false;
-  engine::Sprite* sprite = nullptr;
+  engine::Sprite* sprite = nullptr;  // retained; set through setSprite
   engine::Vec2 tile;      // cell (column, row)
   engine::Vec2 position;  // the cell's centre in battle-layer pixels
 };

@@ -239,7 +239,8 @@ TEST_F(TutorialTest, TheFirstLevelStepByStep) {
 
   // Step 90: the tenth spawn of wave 4 with the hail gift.
   engine::SettingsStore::instance().setBool("isUnlockHail", false);
-  for (int tag : {GameLogic::kTagHailCover, GameLogic::kTagHailLock}) logic->addChild(engine::Sprite::create(), 3, tag);
+  for (int tag : {GameLogic::kTagHailCover, GameLogic::kTagHailLock})
+    if (!node(tag)) logic->addChild(engine::Sprite::create(), 3, tag);  // the bar covers the locked hail
   game->propCount[5] = 0;
   game->waveNumber = 4;
   logic->spawnIndex = 9;

@@ -141,6 +141,7 @@ TEST_F(BattleTouchTest, PlacementTable) {
 
   // Outside the map, and on its right and bottom edges: nothing, the
   // selection kept, no grid touched.
+  logic->disEnableMenu();  // the prop bar's buttons stand beside the map
   for (Vec2 p : {Vec2(50, 200), Vec2(750, 200), Vec2(700, 200), Vec2(300, 0), Vec2(700, 0)}) {
     logic->selectedProp = Prop::kRoadblock;
     const Grids before = grids();

@@ -119,8 +119,12 @@ class TipTest : public ::testing::Test {
     logic->release();
     layer->gameLogic = logic;
     logic->countdownRunning = false;  // past the start countdown
-    propBar = engine::Menu::create();
-    logic->addChild(propBar, 3, GameLogic::kTagPropBarMenu);
+    // The battle's own prop bar menu when it has one.
+    propBar = dynamic_cast<engine::Menu*>(logic->childWithTag(GameLogic::kTagPropBarMenu));
+    if (!propBar) {
+      propBar = engine::Menu::create();
+      logic->addChild(propBar, 3, GameLogic::kTagPropBarMenu);
+    }
     logic->enableMenu();
     layer->setTouchEnabled(true);
   }

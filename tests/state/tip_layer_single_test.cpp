@@ -144,7 +144,7 @@ TEST_F(TipLayerSingleTest, DispatchTable) {
     for (const char* rule : {"useProp", "purchaseProp", "purchaseWeapon"})
       EXPECT_EQ(called(rule), c.rule && std::string(c.rule) == rule) << rule;
     if (c.kind == 6) {
-      EXPECT_EQ(logic->selectedProp, 5);
+      EXPECT_EQ(logic->selectedProp, -1) << "an instant prop leaves nothing selected";
     }
     if (c.kind == -1) {
       EXPECT_TRUE(fx->log().contains("kind -1"));

@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "battle/Enemy.h"
+#include "engine/formats/image.h"
+#include "engine/scene/sprite.h"
+#include "engine/sdl/sdl_render_backend.h"
+#include "tests/battle/battle_fixture.h"
+
+namespace {
+
+using battle_testing::kFrame;
+using engine::Vec2;
+
+class PropsScreenshotTest : public battle_testing::BattleFixture {
+ protected:
+  // What the battle touch does on a free cell with the prop selected.
+  void place(int kind, Vec2 tile) {
+    game->propCount[kind] += 1;
+    logic->pressProp(kind);
+    ASSERT_EQ(logic->selectedProp, kind);
+    logic->initProp(tile);
+    logic->drawPropInMap(map->positionForTileCoord(tile) + Vec2(130, 30));
+    logic->selectedProp = -1;
+  }
+};
+
+// battle_props.png in the build folder: level 2 with a trap, ground spikes,
+// a bomb and two roadblocks on the map, the spikes selected with their
+// hints, while hail, rain of fire and lightning fall on the first wave.
+TEST_F(PropsScreenshotTest, PropsPlacedAndSpellsFalling) {
+  std::unique_ptr<engine::SdlRenderBackend> backend = engine::SdlRenderBackend::createHeadless(800, 480);
+  if (!backend) GTEST_SKIP() << "no headless renderer";
+  fx->director().setBackend(backend.get());
+  Global::instance()->passInfos[1].unlocked = 1;  // no locks over the spells
+  open(0, 2);
+  for (int& count : game->propCount) count = 1;
+  fx->step(60 * 12, kFrame);  // countdown, then the first monsters walk in
+
+  place(0, Vec2(6, 1));
+  place(1, Vec2(7, 4));
+  place(2, Vec2(4, 5));
+  place(3, Vec2(5, 2));
+  place(3, Vec2(5, 4));
+  logic->pressProp(6);
+  logic->pressProp(5);
+  fx->step(45, kFrame);
+  logic->pressProp(1);  // the spikes selected: marker and hints
+  fx->step(60, kFrame);
+  logic->markLightning();  // the strikes as a press starts them, the selection kept
+  fx->step(15, kFrame);
+
+  int frozen = 0, struck = 0;
+  for (const Enemy* e : *logic->enemyArray) {
+    if (e->isDead || !e->body) continue;
+    frozen += e->body->childWithTag(GameLogic::kTagIce) != nullptr;
+    for (int i = 0; i < 12; ++i) struck += e->body->childWithTag(GameLogic::kTagLightning + i) != nullptr;
+  }
+  EXPECT_GT(frozen, 0) << "the hail has landed";
+  EXPECT_GT(struck, 0) << "the lightning strikes";
+  EXPECT_TRUE(logic->rainRunning || logic->hailRunning);
+  EXPECT_NE(logic->childWithTag(GameLogic::kTagSelectMarker), nullptr);
+
+  engine::formats::Image shot;
+  shot.rgba = backend->readPixels(&shot.width, &shot.height);
+  ASSERT_TRUE(shot.valid());
+  EXPECT_TRUE(engine::formats::writePng(std::string(std::getenv("QV_TEST_ROOT")) + "/battle_props.png", shot));
+  fx->director().setBackend(&fx->backend());
+}
+
+}  // namespace
