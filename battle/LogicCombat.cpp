@@ -211,13 +211,11 @@ void GameLogic::rangeHurt(Enemy* tapped) {
     e->areaDistance = std::sqrt((p.x - centre.x) * (p.x - centre.x) + (p.y - centre.y) * (p.y - centre.y));
     areaHitList[areaHitCount++] = static_cast<int>(i);
   }
-  // Nearest first; of equal distances the earlier listed stays ahead.
-  for (int a = 0; a + 1 < areaHitCount; ++a) {
-    for (int j = a + 1; j < areaHitCount; ++j) {
-      if (enemyArray->at(static_cast<std::size_t>(areaHitList[a]))->areaDistance >
-          enemyArray->at(static_cast<std::size_t>(areaHitList[j]))->areaDistance)
-        std::swap(areaHitList[a], areaHitList[j]);
-    }
+  // Nearest first; of equal distances the earlier listed stays ahead (a
+  // plain exchange of each place with every later one would not keep that).
+  auto distance = [&](int k) { return enemyArray->at(static_cast<std::size_t>(areaHitList[k]))->areaDistance; };
+  for (int a = 1; a < areaHitCount; ++a) {
+    for (int j = a; j > 0 && distance(j - 1) > distance(j); --j) std::swap(areaHitList[j - 1], areaHitList[j]);
   }
   const int n = std::min(std::max(1, std::min(areaHitMax, areaHitCount)), areaHitCount);
   const int id = heldId();
