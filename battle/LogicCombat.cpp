@@ -130,9 +130,8 @@ void GameLogic::weaponAnimate(float dt) {
     weaponBatch->removeAllChildren(true);
     const engine::Size cell = Global::instance()->weaponFrameSize;
     engine::Sprite* swing = engine::Sprite::createWithTexture(
-        weaponBatch->getTexture(),
-        engine::Rect(static_cast<float>(swingFrame) * cell.width, static_cast<float>(row) * cell.height, cell.width,
-                     cell.height));
+        weaponBatch->getTexture(), engine::Rect(static_cast<float>(swingFrame) * cell.width,
+                                                static_cast<float>(row) * cell.height, cell.width, cell.height));
     weapon->swingSprite = swing;
     weapon->setWeaponPos(weapon->tapPoint);
     weaponBatch->addChild(swing, 1);

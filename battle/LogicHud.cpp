@@ -27,7 +27,8 @@ constexpr int kMallCode = 1;
 // The side decoration per season.
 constexpr int dressTable[4] = {3, 4, 1, 2};
 
-engine::Sprite* addFrame(engine::Node* parent, const std::string& frame, engine::Vec2 pos, int z, int tag = engine::Node::kInvalidTag) {
+engine::Sprite* addFrame(engine::Node* parent, const std::string& frame, engine::Vec2 pos, int z,
+                         int tag = engine::Node::kInvalidTag) {
   engine::Sprite* s = engine::Sprite::createWithFrameName(frame);
   s->setAnchorPoint(engine::Vec2(0, 0));
   s->setPosition(pos);

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "battle/WaveTables.h"
 #include "combat_fixture.h"
 #include "engine/assets/sprite_frame_cache.h"
-#include "battle/WaveTables.h"
 
 using engine::Vec2;
 
@@ -34,7 +34,7 @@ class CombatTest : public battle_testing::CombatFixture {
 // The damage of each weapon at each rage level, and what is left of the gauge.
 TEST_F(CombatTest, RageLevelsScaleEachWeaponsBaseDamage) {
   openHeld();
-  const int expected[11][4] = {{2, 5, 11, 24},     {31, 69, 151, 333},  {47, 104, 228, 503},  {52, 115, 253, 556},
+  const int expected[11][4] = {{2, 5, 11, 24},      {31, 69, 151, 333},  {47, 104, 228, 503},  {52, 115, 253, 556},
                                {67, 148, 325, 716}, {60, 133, 292, 643}, {84, 185, 407, 895},  {56, 124, 272, 600},
                                {64, 142, 312, 687}, {78, 173, 380, 837}, {111, 246, 541, 1190}};
   const float gauges[4] = {0.2f, 1.0f, 2.0f, 4.0f};

@@ -49,17 +49,15 @@ class WeaponsTest : public battle_testing::CombatFixture {
 TEST_F(WeaponsTest, HelpOfferByTipsHeldWeaponAndSpells) {
   struct Case {
     int tipsUpTo, held, rain, lightning;
-    int kind;        // -1: no box
-    Vec2 pointer;    // where the hand is drawn, when there is no box
+    int kind;      // -1: no box
+    Vec2 pointer;  // where the hand is drawn, when there is no box
     int suggested;
   } cases[] = {
-      {5, 4, 0, 0, 12, {}, 5},
-      {5, 2, 3, 3, 12, {}, 5},
-      {0, 0, 0, 0, 10, {}, 0},
-      {5, 5, 0, 0, 10, {}, 0},           // holds the suggestion already
-      {5, 7, 0, 0, 10, {}, 0},           // holds a better one: no downgrade offered
-      {0, 0, 0, 2, -1, {770, 103}, 0},   // lightning
-      {0, 0, 1, 0, -1, {770, 28}, 0},    // rain of fire only
+      {5, 4, 0, 0, 12, {}, 5},         {5, 2, 3, 3, 12, {}, 5},
+      {0, 0, 0, 0, 10, {}, 0},         {5, 5, 0, 0, 10, {}, 0},  // holds the suggestion already
+      {5, 7, 0, 0, 10, {}, 0},                                   // holds a better one: no downgrade offered
+      {0, 0, 0, 2, -1, {770, 103}, 0},                           // lightning
+      {0, 0, 1, 0, -1, {770, 28}, 0},                            // rain of fire only
       {0, 0, 1, 1, -1, {770, 103}, 0},
   };
   for (const Case& c : cases) {
@@ -77,8 +75,7 @@ TEST_F(WeaponsTest, HelpOfferByTipsHeldWeaponAndSpells) {
       EXPECT_TRUE(logic->isStopped);
       EXPECT_NE(game->gameLayer->childWithTag(6666), nullptr) << "dimmed";
       EXPECT_FALSE(game->gameLayer->isTouchEnabled());
-      EXPECT_EQ(boxText(), c.kind == 12 ? "武器伤害不足，是\n否更换更好的武器？"
-                                                          : "当前关卡难度较大，是否购买道具？");
+      EXPECT_EQ(boxText(), c.kind == 12 ? "武器伤害不足，是\n否更换更好的武器？" : "当前关卡难度较大，是否购买道具？");
       continue;
     }
     ASSERT_EQ(pointers(), 1);
