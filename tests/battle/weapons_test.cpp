@@ -215,3 +215,34 @@ TEST_F(WeaponsTest, NoTrialWithWeaponTenOrOverAHaltedOrEndedBattle) {
 }
 
 }  // namespace
+
+namespace {
+
+// The offer's box stops and dims the battle; its OK resumes it and buys.
+TEST_F(WeaponsTest, OfferBoxStopsTheBattleAndItsOkResumesAndBuys) {
+  openHeld(0, 3, 4);
+  game->gameLayer->setTouchEnabled(true);
+  showTips(5);
+  WeaponInfo* info = records();
+  info[5].owned = 0;
+  game->gold = 5000;
+  logic->decide_weapon();
+  ASSERT_NE(game->tipLayer, nullptr);
+  EXPECT_TRUE(logic->isStopped);
+  EXPECT_FALSE(logic->savedStopped);
+  EXPECT_FALSE(game->gameLayer->isTouchEnabled());
+  TipLayerSingle* offer = game->tipLayer;
+  offer->menuCallback(nullptr);  // OK
+  EXPECT_EQ(weapon()->weaponId, 5);
+  EXPECT_EQ(game->gold, 1200);
+  ASSERT_NE(game->tipLayer, offer) << "the notice follows";
+  EXPECT_EQ(Global::instance()->tipKind, 18);
+  EXPECT_TRUE(logic->isStopped);
+  game->tipLayer->menuCallback(nullptr);
+  EXPECT_FALSE(logic->isStopped);
+  EXPECT_TRUE(game->gameLayer->isTouchEnabled());
+  fx->step(30, 1.0f / 60);
+  EXPECT_EQ(game->gameLayer->childWithTag(6666), nullptr);
+}
+
+}  // namespace
