@@ -372,3 +372,24 @@ TEST_F(CombatTest, HitLabelJumpsAndGoes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A battle that goes while a struck monster's stun is still running: the
+// monster outlives its array in the stun's callback and lets its body go.
+TEST_F(CombatTest, BattleGoesWhileAMonsterIsStunned) {
+  openHeld(0, 1, 5);
+  Enemy* e = addMonster(Vec2(300, 200));
+  e->retain();
+  ASSERT_EQ(logic->strikeAt(Vec2(300, 200)), e);
+  hold();
+  land();
+  ASSERT_TRUE(e->isStunned);
+  fx->scene()->removeAllChildren(true);
+  fx->step();
+  logic = nullptr;
+  EXPECT_EQ(e->body->getParent(), nullptr);
+  e->release();
+}
+
+}  // namespace
