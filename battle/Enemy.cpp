@@ -72,7 +72,12 @@ Enemy::~Enemy() {
   if (propDrop) propDrop->release();
   if (walkAnimate) walkAnimate->release();
   // A body still on the map when the wave lets its monster go leaves with it.
-  if (body && body->getParent()) body->removeFromParent(true);
+  // The monster keeps its body alive: the stun's end callback on the body
+  // holds the monster, and may let it go only after the body left its parent.
+  if (body) {
+    if (body->getParent()) body->removeFromParent(true);
+    body->release();
+  }
 }
 
 int Enemy::firstCell() const { return monsterSheetCell(kind, isBoss); }
@@ -85,7 +90,9 @@ void Enemy::initEnemy() {
   bloodFill->setVisible(false);
   bloodSize = bloodFill->getContentSize();
 
+  if (body) body->release();
   body = spriteOrPlaceholder(createGridCellSprite(sheetOf(isBoss), 6, sheetRows(isBoss), 0));
+  body->retain();
 
   Global* global = Global::instance();
   const float s = isBoss ? global->bossSpriteSize : global->monsterSpriteSize;
@@ -321,6 +328,7 @@ void Enemy::dead() {
   if (body) {
     body->stopAllActions();
     body->removeFromParent(true);
+    body->release();
     body = nullptr;
   }
 }

@@ -17,8 +17,10 @@
 #include "battle/GameMap.h"
 #include "battle/Prop.h"
 #include "battle/RetainedArray.h"
+#include "engine/actions/action.h"
 #include "engine/base/geometry.h"
 #include "engine/scene/node.h"
+#include "framework/qvMenuHost.h"
 
 namespace engine {
 class MenuItem;
@@ -218,6 +220,83 @@ class GameLogic : public engine::Node {
   float trialTimer = 0;
   bool trialShown = false;
 
+  // --- Weapons, battle HUD and combat: the strike and its effects, the
+  // better-weapon offer and the level-1 trial, the HUD's frames, numbers,
+  // gauge, flames and buttons ---------------------------------------------
+  // A tap on the map without a selected prop (the battle touch calls it):
+  // marks the first live monster whose body box grown by 30 px holds the
+  // point, starts its weapon's effect and swings the weapon at the point.
+  // Nothing while stopped or while a swing runs. Returns the struck monster.
+  Enemy* strikeAt(engine::Vec2 point);
+  // Damage under the rage gauge; true when the monster's hit points are 0
+  // or below.
+  bool enemyBloodVar(Enemy* monster);
+  void forceEffect(Enemy* monster, int level);
+  void rangeHurt(Enemy* tapped);
+  void duntAndDJEffect();
+  void dropBloodEffect(Enemy* monster);
+  void dropBloodCallback(engine::Node* node);
+  void hitEffectCallback(engine::Node* node);
+  void actionDuntCallback(engine::Node* node);
+  void actionDJCallback(engine::Node* node);
+  // Runs the action on the node, then callback(node) on the target.
+  static void runActionThenCall(engine::Ref* target, engine::Node* node, engine::NodeCallbackFn callback,
+                                engine::FiniteTimeAction* action);
+  // The damage of a landing with that weapon and gauge, the gauge it leaves
+  // and its rage level (-1: below 0.2, nothing happens).
+  struct RageHit {
+    int damage;
+    float gaugeLeft;
+    int level;
+  };
+  RageHit rageHit(int weaponId, float gauge) const;
+  // One status tick of an effect (7 bleeding .. 10 smash) under the weapon
+  // held now and the last rage level.
+  int statusDamage(int effect) const;
+
+  void decide_weapon();
+  void replaceWeapon(engine::Node* node);
+  // The trial box's OK button.
+  void trialMenuCallback(engine::Ref* sender);
+  // The HUD icon and the swing sheet follow the held weapon.
+  void refreshWeapon();
+  // The trial box's tag and the help pointer's.
+  static constexpr int kTagTrialBox = 3333;
+  static constexpr int kTagHelpPointer = 6667;
+
+  void showDesc();
+  void drawPause();
+  // The gold and wave or round digits (drawTopFrameInfo's work).
+  void drawTopFrameNumbers();
+  void drawFlame(engine::SpriteBatch* batch, float dt, int index);
+  // The HUD's buttons under a tap (the battle touch calls them, in this
+  // order, with the same point; each acts when its node's box holds it).
+  bool hudMenuTap(engine::Vec2 point);   // the pause dialog
+  bool hudPauseTap(engine::Vec2 point);  // the in-place pause toggle
+  bool hudMallTap(engine::Vec2 point);   // the weapon icon or the mall button
+  void hudTouch(engine::Vec2 point);
+  // The mall over the battle (opener code 1).
+  void openMall();
+  static constexpr int kTagGaugeGlass = 7000;
+  static constexpr int kTagGold = 2000;
+  static constexpr int kTagRound = 2100;
+  static constexpr int kTagWave = 2200;
+  static constexpr int kTagPausePicture = 2200;  // on the battle layer
+  // The battle under a mall opened from its HUD (code 1).
+  // Registered under code 1 by drawMenuAndPause, for as long as the node
+  // lives: the mall's close resumes the battle through it.
+  class MallHost : public quvora::qvMenuHost {
+   public:
+    explicit MallHost(GameLogic* logic) : logic_(logic) {}
+    ~MallHost() override { quvora::qvMenuHost::unsetForCode(1, this); }
+    void enableMenu() override;
+    void disEnableMenu() override;
+
+   private:
+    GameLogic* logic_;
+  };
+  MallHost mallHost{this};
+
   // A test's or a tool's view of the frame: each rule the update calls reports
   // its name here before it runs (null: nobody listens).
   using StepObserver = void (*)(const char* step, void* context);
@@ -276,7 +355,6 @@ class GameLogic : public engine::Node {
   static constexpr int kTagGuideIcon = 6669;
   static constexpr int kTagGuideMask = 6777;
   static constexpr int kTagGuideHand = 70001;
-  static constexpr int kTagGaugeGlass = 7000;
   static constexpr int kTagRoadblockHint = 30084;  // the placement hint of tile (8, 4)
   static constexpr int kTagHailCover = 77781;
   static constexpr int kTagHailLock = 77771;
@@ -344,12 +422,6 @@ class GameLogic : public engine::Node {
   int expectedWaveSpawns() const;
   // The first prop-drop slot a roll falls into among `slots`, or -1.
   static int dropSlotForRoll(const int* thresholds, int slots, int roll);
-
-  // Rules of other parts called from the battle touch and the end of battle.
-  void rangeHurt(Enemy* enemy);
-  void drawPause();
-  void showDesc();
-  void decide_weapon();
 
   // --- Prop bar, ground props and spells: the rest of their rules ----------
  public:

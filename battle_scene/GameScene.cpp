@@ -27,7 +27,8 @@ const char* const kSheetsAndOthers[] = {"game_texturePack.png", "propeffectcombi
                                         "effect.png",           "tollgate_lock.png",        "bossgoldback.png",
                                         "bossgoldnum.png",      "game_hand2.png",           "game_hand2_light.png",
                                         "game_preparepadd.png", "experiencepropsLight.png", "game_wrathOfHeaven.png",
-                                        "guideMask.png",        "game_setAndMall_btn.png"};
+                                        "guideMask.png",        "game_setAndMall_btn.png",
+                                        "game_menu.png"};  // the HUD's menu and pause buttons
 
 const char* const kSeasonNames[] = {"spring", "summer", "autumn", "winter"};
 // The map sheet released with each season, in this order.

@@ -29,6 +29,9 @@ class Weapon : public engine::Ref {
   // "allweapon<sheet>.png".
   static const char* sheetName(int sheet);
 
+  // Puts swingSprite at the point + (30, 38).
+  void setWeaponPos(engine::Vec2 point);
+
   int weaponId = 0;     // the held weapon 0..10
   int suggestedId = 0;  // the weapon proposed by the last help offer
   bool isSwinging = false;

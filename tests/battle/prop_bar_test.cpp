@@ -408,10 +408,11 @@ TEST_F(PropBarTest, BarLayout) {
   engine::Node* menu = logic->childWithTag(GameLogic::kTagPropBarMenu);
   ASSERT_NE(menu, nullptr);
   for (int kind = 0; kind < 8; ++kind) EXPECT_NE(menu->childWithTag(kind), nullptr) << kind;
-  EXPECT_EQ(logic->propButtonPoints[0], Vec2(10, 480 - 89 - 63 - 4 * 78));
-  EXPECT_EQ(logic->propButtonPoints[3], Vec2(10, 480 - 89 - 63 - 78));
-  EXPECT_EQ(logic->propButtonPoints[7], Vec2(724, 480 - 165 - 63));
-  EXPECT_EQ(logic->propButtonPoints[4], Vec2(724, 480 - 165 - 63 - 3 * 78));
+  const float b = 61;  // a bar cell's height ("game_prop_bg.png"); cells stand b + 15 apart
+  EXPECT_EQ(logic->propButtonPoints[0], Vec2(10, 480 - 89 - b - 4 * (b + 15)));
+  EXPECT_EQ(logic->propButtonPoints[3], Vec2(10, 480 - 89 - b - (b + 15)));
+  EXPECT_EQ(logic->propButtonPoints[7], Vec2(724, 480 - 165 - b));
+  EXPECT_EQ(logic->propButtonPoints[4], Vec2(724, 480 - 165 - b - 3 * (b + 15)));
   EXPECT_EQ(menu->childWithTag(2)->getPosition(), logic->propButtonPoints[0] + Vec2(30, 33))
       << "the bomb at the bottom";
   EXPECT_EQ(menu->childWithTag(0)->getPosition(), logic->propButtonPoints[2] + Vec2(30, 33)) << "the trap third";
@@ -420,7 +421,7 @@ TEST_F(PropBarTest, BarLayout) {
     EXPECT_NE(logic->childWithTag(GameLogic::kTagPropLock + r), nullptr);
   }
   ASSERT_NE(logic->weaponIcon, nullptr);
-  EXPECT_EQ(logic->weaponIcon->getPosition(), logic->propButtonPoints[3] + Vec2(33, 33 + 63 + 13));
+  EXPECT_EQ(logic->weaponIcon->getPosition(), logic->propButtonPoints[3] + Vec2(33, 33 + b + 13));
 
   // Covers are drawn at set-up: with level 1 passed there are none.
   fx->scene()->removeAllChildren(true);

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "battle/Enemy.h"
+#include "engine/formats/image.h"
+#include "engine/scene/sprite.h"
+#include "engine/sdl/sdl_render_backend.h"
+#include "state/Weapon.h"
+#include "tests/battle/battle_fixture.h"
+
+namespace {
+
+using battle_testing::kFrame;
+
+class HudScreenshotTest : public battle_testing::BattleFixture {};
+
+// battle_hud.png in the build folder: level 9 (second season) with its HUD,
+// gold, prop counts, a rage gauge of 8 with four flames, and a monster
+// struck with a heavy hit (its blood bar and the hit label), and a swing.
+TEST_F(HudScreenshotTest, HudOverTheSecondSeason) {
+  std::unique_ptr<engine::SdlRenderBackend> backend = engine::SdlRenderBackend::createHeadless(800, 480);
+  if (!backend) GTEST_SKIP() << "no headless renderer";
+  fx->director().setBackend(backend.get());
+  engine::RefPtr<Weapon> weapon = engine::RefPtr<Weapon>::adopt(new Weapon());
+  weapon->weaponId = 1;
+  game->setWeapon(weapon.get());
+  game->gold = 12345;
+  for (int k = 0; k < 8; ++k) game->propCount[k] = k * 7;
+  open(0, 9);
+  fx->step(60 * 15, kFrame);
+  ASSERT_FALSE(logic->countdownRunning);
+
+  Enemy* target = nullptr;
+  for (Enemy* e : *logic->enemyArray)
+    if (!e->isDead && e->body && e->body->getPositionX() > 160) target = e;
+  ASSERT_NE(target, nullptr) << "a monster walks the map";
+  logic->rageGauge = 2.5f;  // a heavy hit: 151 of its 357
+  const engine::Vec2 at = target->body->getPosition();
+  target = logic->strikeAt(at);
+  ASSERT_NE(target, nullptr);
+  fx->step(8, kFrame);  // mid-swing
+  EXPECT_TRUE(game->weapon->isSwinging);
+  fx->step(12, kFrame);  // landed: the label jumps
+  EXPECT_FALSE(game->weapon->isSwinging);
+  logic->rageGauge = 8.0f;
+  fx->step(2, kFrame);
+  EXPECT_TRUE(target->bloodFrame->isVisible());
+  EXPECT_EQ(logic->flameBatch->getChildrenCount() + logic->flame2Batch->getChildrenCount(), 4u);
+  // A second swing, caught in its second cell.
+  logic->strikeAt(engine::Vec2(250, 120));
+  fx->step(6, kFrame);
+  EXPECT_EQ(logic->weaponBatch->getChildrenCount(), 1u);
+
+  engine::formats::Image shot;
+  shot.rgba = backend->readPixels(&shot.width, &shot.height);
+  ASSERT_TRUE(shot.valid());
+  EXPECT_TRUE(engine::formats::writePng(std::string(std::getenv("QV_TEST_ROOT")) + "/battle_hud.png", shot));
+
+  // The HUD's frame is what differs from the same frame without the logic.
+  logic->setVisible(false);
+  fx->step(1, 0);
+  engine::formats::Image bare;
+  bare.rgba = backend->readPixels(&bare.width, &bare.height);
+  int differing = 0;
+  for (int y = 0; y < shot.height; ++y)
+    for (int x = 0; x < shot.width; ++x) differing += shot.pixel(x, y) != bare.pixel(x, y);
+  EXPECT_GT(differing, 800 * 95) << "the top plate at least";
+  fx->director().setBackend(&fx->backend());
+}
+
+}  // namespace
