@@ -247,8 +247,7 @@ Rendered renderText(const std::string& text, const std::string& fontPath, float 
   // dimensions are at most kMaxSide already.
   int64_t textW = 0;
   for (const std::string& l : r.lines) textW = std::max(textW, static_cast<int64_t>(std::ceil(measure(l))));
-  const int64_t textH =
-      r.lines.empty() ? 0 : static_cast<int64_t>(r.lines.size() - 1) * skip + height;
+  const int64_t textH = r.lines.empty() ? 0 : static_cast<int64_t>(r.lines.size() - 1) * skip + height;
   const int64_t wantW = dims.width > 0 ? static_cast<int64_t>(std::ceil(dims.width)) : textW;
   const int64_t wantH = dims.height > 0 ? static_cast<int64_t>(std::ceil(dims.height)) : textH;
   r.w = clampSide(wantW);

@@ -108,7 +108,7 @@ TEST_F(LabelTest, FontWhoseGlyphLostItsPageGivesAnEmptyLabelAndOneLogLine) {
 }
 
 // The widest advance a font may have, on a line long enough that the sum
-// passes int: the label is as wide as it says, no more wrapping than that.
+// passes int: the label is as wide as its advances and kernings add up to.
 TEST_F(LabelTest, WidthOfALongLineOfWideAdvancesDoesNotOverflow) {
   formats::writeFile(res("fnt/wide.fnt"),
                      std::string("common lineHeight=16 pages=1\npage id=0 file=\"brim.png\"\n"
