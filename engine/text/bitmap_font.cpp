@@ -108,6 +108,7 @@ bool parseBitmapFont(const std::string& text, BitmapFontDesc& out, std::string* 
           !number(tag, "pages", kMaxPages, pages, false, error))
         return fail(at + error);
       if (lh <= 0) return fail(at + "lineHeight must be positive");
+      if (sw < 0 || sh < 0) return fail(at + "negative page size");
       if (pages < 1) return fail(at + "a font needs at least one page");
       out.lineHeight = static_cast<int>(lh);
       out.base = static_cast<int>(base);
@@ -133,6 +134,8 @@ bool parseBitmapFont(const std::string& text, BitmapFontDesc& out, std::string* 
         if (!number(tag, keys[k], limit, v[k], k == 0, error)) return fail(at + error);
       }
       if (v[0] < 0 || v[3] < 0 || v[4] < 0) return fail(at + "negative glyph id or size");
+      // The glyph's rectangle lies on its page, which starts at 0, 0.
+      if (v[1] < 0 || v[2] < 0) return fail(at + "glyph at a negative place on its page");
       if (!haveCommon || v[8] < 0 || v[8] >= pageCount) return fail(at + "glyph on a page that does not exist");
       if (out.chars.size() >= static_cast<std::size_t>(kMaxChars)) return fail(at + "too many glyphs");
       g.id = static_cast<uint32_t>(v[0]);

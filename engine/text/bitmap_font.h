@@ -19,7 +19,8 @@ namespace engine {
 // Parses the text of a .fnt file. Unknown tags and keys are ignored. Fails
 // (with a one-line reason) without a `common` line with a positive line
 // height, without pages, on a page id out of range, on a glyph naming a
-// page that does not exist, or on numbers beyond sane limits.
+// page that does not exist, on a glyph or page size that is negative, or on
+// numbers beyond sane limits.
 bool parseBitmapFont(const std::string& text, formats::BitmapFontDesc& out, std::string* error = nullptr);
 
 // Decodes UTF-8 into code points; a malformed sequence gives U+FFFD for

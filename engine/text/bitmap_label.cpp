@@ -1,6 +1,8 @@
 #include "engine/text/bitmap_label.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "engine/base/log.h"
@@ -56,13 +58,15 @@ void BitmapLabel::rebuild() {
       lines.back().push_back(cp);
     }
   }
-  lines_ = static_cast<int>(lines.size());
+  lines_ = static_cast<int>(std::min<std::size_t>(lines.size(), std::numeric_limits<int>::max()));
 
   const int lineHeight = font_->lineHeight();
-  std::vector<int> widths;
+  // A font's advances and kernings reach ±65536 each, so a long line can
+  // pass int: widths are summed in 64 bits.
+  std::vector<int64_t> widths;
   widths.reserve(lines.size());
   for (const auto& line : lines) {
-    int w = 0;
+    int64_t w = 0;
     for (std::size_t i = 0; i < line.size(); ++i) {
       const formats::FontGlyph* g = font_->glyph(line[i]);
       w += g ? g->xadvance : font_->missingAdvance();
@@ -70,7 +74,7 @@ void BitmapLabel::rebuild() {
     }
     widths.push_back(w);
   }
-  const int widest = widths.empty() ? 0 : *std::max_element(widths.begin(), widths.end());
+  const int64_t widest = widths.empty() ? 0 : *std::max_element(widths.begin(), widths.end());
   const float height = static_cast<float>(lineHeight) * static_cast<float>(lines.size());
   setContentSize(Size(static_cast<float>(widest), height));
 

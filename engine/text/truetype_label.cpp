@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -18,6 +19,13 @@ namespace text {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Font sizes above this many pixels are refused (the default size is used).
+constexpr float kMaxFontSize = 512;
+// No side of a label's texture is larger; text beyond it is cut off.
+constexpr int kMaxSide = 4096;
+
+int clampSide(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, 0, kMaxSide)); }
 
 bool isFile(const std::string& path) {
   std::error_code ec;
@@ -235,18 +243,27 @@ Rendered renderText(const std::string& text, const std::string& fontPath, float 
   if (!text.empty()) r.lines = wrapText(text, dims.width, measure);
   const int skip = font ? TTF_FontLineSkip(font) : px;
   const int height = font ? TTF_FontHeight(font) : px;
-  int textW = 0;
-  for (const std::string& l : r.lines) textW = std::max(textW, static_cast<int>(std::ceil(measure(l))));
-  const int textH = r.lines.empty() ? 0 : static_cast<int>(r.lines.size() - 1) * skip + height;
-  r.w = dims.width > 0 ? static_cast<int>(std::ceil(dims.width)) : textW;
-  r.h = dims.height > 0 ? static_cast<int>(std::ceil(dims.height)) : textH;
+  // Sizes in 64 bits: many lines of a big font pass int. The label's own
+  // dimensions are at most kMaxSide already.
+  int64_t textW = 0;
+  for (const std::string& l : r.lines) textW = std::max(textW, static_cast<int64_t>(std::ceil(measure(l))));
+  const int64_t textH = r.lines.empty() ? 0 : static_cast<int64_t>(r.lines.size() - 1) * skip + height;
+  const int64_t wantW = dims.width > 0 ? static_cast<int64_t>(std::ceil(dims.width)) : textW;
+  const int64_t wantH = dims.height > 0 ? static_cast<int64_t>(std::ceil(dims.height)) : textH;
+  r.w = clampSide(wantW);
+  r.h = clampSide(wantH);
+  if (r.w != wantW || r.h != wantH)
+    log("ttf: text \"%.24s\" needs %lld × %lld px; cut to %d × %d", text.c_str(), static_cast<long long>(wantW),
+        static_cast<long long>(wantH), r.w, r.h);
   r.rgba.assign(static_cast<std::size_t>(r.w) * static_cast<std::size_t>(r.h) * 4, 0);
   for (std::size_t i = 0; i < r.rgba.size(); i += 4) r.rgba[i] = r.rgba[i + 1] = r.rgba[i + 2] = 255;
   if (!font || r.w == 0 || r.h == 0) return r;
 
-  const int top = r.h > textH ? (r.h - textH) / 2 : 0;
+  const int64_t top = r.h > textH ? (r.h - textH) / 2 : 0;
   const SDL_Color white{255, 255, 255, 255};
   for (std::size_t i = 0; i < r.lines.size(); ++i) {
+    const int64_t lineTop = top + static_cast<int64_t>(i) * skip;
+    if (lineTop >= r.h) break;  // this line and the rest fall below the texture
     const std::string& line = r.lines[i];
     if (line.empty()) continue;
     SDL_Surface* s = TTF_RenderUTF8_Blended(font, line.c_str(), white);
@@ -261,7 +278,7 @@ Rendered renderText(const std::string& text, const std::string& fontPath, float 
     int x0 = 0;
     if (align == TextAlign::Center) x0 = (r.w - lw) / 2;
     if (align == TextAlign::Right) x0 = r.w - lw;
-    const int y0 = top + static_cast<int>(i) * skip;
+    const int y0 = static_cast<int>(lineTop);
     SDL_LockSurface(argb);
     for (int y = 0; y < argb->h; ++y) {
       const int ty = y0 + y;
@@ -301,7 +318,20 @@ bool TrueTypeLabel::init(const std::string& text, const std::string& fontName, f
   text_ = text;
   fontPath_ = text::resolveFontPath(fontName);
   fontSize_ = fontSize > 0 ? fontSize : 12;
-  dimensions_ = Size(std::max(0.0f, dimensions.width), std::max(0.0f, dimensions.height));
+  if (!(fontSize_ <= text::kMaxFontSize)) {  // infinity too
+    log("ttf: font size %g is out of range; using 12", static_cast<double>(fontSize));
+    fontSize_ = 12;
+  }
+  // Not a number or below 0: none; past the largest texture: the largest.
+  auto side = [](float v) {
+    if (!(v > 0)) return 0.0f;
+    return std::min(v, static_cast<float>(text::kMaxSide));
+  };
+  dimensions_ = Size(side(dimensions.width), side(dimensions.height));
+  if (dimensions_.width != std::max(0.0f, dimensions.width) || dimensions_.height != std::max(0.0f, dimensions.height))
+    log("ttf: label size %g × %g is out of range; using %g × %g", static_cast<double>(dimensions.width),
+        static_cast<double>(dimensions.height), static_cast<double>(dimensions_.width),
+        static_cast<double>(dimensions_.height));
   align_ = align;
   setAnchorPoint(Vec2(0.5f, 0.5f));
   render();

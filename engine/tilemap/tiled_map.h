@@ -36,8 +36,11 @@ class TileLayer : public Node {
   Size layerSize() const { return Size(static_cast<float>(cols_), static_cast<float>(rows_)); }
   // The GID at a tile (flip bits stripped), 0 for none or outside the layer.
   uint32_t tileIdAt(int col, int row) const;
+  // A position past the layer (or not a number) is outside it.
   uint32_t tileIdAt(Vec2 tile) const {
-    return tileIdAt(static_cast<int>(std::floor(tile.x)), static_cast<int>(std::floor(tile.y)));
+    const float col = std::floor(tile.x), row = std::floor(tile.y);
+    if (!(col >= 0 && row >= 0 && col < static_cast<float>(cols_) && row < static_cast<float>(rows_))) return 0;
+    return tileIdAt(static_cast<int>(col), static_cast<int>(row));
   }
   const formats::Properties& properties() const { return properties_; }
 

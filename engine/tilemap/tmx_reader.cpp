@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "engine/assets/xml_util.h"
 #include "engine/formats/base64.h"
@@ -66,6 +67,8 @@ Properties readProperties(const xmlNode* owner) {
 }
 
 std::vector<uint8_t> inflateAll(const std::vector<uint8_t>& in, std::size_t expected) {
+  // zlib counts its input in uInt.
+  if (in.size() > std::numeric_limits<uInt>::max()) throw Failure{"layer data is too large to decompress"};
   z_stream s{};
   if (inflateInit2(&s, 15 + 32) != Z_OK) throw Failure{"cannot start the decompressor"};  // zlib or gzip
   std::vector<uint8_t> out(expected + 1);  // one spare byte shows data that is too long
@@ -171,6 +174,9 @@ void readMap(const xmlNode* root, TmxMap& map) {
       for (const xmlNode* t = xml::firstChild(n, "tile"); t; t = xml::nextSibling(t, "tile")) {
         int id = static_cast<int>(intAttr(t, "id", -1, 0, 0x1FFFFFFFL, "tile"));
         if (id < 0) throw Failure{"tileset \"" + ts.name + "\" has a tile without id"};
+        // Its GID must be one a layer can hold (flip bits aside).
+        if (static_cast<long>(ts.firstGid) + id > static_cast<long>(~kTmxFlipMask))
+          throw Failure{"tileset \"" + ts.name + "\" tile id " + std::to_string(id) + " is beyond the last GID"};
         Properties props = readProperties(t);
         if (!props.empty()) ts.tileProperties[id] = std::move(props);
       }

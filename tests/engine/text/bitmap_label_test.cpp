@@ -107,6 +107,20 @@ TEST_F(LabelTest, FontWhoseGlyphLostItsPageGivesAnEmptyLabelAndOneLogLine) {
   EXPECT_EQ(fx->log().count("fnt/shrunk.fnt"), 1u);
 }
 
+// The widest advance a font may have, on a line long enough that the sum
+// passes int: the label is as wide as its advances and kernings add up to.
+TEST_F(LabelTest, WidthOfALongLineOfWideAdvancesDoesNotOverflow) {
+  formats::writeFile(res("fnt/wide.fnt"),
+                     std::string("common lineHeight=16 pages=1\npage id=0 file=\"brim.png\"\n"
+                                 "char id=65 x=0 y=0 width=0 height=0 xadvance=65536 page=0\n"
+                                 "kerning first=65 second=65 amount=65536\n"));
+  const std::size_t n = 20000;  // (65536 + 65536) × 19999 + 65536 ≈ 2.6e9
+  BitmapLabel* label = BitmapLabel::create(std::string(n, 'A'), "fnt/wide.fnt");
+  ASSERT_NE(label, nullptr);
+  EXPECT_FLOAT_EQ(label->getContentSize().width, 131072.0f * static_cast<float>(n - 1) + 65536.0f);
+  EXPECT_EQ(label->getContentSize().height, 16);
+}
+
 TEST(BitmapFontParser, RefusesMalformedFonts) {
   const std::string head = "common lineHeight=16 base=12 scaleW=32 scaleH=32 pages=1\npage id=0 file=\"p.png\"\n";
   formats::BitmapFontDesc f;
@@ -123,6 +137,15 @@ TEST(BitmapFontParser, RefusesMalformedFonts) {
                           head + "char id=65 width=-4 height=1\n",
                           head + "char id=99999999999999999999\n",
                           std::string("common lineHeight=16 pages=100000\n"),
+                          // Numbers past what a font can mean.
+                          head + "char id=65 x=-1 y=0 width=1 height=1\n",
+                          head + "char id=65 x=0 y=-3 width=1 height=1\n",
+                          head + "char id=65 xadvance=65537\n",
+                          head + "char id=1114112\n",
+                          head + "kerning first=65 second=66 amount=-70000\n",
+                          head + "kerning first=65 second=2147483648 amount=1\n",
+                          std::string("common lineHeight=16 scaleW=-32 pages=1\npage id=0 file=\"p.png\"\n"),
+                          std::string("common lineHeight=9223372036854775808 pages=1\npage id=0 file=\"p.png\"\n"),
                           // A second common line shrinks the page list under a glyph read before it.
                           std::string("common lineHeight=16 pages=2\npage id=0 file=\"p.png\"\npage id=1 file=\"q.png\"\n"
                           "char id=65 width=1 height=1 page=1\ncommon lineHeight=16 pages=1\npage id=0 file=\"p.png\"\n")}) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,57 @@ TEST_F(TrueTypeLabelTest, ColourTintsWithoutRenderingAndReloadRendersAgain) {
 
   l->setString("");
   EXPECT_EQ(l->getContentSize(), Size(0, 0));
+}
+
+// Sizes from layout files: a font size that is not a usable number gives the
+// default size, a box past the largest texture is cut to it, both logged.
+TEST_F(TrueTypeLabelTest, SizesOutOfRangeFallBackOrAreCut) {
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    float fontSize;
+    Size dims;
+    float wantFont;
+    Size wantDims;
+    bool logged;
+  };
+  for (const Case& c : std::vector<Case>{{inf, {}, 12, {}, true},
+                                         {1e9f, {}, 12, {}, true},
+                                         {nan, {}, 12, {}, false},
+                                         {-3, {}, 12, {}, false},
+                                         {512, {}, 512, {}, false},
+                                         {16, {inf, 20}, 16, {4096, 20}, true},
+                                         {16, {1e9f, -inf}, 16, {4096, 0}, true},
+                                         {16, {nan, nan}, 16, {0, 0}, false},
+                                         {16, {4096, 30}, 16, {4096, 30}, false}}) {
+    LogCapture logs;
+    RefPtr<TrueTypeLabel> l = TrueTypeLabel::create("ab", "", c.fontSize, c.dims);
+    SCOPED_TRACE(testing::Message() << c.fontSize << " " << c.dims.width << " × " << c.dims.height);
+    EXPECT_EQ(l->getFontSize(), c.wantFont);
+    EXPECT_EQ(l->getDimensions(), c.wantDims);
+    EXPECT_EQ(logs.count("out of range"), c.logged ? 1u : 0u);
+    EXPECT_LE(l->getTexture()->pixelsWide(), 4096);
+  }
+}
+
+// Text that needs a texture larger than any is cut at its largest side.
+TEST_F(TrueTypeLabelTest, TextPastTheLargestTextureIsCut) {
+  std::string lines;
+  for (int i = 0; i < 20000; ++i) lines += "W\n";
+  struct Case {
+    std::string text;
+    float fontSize;
+  };
+  for (const Case& c : std::vector<Case>{{std::string(20000, 'W'), 24}, {lines, 512}}) {
+    LogCapture logs;
+    RefPtr<TrueTypeLabel> l = TrueTypeLabel::create(c.text, "", c.fontSize);
+    const Texture& t = *l->getTexture();
+    EXPECT_LE(t.pixelsWide(), 4096);
+    EXPECT_LE(t.pixelsHigh(), 4096);
+    EXPECT_EQ(std::max(t.pixelsWide(), t.pixelsHigh()), 4096);
+    EXPECT_EQ(logs.count("cut to"), 1u);
+    auto [lo, hi] = inkColumns(t);
+    EXPECT_LT(lo, hi);  // what fits is drawn
+  }
 }
 
 }  // namespace

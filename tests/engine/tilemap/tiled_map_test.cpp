@@ -1,4 +1,8 @@
 #include "engine/tilemap/tiled_map.h"
+
+#include <limits>
+#include <vector>
+
 #include "engine/tilemap/tmx_reader.h"
 #include "tests/engine/assets/assets_fixture.h"
 
@@ -182,6 +186,21 @@ TEST_F(MapTest, MalformedMapsAreRefusedCleanly) {
       {"zero tile size", replaced("tilewidth=\"60\"", "tilewidth=\"0\"")},
       {"missing tileset image", formats::tmxToXml(noImage)},
       {"not a map", "<plist/>"},
+      // Numbers that do not fit what they are read into.
+      {"object x not a number", replaced("x=\"540\"", "x=\"nan\"")},
+      {"object x past float", replaced("x=\"540\"", "x=\"1e300\"")},
+      {"object y infinite", replaced("y=\"240\"", "y=\"-inf\"")},
+      {"object gid past 32 bits", replaced("x=\"540\"", "gid=\"4294967296\" x=\"540\"")},
+      {"tile id past the last GID", replaced("<tile id=\"0\">", "<tile id=\"536870909\">")},
+      {"negative tile id", replaced("<tile id=\"0\">", "<tile id=\"-2\">")},
+      {"firstgid past long", replaced("firstgid=\"3\"", "firstgid=\"99999999999999999999\"")},
+      {"layer of 4096 × 4096", replaced("<layer name=\"meta\" width=\"10\" height=\"7\"",
+                                        "<layer name=\"meta\" width=\"4096\" height=\"4096\"")},
+      {"CSV GID past 32 bits", [] {
+         std::string s = formats::tmxToXml(battleMap(), TmxEncoding::Csv);
+         s.replace(s.find("2147483649"), 10, "4294967296");
+         return s;
+       }()},
   };
   for (const Case& c : cases) {
     fx->log().clear();
@@ -191,6 +210,35 @@ TEST_F(MapTest, MalformedMapsAreRefusedCleanly) {
     EXPECT_TRUE(fx->log().contains("TiledMap: cannot load \"map/bad.tmx\"")) << c.what;
   }
   EXPECT_EQ(TiledMap::create("map/none.tmx"), nullptr);
+}
+
+// Tile positions come from touches and map objects; one past the layer, or
+// not a number at all, is no tile.
+TEST_F(MapTest, TilePositionsPastTheLayerHoldNoTile) {
+  write("map/map1.tmx", battleMap());
+  RefPtr<TiledMap> map = TiledMap::create("map/map1.tmx");
+  ASSERT_TRUE(map);
+  const TileLayer* meta = map->layer("meta");
+  ASSERT_NE(meta, nullptr);
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    Vec2 tile;
+    uint32_t gid;
+  };
+  for (const Case& c : std::vector<Case>{{{0, 0}, 3},
+                                         {{0.9f, 0.9f}, 3},
+                                         {{9.5f, 6.5f}, 3},
+                                         {{-0.5f, 0}, 0},
+                                         {{10, 6}, 0},
+                                         {{9, 7}, 0},
+                                         {{nan, 0}, 0},
+                                         {{0, nan}, 0},
+                                         {{inf, 0}, 0},
+                                         {{0, -inf}, 0},
+                                         {{3e9f, 0}, 0},
+                                         {{0, -3e9f}, 0},
+                                         {{1e38f, 1e38f}, 0}})
+    EXPECT_EQ(meta->tileIdAt(c.tile), c.gid) << c.tile.x << ", " << c.tile.y;
 }
 
 TEST_F(MapTest, SubclassesExtendLoading) {
