@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "battle/GameLogic.h"
+#include "engine/testing/headless_fixture.h"
 #include "framework/Game.h"
 #include "tools/battlesim/BattleSim.h"
 
@@ -70,6 +71,32 @@ TEST(BattleSimTest, AnotherSeedGivesAnotherTrace) {
   if (!built) GTEST_SKIP() << "no generated resource tree";
   const BattleResult b = runOrSkip(endlessRound(2), &built);
   EXPECT_NE(a.traceHash, b.traceHash);
+}
+
+// Drawing the run into the software renderer changes nothing in it.
+TEST(BattleSimTest, DrawingDoesNotChangeTheBattle) {
+  BattleSetup s = endlessRound(3);
+  s.maxFrames = 60 * 8;
+  bool built = false;
+  const BattleResult plain = runOrSkip(s, &built);
+  if (!built) GTEST_SKIP() << "no generated resource tree";
+  s.draw = true;
+  const BattleResult drawn = runOrSkip(s, &built);
+  EXPECT_EQ(plain, drawn) << plain.describe() << "\n" << drawn.describe();
+}
+
+// Scripted taps on a monster and on a node: delivered at their frame, and a
+// tap on nothing is only logged.
+TEST(BattleSimTest, TapsOnMonstersAndNodesGoToTheBattle) {
+  BattleSetup s;
+  s.level = 1;
+  s.maxFrames = 60 * 12;
+  s.script = {SimEvent::tapEnemy(5, 0), SimEvent::tapNode(6, 987654)};
+  BattleSim sim(s);
+  if (!sim.start()) GTEST_SKIP() << "no generated resource tree";
+  while (sim.frame() < 7) ASSERT_TRUE(sim.step());
+  EXPECT_TRUE(sim.fixture().log().contains("battle sim: monster 0 is not there at frame 5"));
+  EXPECT_TRUE(sim.fixture().log().contains("battle sim: no node 987654 at frame 6"));
 }
 
 // Stepping by hand: the frame count, the battle on stage, the trace growing,

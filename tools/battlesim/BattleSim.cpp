@@ -266,10 +266,62 @@ void BattleSim::deliver(const SimEvent& event) {
           engine::log("battle sim: box button %d is not on at frame %d", event.index, frame_);
       }
       break;
+    case SimEvent::Kind::TapEnemy:
+      if (!tapEnemy(event.index)) engine::log("battle sim: monster %d is not there at frame %d", event.index, frame_);
+      break;
+    case SimEvent::Kind::TapNode:
+      if (!tapNodeTagged(event.index)) engine::log("battle sim: no node %d at frame %d", event.index, frame_);
+      break;
   }
 }
 
+bool BattleSim::tapEnemy(int index) {
+  GameLogic* l = logic();
+  if (!l || !l->enemyArray || index < 0 || static_cast<std::size_t>(index) >= l->enemyArray->count()) return false;
+  Enemy* e = l->enemyArray->at(static_cast<std::size_t>(index));
+  if (e->isDead || !e->body) return false;
+  fx_->tap(centreOf(e->body));
+  return true;
+}
+
+bool BattleSim::tapNodeTagged(int tag) {
+  std::vector<engine::Node*> found;
+  collectTagged(fx_->scene(), tag, found);
+  if (found.empty()) return false;
+  fx_->tap(centreOf(found.front()));
+  return true;
+}
+
+// The first battle's lessons by step: 0 taps the first monster; 2, 4, 10, 14
+// and 15 tap the bubble; 8, 90 and 12 press bar items 3, 5 and 6; 9 taps the
+// hint.
+void BattleSim::runTutorial() {
+  const int step = Global::instance()->guideStep;
+  if (step < 0 || step == tutorialStepDone_) return;
+  bool done = false;
+  switch (step) {
+    case 0: done = tapEnemy(0); break;
+    case 2:
+    case 4:
+    case 10:
+    case 14:
+    case 15: done = tapNodeTagged(6668); break;
+    case 8:
+    case 90:
+    case 12: {
+      const int item = step == 8 ? 3 : step == 90 ? 5 : 6;
+      if (GameLogic* l = logic())
+        done = press(dynamic_cast<engine::Menu*>(l->childWithTag(GameLogic::kTagPropBarMenu)), item);
+      break;
+    }
+    case 9: done = tapNodeTagged(30084); break;
+    default: break;
+  }
+  if (done) tutorialStepDone_ = step;
+}
+
 void BattleSim::runPolicies() {
+  if (setup_.autoTutorial) runTutorial();
   if (setup_.autoBox > 0) {
     if (engine::Node* box = topBox(fx_->scene())) {
       if (++boxFrames_ >= setup_.autoBox && press(firstMenu(box), SimEvent::kOk)) boxFrames_ = 0;
@@ -279,11 +331,8 @@ void BattleSim::runPolicies() {
   }
   GameLogic* l = logic();
   if (setup_.autoStrike > 0 && l && l->enemyArray && frame_ % setup_.autoStrike == 0) {
-    for (Enemy* e : *l->enemyArray) {
-      if (e->isDead || !e->body || !e->body->isVisible()) continue;
-      fx_->tap(centreOf(e->body));
-      break;
-    }
+    for (std::size_t i = 0; i < l->enemyArray->count(); ++i)
+      if (l->enemyArray->at(i)->body && l->enemyArray->at(i)->body->isVisible() && tapEnemy(static_cast<int>(i))) break;
   }
 }
 

@@ -33,6 +33,8 @@ struct SimEvent {
     Tap,  // a touch down and up at `at` (design points), as a player's finger
     Bar,  // the prop bar's item `index` (menu and item must be on)
     Box,  // the top message box's button `index`: kOk, kCancel or kBack
+    TapEnemy,  // a tap at the centre of monster `index`'s body, if it lives
+    TapNode,   // a tap at the centre of the first node tagged `index`
   };
   static constexpr int kOk = 0;
   static constexpr int kCancel = 1;
@@ -46,6 +48,8 @@ struct SimEvent {
   static SimEvent tap(int frame, float x, float y) { return {frame, Kind::Tap, {x, y}, 0}; }
   static SimEvent bar(int frame, int item) { return {frame, Kind::Bar, {}, item}; }
   static SimEvent box(int frame, int button) { return {frame, Kind::Box, {}, button}; }
+  static SimEvent tapEnemy(int frame, int i) { return {frame, Kind::TapEnemy, {}, i}; }
+  static SimEvent tapNode(int frame, int tag) { return {frame, Kind::TapNode, {}, tag}; }
 };
 
 struct BattleSetup {
@@ -73,6 +77,9 @@ struct BattleSetup {
   int autoBox = 0;
   // Tap the first live monster every this many frames (0: off).
   int autoStrike = 0;
+  // Answer the first battle's lessons: each lesson step gets its tap or bar
+  // press once what it points at is there.
+  bool autoTutorial = false;
 
   // Draw every frame into the software renderer (off: the scene is visited
   // but not drawn).
@@ -152,6 +159,9 @@ class BattleSim {
  private:
   void applyPlayerState();
   void runPolicies();
+  void runTutorial();
+  bool tapNodeTagged(int tag);
+  bool tapEnemy(int index);
   void trace();
   void countLosses();
   BattleResult::Outcome endNow() const;
@@ -167,6 +177,7 @@ class BattleSim {
   int frame_ = 0;
   int endFrame_ = -1;
   int boxFrames_ = 0;
+  int tutorialStepDone_ = -2;
   int kills_ = 0;
   int escapes_ = 0;
   int livePeak_ = 0;
