@@ -4,7 +4,6 @@
 // level simulated as fast as it goes, and a battle's start-up to its first
 // drawn frame.
 #include <benchmark/benchmark.h>
-
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -35,6 +34,14 @@ BattleSetup heavyEndless(bool draw) {
   s.draw = draw;
   s.gold = 100000;
   for (int& n : s.propCount) n = 99;
+  // Every second and a half a prop from the bar (roadblocks, traps, spikes,
+  // spells in turn) put down on the map; presses of props that are not on
+  // yet are only logged.
+  for (int f = 360; f < 8000; f += 90) {
+    s.script.push_back(battlesim::SimEvent::bar(f, (f / 90) % 8));
+    s.script.push_back(battlesim::SimEvent::tap(f + 1, static_cast<float>(150 + (f * 37) % 500),
+                                                static_cast<float>(60 + (f * 53) % 340)));
+  }
   return s;
 }
 
@@ -127,8 +134,7 @@ static void BM_StoryLevelSimulated(benchmark::State& state) {
     benchmark::DoNotOptimize(sim.result().traceHash);
   }
   state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
-  state.counters["x_real_time"] =
-      benchmark::Counter(static_cast<double>(frames) / 60.0, benchmark::Counter::kIsRate);
+  state.counters["x_real_time"] = benchmark::Counter(static_cast<double>(frames) / 60.0, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_StoryLevelSimulated)->Arg(3)->Arg(32)->Unit(benchmark::kMillisecond)->Iterations(3);
 

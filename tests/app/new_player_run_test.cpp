@@ -8,11 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <typeinfo>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <typeinfo>
 
 #include "app/BattleLink.h"
 #include "app/GameApplication.h"

@@ -115,11 +115,16 @@ void TraceHash::add(const void* bytes, std::size_t n) {
 
 const char* outcomeName(BattleResult::Outcome outcome) {
   switch (outcome) {
-    case BattleResult::Outcome::Win: return "win";
-    case BattleResult::Outcome::Loss: return "loss";
-    case BattleResult::Outcome::EndlessWin: return "endless win";
-    case BattleResult::Outcome::Timeout: return "timeout";
-    case BattleResult::Outcome::NotStarted: return "not started";
+    case BattleResult::Outcome::Win:
+      return "win";
+    case BattleResult::Outcome::Loss:
+      return "loss";
+    case BattleResult::Outcome::EndlessWin:
+      return "endless win";
+    case BattleResult::Outcome::Timeout:
+      return "timeout";
+    case BattleResult::Outcome::NotStarted:
+      return "not started";
   }
   return "?";
 }
@@ -136,9 +141,8 @@ bool BattleResult::operator==(const BattleResult& o) const {
 std::string BattleResult::describe() const {
   std::ostringstream s;
   s << outcomeName(outcome) << " after " << frames << " frames; stars " << stars << ", vegetables " << vegetablesLeft
-    << ", gold " << gold << ", score " << score << ", wave " << wave << ", round " << round << ", weapon "
-    << weaponId << ", kills " << kills << ", escapes " << escapes << ", peak monsters " << liveMonstersPeak
-    << ", props {";
+    << ", gold " << gold << ", score " << score << ", wave " << wave << ", round " << round << ", weapon " << weaponId
+    << ", kills " << kills << ", escapes " << escapes << ", peak monsters " << liveMonstersPeak << ", props {";
   for (int i = 0; i < 8; ++i) s << (i ? "," : "") << propCount[i];
   char hash[32];
   std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(traceHash));
@@ -246,9 +250,7 @@ bool BattleSim::start() {
   return true;
 }
 
-GameLogic* BattleSim::logic() const {
-  return game && game->gameLayer ? game->gameLayer->gameLogic : nullptr;
-}
+GameLogic* BattleSim::logic() const { return game && game->gameLayer ? game->gameLayer->gameLogic : nullptr; }
 
 void BattleSim::deliver(const SimEvent& event) {
   switch (event.kind) {
@@ -300,12 +302,16 @@ void BattleSim::runTutorial() {
   if (step < 0 || step == tutorialStepDone_) return;
   bool done = false;
   switch (step) {
-    case 0: done = tapEnemy(0); break;
+    case 0:
+      done = tapEnemy(0);
+      break;
     case 2:
     case 4:
     case 10:
     case 14:
-    case 15: done = tapNodeTagged(6668); break;
+    case 15:
+      done = tapNodeTagged(6668);
+      break;
     case 8:
     case 90:
     case 12: {
@@ -314,8 +320,11 @@ void BattleSim::runTutorial() {
         done = press(dynamic_cast<engine::Menu*>(l->childWithTag(GameLogic::kTagPropBarMenu)), item);
       break;
     }
-    case 9: done = tapNodeTagged(30084); break;
-    default: break;
+    case 9:
+      done = tapNodeTagged(30084);
+      break;
+    default:
+      break;
   }
   if (done) tutorialStepDone_ = step;
 }

@@ -30,9 +30,9 @@ constexpr float kFrame = 1.0f / 60.0f;
 // One scripted input, delivered before the frame it names is stepped.
 struct SimEvent {
   enum class Kind {
-    Tap,  // a touch down and up at `at` (design points), as a player's finger
-    Bar,  // the prop bar's item `index` (menu and item must be on)
-    Box,  // the top message box's button `index`: kOk, kCancel or kBack
+    Tap,       // a touch down and up at `at` (design points), as a player's finger
+    Bar,       // the prop bar's item `index` (menu and item must be on)
+    Box,       // the top message box's button `index`: kOk, kCancel or kBack
     TapEnemy,  // a tap at the centre of monster `index`'s body, if it lives
     TapNode,   // a tap at the centre of the first node tagged `index`
   };
@@ -66,9 +66,9 @@ struct BattleSetup {
   // The player.
   int gold = 200;
   int propCount[8] = {3, 3, 3, 3, 3, 3, 3, 1};
-  int unlockedLevels = 32;       // story levels 1..n unlocked and opened
-  bool roadblockTip = false;     // the first battle's roadblock tip (unlockProp[0])
-  bool guidesDone = true;        // the first-battle lessons already seen
+  int unlockedLevels = 32;    // story levels 1..n unlocked and opened
+  bool roadblockTip = false;  // the first battle's roadblock tip (unlockProp[0])
+  bool guidesDone = true;     // the first-battle lessons already seen
   int guideStep = -1;
   bool lowSpecDevice = false;
 
