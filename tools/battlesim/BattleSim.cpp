@@ -1,5 +1,6 @@
 #include "tools/battlesim/BattleSim.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -99,10 +100,6 @@ engine::Vec2 centreOf(const engine::Node* node) {
 
 }  // namespace
 
-struct BattleSim::Tracked {
-  engine::RefPtr<Enemy> enemy;
-};
-
 // --- Hash and result ------------------------------------------------------
 
 void TraceHash::add(const void* bytes, std::size_t n) {
@@ -159,8 +156,6 @@ BattleSim::~BattleSim() {
     if (engine::Scene* root = fx_->scene()) root->removeAllChildren(true);
     fx_->director().setBackend(&fx_->backend());
     fx_->step(1, kFrame);
-    delete tracked_;
-    tracked_ = nullptr;
     setGameRandomHooks(GameRandomHooks{});
     g_frame = nullptr;
     fx_.reset();
@@ -170,7 +165,6 @@ BattleSim::~BattleSim() {
     quvora::qvDevice::purgeDevice();
   }
   renderer_.reset();
-  delete tracked_;
 }
 
 void BattleSim::applyPlayerState() {
@@ -210,7 +204,6 @@ bool BattleSim::start() {
   engine::FileUtils::instance().setResourceRoot(res);
   quvora::qvDevice::getDevice()->setViewSizeType(3, 0);
   new Game();
-  tracked_ = new std::vector<Tracked>();
 
   g_clockBase = setup_.clockBase;
   g_seed = setup_.seed;
@@ -345,29 +338,32 @@ void BattleSim::runPolicies() {
   }
 }
 
+// Monsters are counted by the frame they leave: one that was alive in the
+// last frame and is now dead counts as an escape when it left with its loot,
+// else as a kill; one gone from the list without being seen dead counts as a
+// kill. The harness holds no reference of its own (the list is the monsters'
+// only owner), so a gone monster's pointer is only compared, never read.
 void BattleSim::countLosses() {
   GameLogic* l = logic();
-  std::vector<Tracked>& tracked = *tracked_;
-  for (std::size_t i = 0; i < tracked.size();) {
-    Enemy* e = tracked[i].enemy.get();
-    if (e->isDead) {
-      ++(e->escaped ? escapes_ : kills_);
-      tracked[i] = std::move(tracked.back());
-      tracked.pop_back();
-    } else {
-      ++i;
+  std::vector<Enemy*> live;
+  if (l && l->enemyArray) {
+    for (Enemy* e : *l->enemyArray) {
+      const bool wasLive = std::find(lastLive_.begin(), lastLive_.end(), e) != lastLive_.end();
+      if (!e->isDead) {
+        live.push_back(e);
+      } else if (wasLive) {
+        ++(e->escaped ? escapes_ : kills_);
+      }
     }
   }
-  if (!l || !l->enemyArray) return;
-  int live = 0;
-  for (Enemy* e : *l->enemyArray) {
-    if (e->isDead) continue;
-    ++live;
-    bool known = false;
-    for (const Tracked& t : tracked) known = known || t.enemy.get() == e;
-    if (!known) tracked.push_back({engine::RefPtr<Enemy>(e)});
+  for (Enemy* e : lastLive_) {
+    bool present = false;
+    if (l && l->enemyArray)
+      for (Enemy* now : *l->enemyArray) present = present || now == e;
+    if (!present) ++kills_;
   }
-  if (live > livePeak_) livePeak_ = live;
+  lastLive_ = std::move(live);
+  if (static_cast<int>(lastLive_.size()) > livePeak_) livePeak_ = static_cast<int>(lastLive_.size());
 }
 
 void BattleSim::trace() {

@@ -14,6 +14,7 @@
 
 #include "engine/base/geometry.h"
 
+class Enemy;
 class GameLogic;
 class GameScene;
 namespace engine {
@@ -169,8 +170,7 @@ class BattleSim {
   BattleSetup setup_;
   std::unique_ptr<engine::testing::HeadlessFixture> fx_;
   std::unique_ptr<engine::SdlRenderBackend> renderer_;
-  struct Tracked;
-  std::vector<Tracked>* tracked_ = nullptr;
+  std::vector<Enemy*> lastLive_;
   GameScene* scene_ = nullptr;
   TraceHash hash_;
   std::size_t nextEvent_ = 0;
