@@ -1,0 +1,137 @@
+// The battle simulator repeats itself: one setup gives one trace, frame for
+// frame, and another seed gives another battle.
+#include <gtest/gtest.h>
+
+#include "battle/GameLogic.h"
+#include "engine/testing/headless_fixture.h"
+#include "framework/Game.h"
+#include "tools/battlesim/BattleSim.h"
+
+namespace {
+
+using battlesim::BattleResult;
+using battlesim::BattleSetup;
+using battlesim::BattleSim;
+using battlesim::SimEvent;
+
+// Runs a setup; skips the test when the battle cannot be built here.
+BattleResult runOrSkip(const BattleSetup& setup, bool* built) {
+  BattleSim sim(setup);
+  *built = sim.start();
+  return *built ? sim.run() : BattleResult{};
+}
+
+BattleSetup storyLevel3(long seed) {
+  BattleSetup s;
+  s.mode = 0;
+  s.level = 3;
+  s.weaponId = 2;
+  s.seed = seed;
+  s.maxFrames = 60 * 45;
+  s.autoBox = 30;
+  s.autoStrike = 20;
+  // A few taps of a player's own on the map, and a bar press.
+  s.script = {SimEvent::tap(400, 300, 200), SimEvent::tap(700, 420, 120), SimEvent::bar(900, 0),
+              SimEvent::tap(901, 400, 240), SimEvent::box(1200, SimEvent::kOk)};
+  return s;
+}
+
+BattleSetup endlessRound(long seed) {
+  BattleSetup s;
+  s.mode = 1;
+  s.level = 5;
+  s.seed = seed;
+  s.maxFrames = 60 * 40;
+  s.autoBox = 30;
+  s.autoStrike = 15;
+  return s;
+}
+
+TEST(BattleSimTest, TheSameSetupGivesTheSameTraceAndResult) {
+  struct Case {
+    const char* name;
+    BattleSetup setup;
+  } cases[] = {{"story level 3", storyLevel3(7)}, {"endless round 5", endlessRound(7)}};
+  for (const Case& c : cases) {
+    bool built = false;
+    const BattleResult first = runOrSkip(c.setup, &built);
+    if (!built) GTEST_SKIP() << "no generated resource tree";
+    const BattleResult second = runOrSkip(c.setup, &built);
+    EXPECT_EQ(first, second) << c.name << "\n  " << first.describe() << "\n  " << second.describe();
+    EXPECT_NE(first.traceHash, 0u) << c.name;
+    EXPECT_GT(first.frames, 0) << c.name;
+    EXPECT_GT(first.liveMonstersPeak, 0) << c.name << ": monsters come onto the map";
+    std::printf("[ sim      ] %s: %s\n", c.name, first.describe().c_str());
+  }
+}
+
+TEST(BattleSimTest, AnotherSeedGivesAnotherTrace) {
+  bool built = false;
+  const BattleResult a = runOrSkip(endlessRound(1), &built);
+  if (!built) GTEST_SKIP() << "no generated resource tree";
+  const BattleResult b = runOrSkip(endlessRound(2), &built);
+  EXPECT_NE(a.traceHash, b.traceHash);
+}
+
+// Drawing the run into the software renderer changes nothing in it.
+TEST(BattleSimTest, DrawingDoesNotChangeTheBattle) {
+  BattleSetup s = endlessRound(3);
+  s.maxFrames = 60 * 8;
+  bool built = false;
+  const BattleResult plain = runOrSkip(s, &built);
+  if (!built) GTEST_SKIP() << "no generated resource tree";
+  s.draw = true;
+  const BattleResult drawn = runOrSkip(s, &built);
+  EXPECT_EQ(plain, drawn) << plain.describe() << "\n" << drawn.describe();
+}
+
+// Scripted taps on a monster and on a node: delivered at their frame, and a
+// tap on nothing is only logged.
+TEST(BattleSimTest, TapsOnMonstersAndNodesGoToTheBattle) {
+  BattleSetup s;
+  s.level = 1;
+  s.maxFrames = 60 * 12;
+  s.script = {SimEvent::tapEnemy(5, 0), SimEvent::tapNode(6, 987654)};
+  BattleSim sim(s);
+  if (!sim.start()) GTEST_SKIP() << "no generated resource tree";
+  while (sim.frame() < 7) ASSERT_TRUE(sim.step());
+  EXPECT_TRUE(sim.fixture().log().contains("battle sim: monster 0 is not there at frame 5"));
+  EXPECT_TRUE(sim.fixture().log().contains("battle sim: no node 987654 at frame 6"));
+}
+
+// Stepping by hand: the frame count, the battle on stage, the trace growing,
+// and the run ending at maxFrames with a timeout when nothing ends it sooner.
+TEST(BattleSimTest, StepsFrameByFrameToMaxFrames) {
+  BattleSetup s;
+  s.level = 1;
+  s.maxFrames = 120;
+  BattleSim sim(s);
+  if (!sim.start()) GTEST_SKIP() << "no generated resource tree";
+  ASSERT_NE(sim.logic(), nullptr);
+  EXPECT_EQ(game->level, 1);
+  EXPECT_EQ(game->gameMode, 0);
+  EXPECT_TRUE(sim.logic()->countdownRunning);
+  uint64_t last = 0;
+  int frames = 0;
+  while (sim.step()) {
+    ++frames;
+    EXPECT_NE(sim.result().traceHash, last);
+    last = sim.result().traceHash;
+  }
+  EXPECT_EQ(frames, 120);
+  EXPECT_EQ(sim.result().outcome, BattleResult::Outcome::Timeout);
+  EXPECT_EQ(sim.result().frames, 120);
+  EXPECT_FALSE(sim.step());
+}
+
+// A missing resource tree is a clean failure, not a crash.
+TEST(BattleSimTest, WithoutResourcesItDoesNotStart) {
+  BattleSetup s;
+  s.resourceRoot = "/nonexistent/qv-res/";
+  BattleSim sim(s);
+  EXPECT_FALSE(sim.start());
+  EXPECT_FALSE(sim.step());
+  EXPECT_EQ(sim.result().outcome, BattleResult::Outcome::NotStarted);
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+// Runs one battle headless and prints its result and trace hash:
+//   qv_battlesim [--mode 0|1] [--level N] [--weapon N] [--seed N]
+//                [--frames N] [--strike N] [--box N] [--draw] [--resources DIR]
+// Two runs with the same arguments print the same line.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "tools/battlesim/BattleSim.h"
+
+namespace {
+
+bool number(const char* text, long* out) {
+  char* end = nullptr;
+  const long v = std::strtol(text, &end, 10);
+  if (!end || *end || end == text) return false;
+  *out = v;
+  return true;
+}
+
+int usage(const char* program) {
+  std::fprintf(stderr,
+               "usage: %s [--mode 0|1] [--level N] [--weapon N] [--seed N] [--frames N] [--strike N] [--box N] "
+               "[--draw] [--resources DIR]\n",
+               program);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  battlesim::BattleSetup setup;
+  setup.autoBox = 30;
+  setup.autoStrike = 20;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--draw") {
+      setup.draw = true;
+      continue;
+    }
+    if (i + 1 >= argc) return usage(argv[0]);
+    const char* value = argv[++i];
+    if (arg == "--resources") {
+      setup.resourceRoot = std::string(value) + "/";
+      continue;
+    }
+    long v = 0;
+    if (!number(value, &v) || v < 0 || v > 100000000) return usage(argv[0]);
+    if (arg == "--mode") {
+      setup.mode = v != 0 ? 1 : 0;
+    } else if (arg == "--level") {
+      setup.level = static_cast<int>(v);
+    } else if (arg == "--weapon") {
+      setup.weaponId = static_cast<int>(v);
+    } else if (arg == "--seed") {
+      setup.seed = v;
+    } else if (arg == "--frames") {
+      setup.maxFrames = static_cast<int>(v);
+    } else if (arg == "--strike") {
+      setup.autoStrike = static_cast<int>(v);
+    } else if (arg == "--box") {
+      setup.autoBox = static_cast<int>(v);
+    } else {
+      return usage(argv[0]);
+    }
+  }
+  battlesim::BattleSim sim(setup);
+  if (!sim.start()) {
+    std::fprintf(stderr, "the battle cannot be built\n");
+    return 1;
+  }
+  const battlesim::BattleResult result = sim.run();
+  std::printf("%s\n", result.describe().c_str());
+  return 0;
+}
