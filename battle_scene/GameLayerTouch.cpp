@@ -27,34 +27,6 @@ constexpr float kMapHeight = 420;
 constexpr int kTagRefusal = 3999;
 constexpr int kTagSelection = 59999;
 constexpr int kTagHintBase = 30000;  // + 10 column + row
-constexpr int kTagPauseImage = 2200;
-constexpr int kMallCode = 1;  // the mall opened from the battle HUD
-constexpr float kHitMargin = 30;
-constexpr float kAreaMargin = 100;
-
-void playButton() { engine::AudioEngine::instance().playEffect("tone/btn.mp3"); }
-
-bool hits(const engine::Node* node, engine::Vec2 point) { return node && node->boundingBox().containsPoint(point); }
-
-// The battle HUD as the mall sees it: closing the mall resumes the battle.
-class BattleHudHost : public quvora::qvMenuHost {
- public:
-  void enableMenu() override {
-    GameLayer* layer = game ? game->gameLayer : nullptr;
-    if (!layer || !layer->gameLogic) return;
-    layer->gameLogic->resumeNode();
-    layer->gameLogic->enableMenu();
-    layer->setTouchEnabled(true);
-  }
-  void disEnableMenu() override {
-    GameLayer* layer = game ? game->gameLayer : nullptr;
-    if (!layer || !layer->gameLogic) return;
-    layer->gameLogic->disEnableMenu();
-    layer->setTouchEnabled(false);
-  }
-};
-
-BattleHudHost battleHudHost;
 
 // Whether every entrance still reaches the garden.
 bool everyEntranceReachable(GameMap* map) {
@@ -121,57 +93,6 @@ void placeSelectedProp(GameLogic* logic, GameMap* map, engine::Vec2 point) {
   }
 }
 
-void strike(GameLogic* logic, Weapon* weapon, Enemy* enemy, engine::Vec2 point) {
-  weapon->tapPoint = point;
-  weapon->isSwinging = true;
-  enemy->isTapped = true;
-  enemy->hitApplied = false;
-  const int id = weapon->weaponId;
-  enemy->stunTime = id == 3 ? 0.4f : id == 5 ? 1.0f : 0.2f;
-  if (id == 7) {
-    enemy->weapon7Effect = true;
-    enemy->bleedTicks = 0;
-    enemy->bleedTimer = 0;
-    enemy->bleedDuration += 6;
-  } else if (id >= 8 && id <= 10) {
-    if (id == 8) enemy->weapon8Effect = true;
-    if (id == 9) enemy->weapon9Effect = true;
-    if (id == 10) enemy->weapon10Effect = true;
-    logic->areaHitCount = 0;
-    logic->areaHitMax = id == 10 ? 5 : 3;
-    const engine::Rect box = enemy->body->boundingBox();
-    enemy->areaRect = engine::Rect(box.origin.x - kAreaMargin, box.origin.y - kAreaMargin,
-                                   box.size.width + 2 * kAreaMargin, box.size.height + 2 * kAreaMargin);
-    logic->rangeHurt(enemy);
-  }
-  Global::playWeaponEffect(id);
-}
-
-void strikeAt(GameLogic* logic, engine::Vec2 point) {
-  Weapon* weapon = game->weapon;
-  if (!weapon) {
-    engine::log("battle: no weapon in hand; the tap does nothing");
-    return;
-  }
-  if (weapon->isSwinging) return;  // one swing at a time
-  const float grow = static_cast<float>(Global::instance()->tileSize);
-  for (Enemy* enemy : *logic->enemyArray) {
-    if (enemy->isDead || !enemy->body) continue;
-    const engine::Rect box = enemy->body->boundingBox();
-    const engine::Rect hitBox(box.origin.x - kHitMargin, box.origin.y - kHitMargin, box.size.width + grow,
-                              box.size.height + grow);
-    if (hitBox.containsPoint(point)) {
-      strike(logic, weapon, enemy, point);
-      break;  // one monster a tap
-    }
-  }
-  // A tap on empty ground swings at the point all the same.
-  if (!logic->isStopped && !weapon->isSwinging) {
-    weapon->tapPoint = point;
-    weapon->isSwinging = true;
-  }
-}
-
 }  // namespace
 
 bool GameLayer::inMapRect(engine::Vec2 point) {
@@ -197,58 +118,12 @@ void GameLayer::gameTouch(engine::Vec2 point) {
   if (logic->selectedProp >= 0) {
     if (inMapRect(point) && gameMap) placeSelectedProp(logic, gameMap, point);
   } else if (!logic->isStopped && inMapRect(point)) {
-    strikeAt(logic, point);
+    if (!game->weapon)
+      engine::log("battle: no weapon in hand; the tap does nothing");
+    else
+      logic->strikeAt(point);
   }
 
   // The HUD buttons, each by its box, whatever happened above.
-  if (hits(logic->menuButton, point)) {
-    playButton();
-    setTouchEnabled(false);
-    logic->disEnableMenu();
-    logic->savedStopped = logic->isStopped;
-    logic->isStopped = true;
-    game->battleStatus = 3;
-    switchScene();
-  }
-
-  if (hits(logic->pauseButton, point)) {
-    playButton();
-    logic->pauseButton->removeFromParent(true);
-    logic->pauseButton = nullptr;
-    if (logic->isStopped) {
-      logic->isStopped = false;
-      logic->drawPause();
-      for (Enemy* enemy : *logic->enemyArray) enemy->isStunned = false;
-      logic->showDesc();
-      if (childWithTag(kTagPauseImage)) removeChildWithTag(kTagPauseImage);
-    } else {
-      logic->isStopped = true;
-      if (logic->descPanel) {
-        logic->descPanel->removeFromParent(true);
-        logic->descPanel = nullptr;
-      }
-      engine::Texture* desc = quvora::loadViewImage("game_desc_2.png");
-      engine::Sprite* image = desc ? engine::Sprite::createWithTexture(desc) : engine::Sprite::create();
-      if (!desc) engine::log("battle: game_desc_2.png missing; the pause shows no picture");
-      image->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-      image->setPosition(engine::Vec2(400, 459));
-      addChild(image, 1, kTagPauseImage);
-      logic->drawPause();
-    }
-  }
-
-  if (hits(logic->weaponIcon, point) || hits(logic->mallButton, point)) {
-    playButton();
-    logic->pauseNode();
-    logic->disEnableMenu();
-    setTouchEnabled(false);
-    game->screenId = kMallCode;
-    quvora::qvMenuHost::setForCode(kMallCode, &battleHudHost);
-    if (auto* mall = quvora::qvScreens::create<quvora::qvLayer>("Mall", {.code = kMallCode})) {
-      addChild(mall, 2);
-    } else {
-      engine::log("battle: the mall cannot open; the battle goes on");
-      battleHudHost.enableMenu();
-    }
-  }
+  logic->hudTouch(point);
 }
