@@ -116,10 +116,7 @@ void GameLogic::drawPause() {
 bool GameLogic::hudMenuTap(engine::Vec2 point) {
   if (!hits(menuButton, point)) return false;
   playButton();
-  setBattleTouch(false);
-  disEnableMenu();
-  savedStopped = isStopped;
-  isStopped = true;
+  stopBattle();  // the pause dialog's resume gives it back
   game->battleStatus = 3;
   if (BattleView* view = BattleView::current()) view->switchScene();
   return true;

@@ -94,14 +94,25 @@ void GameLogic::purchaseWeapon() {
     return;
   }
   if (weaponPriceTable[id] > game->gold) return;  // too little gold: the battle goes on
-  weapon->weaponId = id;
-  game->gold -= weaponPriceTable[id];
-  saveInt("gold", game->gold);
+  // The weapon record first: a failed save costs no gold.
   if (global->weaponInfos) {
     global->weaponInfos[id].owned = 1;
-    FileUtil::instance()->saveWeaponInfo(FileUtil::kWeaponFile, global->weaponInfos, kWeaponCount);
+    if (!FileUtil::instance()->saveWeaponInfo(FileUtil::kWeaponFile, global->weaponInfos, kWeaponCount)) {
+      global->weaponInfos[id].owned = 0;
+      engine::log("battle: weapon %d could not be saved; nothing bought", id);
+      return;
+    }
   }
-  saveInt("weaponId", id);
+  weapon->weaponId = id;
+  game->gold -= weaponPriceTable[id];
+  {
+    engine::SettingsStore& store = engine::SettingsStore::instance();
+    engine::SettingsStore::Batch batch(store);
+    store.setInt("gold", game->gold);
+    store.setInt("weaponId", id);
+    store.flush();
+    if (!batch.commit()) engine::log("battle: gold and weapon could not be stored");
+  }
   refreshWeapon();
   char* name = Weapon::getName(id);
   const std::string text = quvora::utilStringFormat(2048, 1, "购买%s成功！", name ? name : "");

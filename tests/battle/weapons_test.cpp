@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -132,6 +133,29 @@ TEST_F(WeaponsTest, PurchaseEquipsOwnedBuysOrChangesNothing) {
       EXPECT_EQ(store.getInt("gold", -1), -1) << "nothing paid";
     }
   }
+}
+
+// A weapon record that cannot be saved buys nothing: the gold, the held
+// weapon and the store stay as they were.
+TEST_F(WeaponsTest, FailedWeaponSaveTakesNoGold) {
+  openHeld(0, 3, 1);
+  WeaponInfo* info = records();
+  for (int i = 0; i < kWeaponCount; ++i) info[i] = WeaponInfo{i, 0, {0, 0, 0}};
+  engine::SettingsStore& store = engine::SettingsStore::instance();
+  store.setInt("gold", 5000);
+  store.flush();
+  game->gold = 5000;
+  weapon()->suggestedId = 4;
+  ASSERT_EQ(mkdir((fx->writablePath() + "st_weaponInfo.txt.tmp").c_str(), 0755), 0);  // the save cannot write
+  Global::instance()->tipKind = -1;
+  logic->purchaseWeapon();
+  EXPECT_EQ(game->gold, 5000);
+  EXPECT_EQ(weapon()->weaponId, 1);
+  EXPECT_EQ(info[4].owned, 0);
+  EXPECT_EQ(Global::instance()->tipKind, -1) << "no notice";
+  engine::SettingsStore::reset();
+  EXPECT_EQ(engine::SettingsStore::instance().getInt("gold", -1), 5000);
+  EXPECT_FALSE(engine::SettingsStore::instance().hasKey("weaponId"));
 }
 
 // The HUD icon and the swing sheet follow the held weapon.
