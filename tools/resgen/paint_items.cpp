@@ -484,4 +484,52 @@ void spikes(Ctx& x) {
   x.debugText(std::to_string(x.index), {0, 0, x.w, x.h / 4}, x.h / 5);
 }
 
+namespace {
+
+// One wooden picket standing on `foot` (y grows downwards).
+void picket(Canvas& c, float cx, float foot, float w, float h, Rgba wood) {
+  c.fillPolygon({{cx - w / 2, foot}, {cx + w / 2, foot}, {cx + w / 2, foot - h + w / 2}, {cx, foot - h}, {cx - w / 2, foot - h + w / 2}},
+                darker(wood, 0.6f));
+  c.fillPolygon({{cx - w / 2 + 1.5f, foot - 1}, {cx + w / 2 - 1.5f, foot - 1}, {cx + w / 2 - 1.5f, foot - h + w / 2 + 1},
+                 {cx, foot - h + 2}, {cx - w / 2 + 1.5f, foot - h + w / 2 + 1}},
+                wood);
+}
+
+void rail(Canvas& c, float x0, float x1, float y, float t, Rgba wood) {
+  c.fillRect({static_cast<int>(x0), static_cast<int>(y - t / 2), static_cast<int>(x1 - x0), static_cast<int>(t)},
+             darker(wood, 0.7f));
+}
+
+}  // namespace
+
+// The fence round the garden: transparent inside, so the plots show through;
+// the back half is drawn under the monsters, the front half over them.
+void fence(Ctx& x) {
+  Canvas& c = x.c;
+  const float W = x.W, H = x.H;
+  const Rgba wood(196, 140, 82, 255);
+  const bool back = x.shortName().find("Up") != std::string::npos;
+  const float pw = std::max(6.f, W / 14), ph = std::max(10.f, H * 0.28f);
+  const float topFoot = ph + 2, bottomFoot = H - 1;
+  if (back) {
+    rail(c, pw / 2, W - pw / 2, topFoot - ph * 0.35f, 3, wood);
+    rail(c, pw / 2, W - pw / 2, topFoot - ph * 0.75f, 3, wood);
+    for (float cx = pw / 2; cx <= W - pw / 2 + 0.5f; cx += pw * 1.4f) picket(c, cx, topFoot, pw, ph, wood);
+    // The sides' upper halves.
+    for (float foot = topFoot + ph * 0.8f; foot < H * 0.55f; foot += ph * 0.8f) {
+      picket(c, pw / 2, foot, pw, ph, wood);
+      picket(c, W - pw / 2, foot, pw, ph, wood);
+    }
+  } else {
+    for (float foot = H * 0.55f + ph * 0.8f; foot < bottomFoot - ph * 0.4f; foot += ph * 0.8f) {
+      picket(c, pw / 2, foot, pw, ph, wood);
+      picket(c, W - pw / 2, foot, pw, ph, wood);
+    }
+    rail(c, pw / 2, W - pw / 2, bottomFoot - ph * 0.35f, 3, wood);
+    rail(c, pw / 2, W - pw / 2, bottomFoot - ph * 0.75f, 3, wood);
+    for (float cx = pw / 2; cx <= W - pw / 2 + 0.5f; cx += pw * 1.4f) picket(c, cx, bottomFoot, pw, ph, wood);
+  }
+  x.debugLabel();
+}
+
 }  // namespace resgen::paint

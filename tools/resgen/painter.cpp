@@ -244,6 +244,7 @@ const std::map<std::string, Style>& styles() {
       {"coins", {coins, false}},
       {"pulse", {pulse, false}},
       {"spikes", {spikes, false}},
+      {"fence", {fence, false}},
       {"bomb", {bomb, false}},
       {"portal", {portal, false}},
       {"glyph", {glyphPanel, true}},

@@ -143,6 +143,8 @@ void starSlot(Ctx& x);
 void badge(Ctx& x);
 void bomb(Ctx& x);
 void spikes(Ctx& x);
+// The garden fence: the back half ("...Up") or the front half ("...Down").
+void fence(Ctx& x);
 // Panels and buttons.
 void panel(Ctx& x);
 void button(Ctx& x);
