@@ -64,6 +64,7 @@ class NewPlayerRunTest : public ::testing::Test {
   void SetUp() override {
     tree = qvtest::resourceTree("v3/tollgate_frame_bg.png");
     if (tree.empty() || !std::ifstream(tree + "map/map1.tmx")) GTEST_SKIP() << "no generated resource tree";
+    Singleton<Global>::destroyInstance();  // a new player: no records in memory
     engine::testing::HeadlessFixture::Options options;
     options.dt = kFrame;
     fx = std::make_unique<engine::testing::HeadlessFixture>(options);

@@ -16,6 +16,7 @@
 #include "selection/PropPage.h"
 #include "selection/TollScene.h"
 #include "selection/WeaponPage.h"
+#include "state/Global.h"
 
 namespace {
 
@@ -48,6 +49,8 @@ TEST(ScreenWiringTest, EveryScreenIsInstalledUnderItsClassName) {
   EXPECT_TRUE(builds<SigninScene>("SigninScene"));
   fx.step();
   quvora::qvScreens::clear();
+  // The screens built here loaded the records: later tests start without them.
+  Singleton<Global>::destroyInstance();
 }
 
 }  // namespace
