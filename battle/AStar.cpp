@@ -106,7 +106,13 @@ int indexOf(const Node* node) {
 AStar::AStar() = default;
 
 AStar::~AStar() {
-  clearStatus();
+  for (Node* head : {m_openList, m_closeList}) {
+    while (Node* node = head) {
+      head = node->next;
+      delete node;
+    }
+  }
+  m_openList = m_closeList = nullptr;
   NodePool::freeAll();
 }
 
@@ -136,6 +142,11 @@ bool AStar::startSearch() {
   current->parent = nullptr;
 
   while (!isSearchFinished(current)) {
+    // A neighbour's cell is the current cell moved by one, as long as the
+    // current node is on the grid (cellOf truncates, and below zero gives the
+    // same off-grid value as the unsigned step).
+    const unsigned cx = cellOf(current->x), cy = cellOf(current->y);
+    const bool onGrid = isGridCell(cx, cy);
     for (int i = 0; i < 4; ++i) {
       if (i == 0 && current->y == kMapRows - 1) continue;
       if (i == 1 && current->x == kMapColumns - 1) continue;
@@ -143,7 +154,9 @@ bool AStar::startSearch() {
       if (i == 3 && current->y == 0) continue;
       const float x = current->x + static_cast<float>(m_xoff[i]);
       const float y = current->y + static_cast<float>(m_yoff[i]);
-      if (isWallOrClosed(cellOf(x), cellOf(y))) {
+      const unsigned nx = onGrid ? cx + static_cast<unsigned>(m_xoff[i]) : cellOf(x);
+      const unsigned ny = onGrid ? cy + static_cast<unsigned>(m_yoff[i]) : cellOf(y);
+      if (isWallOrClosed(nx, ny)) {
         // What validAddToOpenList would do with it: a node from the pool
         // goes straight back, so the pool ends as it would have.
         if (!NodePool::m_freeList) NodePool::freeNode(new Node);
@@ -156,7 +169,7 @@ bool AStar::startSearch() {
       setGn(candidate);
       setHn(candidate);
       setFn(candidate);
-      offerOpen(candidate, cellOf(x), cellOf(y));
+      offerOpen(candidate, nx, ny);
     }
     addToCloseList(current);
     current = getBestOpenNode();
