@@ -6,6 +6,56 @@
 
 Node* NodePool::m_freeList = nullptr;
 
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kNodeBlock = false;  // let the sanitizer see every node's life
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kNodeBlock = false;
+#else
+constexpr bool kNodeBlock = true;
+#endif
+#else
+constexpr bool kNodeBlock = true;
+#endif
+
+// Room for the nodes of a few dozen searches alive at once (a monster keeps
+// its last finder until its next route query).
+constexpr std::size_t kBlockNodes = 2048;
+alignas(Node) unsigned char g_block[kBlockNodes * sizeof(Node)];
+std::size_t g_blockUsed = 0;  // slots handed out at least once
+void* g_blockFree = nullptr;  // slots given back, linked through their first word
+
+bool inBlock(const void* p) {
+  const auto a = reinterpret_cast<std::uintptr_t>(p);
+  const auto b = reinterpret_cast<std::uintptr_t>(g_block);
+  return a >= b && a < b + sizeof g_block;
+}
+
+}  // namespace
+
+void* Node::operator new(std::size_t size) {
+  if (kNodeBlock && size == sizeof(Node)) {
+    if (void* p = g_blockFree) {
+      g_blockFree = *static_cast<void**>(p);
+      return p;
+    }
+    if (g_blockUsed < kBlockNodes) return g_block + sizeof(Node) * g_blockUsed++;
+  }
+  return ::operator new(size);
+}
+
+void Node::operator delete(void* p) noexcept {
+  if (!p) return;
+  if (kNodeBlock && inBlock(p)) {
+    *static_cast<void**>(p) = g_blockFree;
+    g_blockFree = p;
+    return;
+  }
+  ::operator delete(p);
+}
+
 Node* NodePool::allocNode() {
   Node* node = m_freeList;
   if (node) {
@@ -56,7 +106,13 @@ int indexOf(const Node* node) {
 AStar::AStar() = default;
 
 AStar::~AStar() {
-  clearStatus();
+  for (Node* head : {m_openList, m_closeList}) {
+    while (Node* node = head) {
+      head = node->next;
+      delete node;
+    }
+  }
+  m_openList = m_closeList = nullptr;
   NodePool::freeAll();
 }
 
@@ -69,8 +125,8 @@ void AStar::setStartPoint(const engine::Vec2& tile) { m_startPoint = tile; }
 void AStar::setEndPoint(const engine::Vec2& tile) { m_endPoint = tile; }
 
 bool AStar::isBlocked(unsigned x, unsigned y) const {
+  if (m_grid && !m_map) return !isGridCell(x, y) || m_grid[gridIndex(x, y)] != 0;
   if (m_map) return m_map->isBlockedPoint(x, y) != 0;
-  if (m_grid) return !isGridCell(x, y) || m_grid[gridIndex(x, y)] != 0;
   return true;
 }
 
@@ -86,16 +142,34 @@ bool AStar::startSearch() {
   current->parent = nullptr;
 
   while (!isSearchFinished(current)) {
+    // A neighbour's cell is the current cell moved by one, as long as the
+    // current node is on the grid (cellOf truncates, and below zero gives the
+    // same off-grid value as the unsigned step).
+    const unsigned cx = cellOf(current->x), cy = cellOf(current->y);
+    const bool onGrid = isGridCell(cx, cy);
     for (int i = 0; i < 4; ++i) {
       if (i == 0 && current->y == kMapRows - 1) continue;
       if (i == 1 && current->x == kMapColumns - 1) continue;
       if (i == 2 && current->x == 0) continue;
       if (i == 3 && current->y == 0) continue;
+      const float x = current->x + static_cast<float>(m_xoff[i]);
+      const float y = current->y + static_cast<float>(m_yoff[i]);
+      const unsigned nx = onGrid ? cx + static_cast<unsigned>(m_xoff[i]) : cellOf(x);
+      const unsigned ny = onGrid ? cy + static_cast<unsigned>(m_yoff[i]) : cellOf(y);
+      if (isWallOrClosed(nx, ny)) {
+        // What validAddToOpenList would do with it: a node from the pool
+        // goes straight back, so the pool ends as it would have.
+        if (!NodePool::m_freeList) NodePool::freeNode(new Node);
+        continue;
+      }
       Node* candidate = NodePool::allocNode();
       candidate->parent = current;
-      candidate->x = current->x + static_cast<float>(m_xoff[i]);
-      candidate->y = current->y + static_cast<float>(m_yoff[i]);
-      validAddToOpenList(candidate);
+      candidate->x = x;
+      candidate->y = y;
+      setGn(candidate);
+      setHn(candidate);
+      setFn(candidate);
+      offerOpen(candidate, nx, ny);
     }
     addToCloseList(current);
     current = getBestOpenNode();
@@ -104,8 +178,11 @@ bool AStar::startSearch() {
 }
 
 void AStar::getPathList(std::vector<engine::Vec2>& points) {
-  Node* node = getFromList(cellOf(m_endPoint.x), cellOf(m_endPoint.y), 1);
-  for (; node; node = node->parent) points.emplace_back(node->x, node->y);
+  Node* const goal = getFromList(cellOf(m_endPoint.x), cellOf(m_endPoint.y), 1);
+  std::size_t length = 0;
+  for (Node* node = goal; node; node = node->parent) ++length;
+  points.reserve(points.size() + length);
+  for (Node* node = goal; node; node = node->parent) points.emplace_back(node->x, node->y);
 }
 
 void AStar::clearStatus() {
@@ -189,6 +266,12 @@ bool AStar::isSearchFinished(Node* node) {
   return false;
 }
 
+bool AStar::isWallOrClosed(unsigned x, unsigned y) const {
+  if (isBlocked(x, y)) return true;
+  if (isGridCell(x, y)) return m_index[1].count[gridIndex(x, y)] != 0;
+  return scanList(x, y, 1) != nullptr;
+}
+
 Node* AStar::getFromList(unsigned x, unsigned y, int list) const {
   // A cell that is on no list is answered at once; otherwise the list is
   // walked, which finds the first node there as before.
@@ -216,11 +299,16 @@ void AStar::validAddToOpenList(Node* node) {
   setGn(node);
   setHn(node);
   setFn(node);
-  if (getFromList(cellOf(node->x), cellOf(node->y), 1)) {
+  const unsigned x = cellOf(node->x), y = cellOf(node->y);
+  if (getFromList(x, y, 1)) {
     NodePool::freeNode(node);
     return;
   }
-  if (Node* open = getFromList(cellOf(node->x), cellOf(node->y), 0)) {
+  offerOpen(node, x, y);
+}
+
+void AStar::offerOpen(Node* node, unsigned x, unsigned y) {
+  if (Node* open = getFromList(x, y, 0)) {
     if (node->f < open->f) {
       open->f = node->f;
       open->g = node->g;

@@ -8,6 +8,7 @@
 // comes out.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -24,6 +25,13 @@ struct Node {
   int h;
   Node* parent;
   Node* next;
+
+  // `new Node` and `delete` take and give back slots of a block reserved once
+  // for the process, so a search that makes a few dozen nodes does not go to
+  // the general heap for each (render thread only, like the pool). Past the
+  // block, and in sanitizer builds, nodes come from the heap as usual.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p) noexcept;
 };
 
 // Process-wide free list of nodes, shared by every AStar (render thread only).
@@ -87,6 +95,11 @@ class AStar {
   void indexAdd(int list, Node* node);
   void indexRemove(int list, Node* node);
   Node* scanList(unsigned x, unsigned y, int list) const;
+  // A neighbour that validAddToOpenList would turn away whatever its cost.
+  bool isWallOrClosed(unsigned x, unsigned y) const;
+  // The rest of validAddToOpenList for a costed node on neither a wall nor
+  // the closed list: kept when new or cheaper than the open node there.
+  void offerOpen(Node* node, unsigned x, unsigned y);
 
   const uint8_t* m_grid = nullptr;
   CellIndex m_index[2];

@@ -33,10 +33,10 @@ class Ref {
   unsigned retainCount() const { return refs_.load(std::memory_order_relaxed); }
 
  protected:
-  // For kinds that never leave the render thread (nodes, actions): their
-  // counts change without the locked instructions that objects crossing
-  // threads need (requests and replies of the online client, textures of
-  // the asynchronous loader). Called from the constructor.
+  // For kinds that never leave the render thread (nodes, actions, textures):
+  // their counts change without the locked instructions that objects
+  // crossing threads need (requests and replies of the online client).
+  // Called from the constructor.
   void keepOnRenderThread() { renderThreadOnly_ = true; }
 
  private:

@@ -44,6 +44,9 @@ class DrawList {
  public:
   void clear() { commands_.clear(); }
   void addQuad(DrawCommand cmd) { commands_.push_back(std::move(cmd)); }
+  // A new quad command at the end, to be filled in place (no copy of a
+  // command built elsewhere).
+  DrawCommand& emplaceQuad() { return commands_.emplace_back(); }
   void pushClip(const Rect& r);
   void popClip();
   void beginTarget(Texture* t, bool clear, Rgba clearColor);

@@ -3,7 +3,11 @@
 namespace engine {
 
 Texture::Texture(int w, int h, std::vector<uint8_t> rgba, std::string key)
-    : width_(w), height_(h), key_(std::move(key)), pixels_(std::move(rgba)) {}
+    : width_(w), height_(h), key_(std::move(key)), pixels_(std::move(rgba)) {
+  // The asynchronous loader only decodes pixels on its thread; textures are
+  // made, drawn and dropped on the render thread alone.
+  keepOnRenderThread();
+}
 
 Texture* Texture::createPlaceholder(int width, int height, std::string key) {
   auto* t = new Texture(width, height, {}, std::move(key));

@@ -23,7 +23,8 @@ Node* Node::create() {
 Node::Node() { keepOnRenderThread(); }
 
 Node::~Node() {
-  for (auto& c : children_) c->parent_ = nullptr;
+  for (auto& c : children_)
+    if (c) c->parent_ = nullptr;
   Director& d = Director::instance();
   d.actionManager().removeAllFromTarget(this);
   d.scheduler().removeAll(this);
@@ -94,6 +95,10 @@ void Node::addChild(Node* child, int z, int tag) {
   child->z_ = z;
   child->tag_ = tag;
   child->arrival_ = ++g_arrival;
+  // A list that only ever gains and loses children off the stage, never
+  // sorted, still gets its gaps closed now and then.
+  if (holes_ > 32 && holes_ * 2 > children_.size()) compactChildren();
+  child->slot_ = children_.size();
   children_.emplace_back(child);
   childrenDirty_ = true;
   childAdded(child);
@@ -105,15 +110,36 @@ void Node::detachChild(std::size_t index, bool cleanup) {
   if (child->running_) child->onExit();
   if (cleanup) child->cleanup();
   // The child's exit may have changed the list; find it again.
-  auto it = std::find(children_.begin(), children_.end(), child);
-  if (it != children_.end()) {
-    child->parent_ = nullptr;
-    children_.erase(it);
+  std::size_t at = child->slot_;
+  if (at >= children_.size() || children_[at] != child) {
+    auto it = std::find(children_.begin(), children_.end(), child);
+    if (it == children_.end()) return;
+    at = static_cast<std::size_t>(it - children_.begin());
   }
+  child->parent_ = nullptr;
+  children_[at].reset();
+  ++holes_;
+}
+
+void Node::compactChildren() const {
+  if (holes_ == 0) return;
+  std::size_t out = 0;
+  for (std::size_t i = 0; i < children_.size(); ++i) {
+    if (!children_[i]) continue;
+    if (out != i) children_[out] = std::move(children_[i]);
+    children_[out]->slot_ = out;
+    ++out;
+  }
+  children_.resize(out);
+  holes_ = 0;
 }
 
 void Node::removeChild(Node* child, bool cleanup) {
   if (!child || child->parent_ != this) return;
+  if (child->slot_ < children_.size() && children_[child->slot_].get() == child) {
+    detachChild(child->slot_, cleanup);
+    return;
+  }
   for (std::size_t i = 0; i < children_.size(); ++i) {
     if (children_[i].get() == child) {
       detachChild(i, cleanup);
@@ -133,7 +159,9 @@ void Node::removeFromParent(bool cleanup) {
 void Node::removeAllChildren(bool cleanup) {
   std::vector<RefPtr<Node>> old;
   old.swap(children_);
+  holes_ = 0;
   for (auto& c : old) {
+    if (!c) continue;
     if (c->running_) c->onExit();
     if (cleanup) c->cleanup();
     c->parent_ = nullptr;
@@ -143,7 +171,7 @@ void Node::removeAllChildren(bool cleanup) {
 Node* Node::childWithTag(int tag) const {
   sortChildren();
   for (const auto& c : children_)
-    if (c->tag_ == tag) return c.get();
+    if (c && c->tag_ == tag) return c.get();
   return nullptr;
 }
 
@@ -155,10 +183,12 @@ void Node::setChildZ(Node* child, int z) {
 }
 
 void Node::sortChildren() const {
+  compactChildren();
   if (!childrenDirty_) return;
   std::sort(children_.begin(), children_.end(), [](const RefPtr<Node>& a, const RefPtr<Node>& b) {
     return a->z_ != b->z_ ? a->z_ < b->z_ : a->arrival_ < b->arrival_;
   });
+  for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->slot_ = i;
   childrenDirty_ = false;
 }
 
@@ -176,7 +206,7 @@ void Node::onEnter() {
   if (!paused_) resumeTargets();
   std::vector<RefPtr<Node>> kids = children_;
   for (auto& c : kids)
-    if (c->parent_ == this && !c->running_) c->onEnter();
+    if (c && c->parent_ == this && !c->running_) c->onEnter();
 }
 
 void Node::onExit() {
@@ -186,14 +216,15 @@ void Node::onExit() {
   running_ = false;
   std::vector<RefPtr<Node>> kids = children_;
   for (auto& c : kids)
-    if (c->parent_ == this && c->running_) c->onExit();
+    if (c && c->parent_ == this && c->running_) c->onExit();
 }
 
 void Node::cleanup() {
   stopAllActions();
   removeAllTimers();
   std::vector<RefPtr<Node>> kids = children_;
-  for (auto& c : kids) c->cleanup();
+  for (auto& c : kids)
+    if (c) c->cleanup();
 }
 
 // --- actions ---------------------------------------------------------------
@@ -245,12 +276,14 @@ void Node::resumeTargets() {
 
 void Node::pauseTree() {
   pauseNode();
-  for (auto& c : children_) c->pauseTree();
+  for (auto& c : children_)
+    if (c) c->pauseTree();
 }
 
 void Node::resumeTree() {
   resumeNode();
-  for (auto& c : children_) c->resumeTree();
+  for (auto& c : children_)
+    if (c) c->resumeTree();
 }
 
 // --- coordinates -------------------------------------------------------------
@@ -283,7 +316,7 @@ Rect Node::boundingBox() const {
 
 void Node::visitChildren(DrawList& list, const AffineTransform& world, bool negative) {
   for (const auto& c : children_) {
-    if ((c->z_ < 0) != negative) continue;
+    if (!c || (c->z_ < 0) != negative) continue;
     c->visit(list, world);
   }
 }

@@ -99,7 +99,7 @@ class Node : public Ref {
   void setChildZ(Node* child, int z);
   // In drawing order.
   const std::vector<RefPtr<Node>>& getChildren() const;
-  std::size_t getChildrenCount() const { return children_.size(); }
+  std::size_t getChildrenCount() const { return children_.size() - holes_; }
   Node* getParent() const { return parent_; }
 
   // --- life cycle ---
@@ -175,7 +175,9 @@ class Node : public Ref {
  protected:
   // Hook for subclasses that must know when a child arrives (batches).
   virtual void childAdded(Node* child) {}
+  // Also closes the gaps that removed children left (see children_).
   void sortChildren() const;
+  void compactChildren() const;
   // Helpers for visit overrides: draws the children with z < 0 (before) or
   // z >= 0 (after) the node itself.
   void visitChildren(DrawList& list, const AffineTransform& world, bool negative);
@@ -197,7 +199,13 @@ class Node : public Ref {
   uint8_t opacity_ = 255;
   Rgb color_;
   Node* parent_ = nullptr;
+  // A removed child leaves an empty slot, so that removing many children
+  // costs no shifting per removal; the slots are closed, keeping the order,
+  // the next time the list is sorted or handed out. Code walking children_
+  // skips empty slots. Each child knows its slot in its parent's list.
   mutable std::vector<RefPtr<Node>> children_;
+  mutable std::size_t holes_ = 0;
+  mutable std::size_t slot_ = 0;
   mutable bool childrenDirty_ = false;
   mutable bool transformDirty_ = true;
   mutable AffineTransform transform_;

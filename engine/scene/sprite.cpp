@@ -90,13 +90,6 @@ void Sprite::draw(DrawList& list, const AffineTransform& world) {
   const float ox = (contentSize_.width - w) / 2 + frameOffset_.x;
   const float oy = (contentSize_.height - h) / 2 + frameOffset_.y;
 
-  DrawCommand cmd;
-  cmd.kind = DrawCommand::Kind::Quad;
-  cmd.texture = texture_;
-  cmd.color = Rgba(color_, opacity_);
-  cmd.blend = blend_;
-  cmd.node = this;
-
   // Local corners (bl, br, tl, tr) and their texture coordinates.
   Vec2 local[4];
   Vec2 uv[4];
@@ -152,11 +145,16 @@ void Sprite::draw(DrawList& list, const AffineTransform& world) {
     uv[2] = tl;
     uv[3] = tr;
   }
+  DrawCommand& cmd = list.emplaceQuad();
+  cmd.kind = DrawCommand::Kind::Quad;
+  cmd.texture = texture_;
+  cmd.color = Rgba(color_, opacity_);
+  cmd.blend = blend_;
+  cmd.node = this;
   for (int i = 0; i < 4; ++i) {
     cmd.pos[i] = world.apply(local[i]);
     cmd.uv[i] = uv[i];
   }
-  list.addQuad(std::move(cmd));
 }
 
 // --- batch -------------------------------------------------------------------

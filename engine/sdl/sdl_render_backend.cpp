@@ -506,6 +506,8 @@ void SdlRenderBackend::drawQuad(const DrawCommand& cmd) {
       (blend.dst == BlendFactor::OneMinusSrcAlpha || blend.dst == BlendFactor::One))
     return;
 
+  if (tex && !deviceSource && drawPlainCopy(cmd, tex, tw, th, color, blend)) return;
+
   sdl::TexPolygon poly = sdl::quadPolygon(cmd.pos, cmd.uv);
   if (tex) {
     if (!sdl::liesOnTexture(poly, tw, th)) poly = sdl::clipToTexture(poly, tw, th);
@@ -555,6 +557,44 @@ void SdlRenderBackend::drawQuad(const DrawCommand& cmd) {
     if (drawAsCopy(nullptr, poly)) return;
   }
   drawGeometry(tex, poly, tw, th, color);
+}
+
+// The common sprite: an upright, unflipped rectangle showing whole pixels of
+// its texture, all of it on the texture. Drawn with the same copy the general
+// path ends in, without building and clipping its polygon first. False (and
+// nothing done) for every other quad.
+bool SdlRenderBackend::drawPlainCopy(const DrawCommand& cmd, SDL_Texture* tex, float tw, float th, Rgba color,
+                                     Blend blend) {
+  const Vec2* p = cmd.pos;
+  const Vec2* uv = cmd.uv;
+  if (p[0].y != p[1].y || p[2].y != p[3].y || p[0].x != p[2].x || p[1].x != p[3].x) return false;
+  if (uv[0].x != uv[2].x || uv[1].x != uv[3].x || uv[0].y != uv[1].y || uv[2].y != uv[3].y) return false;
+  const float u0 = uv[0].x, u1 = uv[1].x, v0 = uv[2].y, v1 = uv[0].y;
+  if (!(u0 >= 0 && u1 <= tw && v0 >= 0 && v1 <= th && u1 - u0 >= 1 && v1 - v0 >= 1)) return false;
+  if (!nearInt(u0) || !nearInt(u1) || !nearInt(v0) || !nearInt(v1)) return false;
+  const Mapping& map = targets_.back().map;
+  if (!(map.sx > 0 && map.sy > 0)) return false;
+  // Bottom-left and top-right corners on the target, y down.
+  const Vec2 bl = map.apply(p[0]), tr = map.apply(p[3]);
+  const float x0 = bl.x, x1 = tr.x, y0 = tr.y, y1 = bl.y;
+  if (!(x1 - x0 >= kEps && y1 - y0 >= kEps)) return false;
+  if (!(std::fabs(x0) <= kFar && std::fabs(x1) <= kFar && std::fabs(y0) <= kFar && std::fabs(y1) <= kFar)) return false;
+  const ClipRect& clip = currentClip();
+  if (x1 <= clip.x || y1 <= clip.y || x0 >= clip.x + clip.w || y0 >= clip.y + clip.h) {
+    ++stats_.culled;
+    return true;
+  }
+  SDL_BlendMode mode;
+  if (!blendModeFor(blend, &mode)) return false;
+  SDL_SetTextureBlendMode(tex, mode);
+  SDL_SetTextureColorMod(tex, color.r, color.g, color.b);
+  SDL_SetTextureAlphaMod(tex, color.a);
+  const SDL_Rect src{static_cast<int>(roundToLong(u0)), static_cast<int>(roundToLong(v0)),
+                     static_cast<int>(roundToLong(u1 - u0)), static_cast<int>(roundToLong(v1 - v0))};
+  const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+  SDL_RenderCopyF(renderer_, tex, &src, &dst);
+  ++stats_.copies;
+  return true;
 }
 
 // Axis-aligned quads whose source rectangle lies on whole pixels, drawn as

@@ -117,6 +117,7 @@ class SdlRenderBackend : public RenderBackend {
 
   void beginFrame(Size designSize, bool clearScreen);
   void drawQuad(const DrawCommand& cmd);
+  bool drawPlainCopy(const DrawCommand& cmd, SDL_Texture* tex, float tw, float th, Rgba color, Blend blend);
   void pushClip(const Rect& r);
   void popClip();
   void beginTarget(const DrawCommand& cmd);

@@ -278,3 +278,67 @@ TEST_F(SceneGraphTest, InvisibleSubtreeIsNotDrawnButKeepsRunning) {
   EXPECT_EQ(director().lastDrawList().size(), 0u);
   EXPECT_FALSE(s->isVisibleInTree());
 }
+
+// Removals leave the remaining children in drawing order, whatever mix of
+// removals, additions and z changes comes between two looks at the list.
+TEST_F(SceneGraphTest, RemovalsKeepTheOrderOfTheOthers) {
+  RefPtr<Node> parent = Node::create();
+  std::vector<Node*> kids;
+  for (int i = 0; i < 100; ++i) {
+    Node* n = Node::create();
+    n->setTag(i);
+    parent->addChild(n, i % 3);
+    kids.push_back(n);
+  }
+  for (int i = 0; i < 100; i += 2) kids[static_cast<std::size_t>(i)]->removeFromParent();
+  EXPECT_EQ(parent->getChildrenCount(), 50u);
+  EXPECT_EQ(parent->childWithTag(4), nullptr);
+  ASSERT_EQ(parent->childWithTag(5), kids[5]);
+  parent->setChildZ(kids[5], 9);
+  parent->removeChild(kids[7]);
+  parent->removeChild(kids[7]);  // gone already: nothing happens
+  Node* late = Node::create();
+  parent->addChild(late, 0);
+  kids[9]->removeFromParent();
+  std::vector<int> tags;
+  for (const auto& c : parent->getChildren()) tags.push_back(c->getTag());
+  std::vector<int> expected;
+  for (int z = 0; z < 3; ++z)
+    for (int i = 1; i < 100; i += 2)
+      if (i % 3 == z && i != 5 && i != 7 && i != 9) expected.push_back(i);
+  expected.insert(expected.begin() + 16, Node::kInvalidTag);
+  expected.push_back(5);
+  EXPECT_EQ(tags, expected);
+  EXPECT_EQ(parent->getChildrenCount(), 49u);
+  EXPECT_EQ(kids[7]->getParent(), nullptr);
+  EXPECT_EQ(late->getParent(), parent.get());
+}
+
+// A child whose exit removes the next sibling: both are gone at once, and
+// the rest still draw.
+TEST_F(SceneGraphTest, AnExitRemovingASiblingTakesEffectAtOnce) {
+  struct TakesSibling : Node {
+    Node* sibling = nullptr;
+    void onExit() override {
+      Node::onExit();
+      if (sibling) sibling->removeFromParent();
+    }
+  };
+  RefPtr<TakesSibling> a = make<TakesSibling>();
+  Node* b = Node::create();
+  Node* c = Node::create();
+  a->sibling = b;
+  scene->addChild(a.get());
+  scene->addChild(b);
+  scene->addChild(c);
+  const std::size_t before = scene->getChildrenCount();
+  a->removeFromParent();
+  EXPECT_EQ(scene->getChildrenCount(), before - 2);
+  EXPECT_EQ(b->getParent(), nullptr);
+  EXPECT_FALSE(b->isRunning());
+  EXPECT_EQ(scene->getChildren().back().get(), c);
+  step(1, 1.0f / 60);
+  a->sibling = nullptr;
+  scene->addChild(a.get());
+  EXPECT_EQ(scene->getChildren().back().get(), a.get());
+}
