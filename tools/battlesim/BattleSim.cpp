@@ -118,6 +118,8 @@ const char* outcomeName(BattleResult::Outcome outcome) {
       return "loss";
     case BattleResult::Outcome::EndlessWin:
       return "endless win";
+    case BattleResult::Outcome::RoundsDone:
+      return "rounds done";
     case BattleResult::Outcome::Timeout:
       return "timeout";
     case BattleResult::Outcome::NotStarted:
@@ -388,6 +390,8 @@ BattleResult::Outcome BattleSim::endNow() const {
   if (game->battleStatus == 1) return BattleResult::Outcome::Win;
   if (game->battleStatus == 2) return BattleResult::Outcome::Loss;
   if (game->gameMode == 1 && game->level > 100 && topBox(fx_->scene())) return BattleResult::Outcome::EndlessWin;
+  if (game->gameMode == 1 && setup_.lastRound > 0 && game->level > setup_.lastRound)
+    return BattleResult::Outcome::RoundsDone;
   return BattleResult::Outcome::Timeout;
 }
 
