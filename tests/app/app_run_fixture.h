@@ -108,9 +108,7 @@ class AppRunFixture : public ::testing::Test {
   T* current() const {
     return game ? dynamic_cast<T*>(game->currentScene) : nullptr;
   }
-  std::string currentName() const {
-    return game && game->currentScene ? typeid(*game->currentScene).name() : "none";
-  }
+  std::string currentName() const { return game && game->currentScene ? typeid(*game->currentScene).name() : "none"; }
   // Frames (with the texture loader finishing its work) until screen T is
   // the current one, at most `frames`. The frames taken, or -1.
   template <class T>
