@@ -2,9 +2,11 @@
 // frame, and another seed gives another battle.
 #include <gtest/gtest.h>
 
+#include "battle/Enemy.h"
 #include "battle/GameLogic.h"
 #include "engine/testing/headless_fixture.h"
 #include "framework/Game.h"
+#include "state/Global.h"
 #include "tools/battlesim/BattleSim.h"
 
 namespace {
@@ -132,6 +134,83 @@ TEST(BattleSimTest, WithoutResourcesItDoesNotStart) {
   EXPECT_FALSE(sim.start());
   EXPECT_FALSE(sim.step());
   EXPECT_EQ(sim.result().outcome, BattleResult::Outcome::NotStarted);
+}
+
+// Golden runs: each setup's outcome is fixed, so a rule that changes a
+// battle shows here.
+
+// Level 3 with weapon 2 and a striker tapping every 20 frames: won with
+// every vegetable kept.
+TEST(BattleSimGoldenTest, LevelThreeWithWeaponTwoAndAStrikerWinsWithThreeStars) {
+  BattleSetup s;
+  s.level = 3;
+  s.weaponId = 2;
+  s.seed = 7;
+  s.maxFrames = 60 * 180;
+  s.autoBox = 30;
+  s.autoStrike = 20;
+  bool built = false;
+  const BattleResult r = runOrSkip(s, &built);
+  if (!built) GTEST_SKIP() << "no generated resource tree";
+  std::printf("[ golden   ] level 3: %s\n", r.describe().c_str());
+  EXPECT_EQ(r.outcome, BattleResult::Outcome::Win) << r.describe();
+  EXPECT_EQ(r.stars, 3);
+  EXPECT_EQ(r.vegetablesLeft, 6);
+  EXPECT_EQ(r.wave, 6) << "the boss wave was the last";
+  EXPECT_EQ(r.weaponId, 2);
+  EXPECT_EQ(r.escapes, 0);
+  EXPECT_GT(r.kills, 30);
+  EXPECT_GT(r.gold, s.gold) << "coins of the kills";
+}
+
+// Endless round 5, the first boss round, with weapon 2: the boss comes and
+// the round ends with its score, and round 6 begins.
+TEST(BattleSimGoldenTest, EndlessRoundFiveBossRoundIsCleared) {
+  BattleSetup s;
+  s.mode = 1;
+  s.level = 5;
+  s.weaponId = 2;
+  s.seed = 7;
+  s.maxFrames = 60 * 180;
+  s.lastRound = 5;
+  s.autoBox = 30;
+  s.autoStrike = 15;
+  BattleSim sim(s);
+  if (!sim.start()) GTEST_SKIP() << "no generated resource tree";
+  bool bossSeen = false;
+  while (sim.step()) {
+    if (GameLogic* l = sim.logic(); l && l->enemyArray && game->level == 5)
+      for (const Enemy* e : *l->enemyArray) bossSeen = bossSeen || (e->isBoss && e->body);
+  }
+  const BattleResult r = sim.result();
+  std::printf("[ golden   ] endless round 5: %s\n", r.describe().c_str());
+  EXPECT_TRUE(bossSeen) << "round 5 has its boss";
+  EXPECT_EQ(r.outcome, BattleResult::Outcome::RoundsDone) << r.describe();
+  EXPECT_EQ(r.round, 6);
+  EXPECT_GT(r.vegetablesLeft, 0);
+  EXPECT_GT(r.kills, 0);
+  EXPECT_GE(r.score, 100 + 200) << "the round's bonus and the boss";
+  EXPECT_EQ(Global::instance()->scoreInfos[0].score, r.score) << "saved at the top of the chart";
+}
+
+// The first battle of a new player, its lessons answered as they come:
+// level 1 is won.
+TEST(BattleSimGoldenTest, LevelOneWithItsLessonsRunsToAWin) {
+  BattleSetup s;
+  s.level = 1;
+  s.seed = 7;
+  s.maxFrames = 60 * 60 * 8;
+  s.guidesDone = false;
+  s.autoTutorial = true;
+  s.autoBox = 30;
+  s.autoStrike = 20;
+  bool built = false;
+  const BattleResult r = runOrSkip(s, &built);
+  if (!built) GTEST_SKIP() << "no generated resource tree";
+  std::printf("[ golden   ] level 1 with lessons: %s\n", r.describe().c_str());
+  EXPECT_EQ(r.outcome, BattleResult::Outcome::Win) << r.describe();
+  EXPECT_GE(r.stars, 1);
+  EXPECT_EQ(r.weaponId, 1) << "level 1's win gives the second weapon";
 }
 
 }  // namespace

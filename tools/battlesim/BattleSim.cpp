@@ -80,6 +80,13 @@ bool press(engine::Menu* menu, int tag) {
 }
 
 // The message box on top: the last one in tree order.
+// The item tag of a box's button: the trial box's only button, its OK, is
+// item 1; the message boxes number theirs from 0.
+int boxItem(engine::Node* box, int button) {
+  if (box && box->getTag() == kTrialBoxTag && button == SimEvent::kOk) return 1;
+  return button;
+}
+
 engine::Node* topBox(engine::Node* root) {
   if (!root) return nullptr;
   std::vector<quvora::qvLayer*> layers;
@@ -118,6 +125,8 @@ const char* outcomeName(BattleResult::Outcome outcome) {
       return "loss";
     case BattleResult::Outcome::EndlessWin:
       return "endless win";
+    case BattleResult::Outcome::RoundsDone:
+      return "rounds done";
     case BattleResult::Outcome::Timeout:
       return "timeout";
     case BattleResult::Outcome::NotStarted:
@@ -257,7 +266,7 @@ void BattleSim::deliver(const SimEvent& event) {
       break;
     case SimEvent::Kind::Box:
       if (engine::Node* box = topBox(fx_->scene())) {
-        if (!press(firstMenu(box), event.index))
+        if (!press(firstMenu(box), boxItem(box, event.index)))
           engine::log("battle sim: box button %d is not on at frame %d", event.index, frame_);
       }
       break;
@@ -326,7 +335,7 @@ void BattleSim::runPolicies() {
   if (setup_.autoTutorial) runTutorial();
   if (setup_.autoBox > 0) {
     if (engine::Node* box = topBox(fx_->scene())) {
-      if (++boxFrames_ >= setup_.autoBox && press(firstMenu(box), SimEvent::kOk)) boxFrames_ = 0;
+      if (++boxFrames_ >= setup_.autoBox && press(firstMenu(box), boxItem(box, SimEvent::kOk))) boxFrames_ = 0;
     } else {
       boxFrames_ = 0;
     }
@@ -388,6 +397,8 @@ BattleResult::Outcome BattleSim::endNow() const {
   if (game->battleStatus == 1) return BattleResult::Outcome::Win;
   if (game->battleStatus == 2) return BattleResult::Outcome::Loss;
   if (game->gameMode == 1 && game->level > 100 && topBox(fx_->scene())) return BattleResult::Outcome::EndlessWin;
+  if (game->gameMode == 1 && setup_.lastRound > 0 && game->level > setup_.lastRound)
+    return BattleResult::Outcome::RoundsDone;
   return BattleResult::Outcome::Timeout;
 }
 

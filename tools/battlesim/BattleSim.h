@@ -61,6 +61,8 @@ struct BattleSetup {
   // The battle's "now" is clockBase plus the whole seconds simulated.
   time_t clockBase = 1767225600;  // 2026-01-01 00:00 UTC
   int maxFrames = 60 * 60 * 6;
+  // Endless: the run ends once this round is over (0: runs on).
+  int lastRound = 0;
   // Frames stepped after the end, so that the gold drops land.
   int settleFrames = 180;
 
@@ -90,7 +92,7 @@ struct BattleSetup {
 };
 
 struct BattleResult {
-  enum class Outcome { Win, Loss, EndlessWin, Timeout, NotStarted };
+  enum class Outcome { Win, Loss, EndlessWin, RoundsDone, Timeout, NotStarted };
   Outcome outcome = Outcome::NotStarted;
   int frames = 0;  // frames to the end (or maxFrames)
   int stars = 0;

@@ -1,0 +1,164 @@
+// The real application booted on a headless engine the way the host boots
+// it, with the software renderer for screenshots, for the end-to-end runs:
+// taps on nodes or design points, frames until a screen comes, and the
+// shutdown and second boot of a relaunch on the same data folder.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "app/BattleLink.h"
+#include "app/GameApplication.h"
+#include "app/entry.h"
+#include "engine/assets/texture_cache.h"
+#include "engine/menu/menu.h"
+#include "engine/platform/file_utils.h"
+#include "engine/platform/host_entries.h"
+#include "engine/platform/settings_store.h"
+#include "engine/sdl/sdl_render_backend.h"
+#include "engine/testing/headless_fixture.h"
+#include "extras/SigninLayer.h"
+#include "extras/SigninScene.h"
+#include "framework/Game.h"
+#include "framework/qvDevice.h"
+#include "frontend/EntryLayer.h"
+#include "frontend/EntryScene.h"
+#include "state/Global.h"
+#include "tests/support/scene_queries.h"
+
+namespace qvtest {
+
+class AppRunFixture : public ::testing::Test {
+ protected:
+  static constexpr float kFrame = 1.0f / 60.0f;
+
+  void SetUp() override {
+    tree = resourceTree("v3/tollgate_frame_bg.png");
+    if (tree.empty() || !std::ifstream(tree + "map/map1.tmx")) GTEST_SKIP() << "no generated resource tree";
+    engine::testing::HeadlessFixture::Options options;
+    options.dt = kFrame;
+    fx = std::make_unique<engine::testing::HeadlessFixture>(options);
+    engine::FileUtils::instance().setResourceRoot(tree);
+    renderer = engine::SdlRenderBackend::createHeadless(800, 480);
+    boot();
+  }
+
+  void TearDown() override {
+    if (!fx) return;
+    shutdown();
+    fx.reset();
+  }
+
+  // The host's start: the library-load hook, then what the renderer
+  // initialisation does on a fresh view.
+  void boot() {
+    if (renderer) fx->director().setBackend(renderer.get());
+    quvora::app::onLibraryLoad(&fx->bridge());
+    quvora::setChannel(2014);
+    quvora::qvDevice* device = quvora::qvDevice::getDevice();
+    device->setScreenSize(800, 480);
+    device->setViewSizeType(3, 1);
+    device->applyToView();
+    auto* app = new GameApplication();
+    app->run();
+  }
+
+  // The application gone, as at the end of a process; the data folder stays.
+  void shutdown() {
+    fx->director().setBackend(&fx->backend());
+    BattleLink::setCurrent(nullptr);
+    delete engine::Application::instance();
+    quvora::qvStage::destroy();
+    Game::setFirstScreenFactory(nullptr);
+    Singleton<Global>::destroyInstance();
+    quvora::qvDevice::purgeDevice();
+    quvora::resetChannel();
+  }
+
+  // A second process on the same data folder: the settings are read back
+  // from their file.
+  void relaunch() {
+    engine::SettingsStore::instance().flush();
+    shutdown();
+    // The ended director and the settings go as with the process; the data
+    // folder and the resource tree stay.
+    fx->step(1, kFrame);
+    engine::Director::reset();
+    engine::host::ensureView(800, 480);
+    engine::Director::instance().setClock(&fx->clock());
+    engine::SettingsStore::reset();
+    boot();
+  }
+
+  static engine::SettingsStore& store() { return engine::SettingsStore::instance(); }
+
+  static engine::Vec2 centreOf(const engine::Node* node) {
+    const engine::Size s = node->getContentSize();
+    return node->toWorld(engine::Vec2(s.width / 2, s.height / 2));
+  }
+
+  template <class T>
+  T* current() const {
+    return game ? dynamic_cast<T*>(game->currentScene) : nullptr;
+  }
+  std::string currentName() const { return game && game->currentScene ? typeid(*game->currentScene).name() : "none"; }
+  // Frames (with the texture loader finishing its work) until screen T is
+  // the current one, at most `frames`. The frames taken, or -1.
+  template <class T>
+  int stepUntil(int frames) {
+    for (int i = 0; i < frames; ++i) {
+      if (current<T>()) return i;
+      engine::TextureCache::instance().waitForLoader();
+      fx->step(1, kFrame);
+    }
+    return current<T>() ? frames : -1;
+  }
+  void tapOn(const engine::Node* node, int frames = 2) {
+    ASSERT_NE(node, nullptr);
+    fx->tap(centreOf(node));
+    fx->step(frames, kFrame);
+  }
+  void tapAt(engine::Vec2 p, int frames = 2) {
+    fx->tap(p);
+    fx->step(frames, kFrame);
+  }
+  void shot(const std::string& name) {
+    if (!renderer) return;
+    const char* root = std::getenv("QV_TEST_ROOT");
+    if (!root) return;
+    EXPECT_TRUE(renderer->screenshot(std::string(root) + "/" + name + ".png")) << name;
+  }
+  bool savedFile(const char* name) const {
+    return std::filesystem::exists(engine::FileUtils::instance().getWritablePath() + name);
+  }
+  static engine::Node* mainMenuItem(int tag) {
+    if (!game || !game->entryLayer) return nullptr;
+    engine::Node* menu = game->entryLayer->childWithTag(EntryLayer::kTagModeMenu);
+    return menu ? menu->childWithTag(tag) : nullptr;
+  }
+
+  // Launch to the main menu: the first day's sign-in and its claim.
+  void launchToMainMenu() {
+    ASSERT_NE(game, nullptr);
+    ASSERT_GE(stepUntil<SigninScene>(10), 0) << currentName();
+    fx->step(30, kFrame);
+    std::vector<SigninLayer*> pages = all<SigninLayer>(game->currentScene);
+    ASSERT_EQ(pages.size(), 1u);
+    tapOn(pages[0]->childWithTag(SigninLayer::kTagMenu)->childWithTag(SigninLayer::kTagClaim), 30);
+    ASSERT_GE(stepUntil<EntryScene>(400), 0) << currentName();
+    fx->step(30, kFrame);
+  }
+
+  std::string tree;
+  std::unique_ptr<engine::testing::HeadlessFixture> fx;
+  std::unique_ptr<engine::SdlRenderBackend> renderer;
+};
+
+}  // namespace qvtest
