@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -110,6 +111,7 @@ class TutorialRunTest : public battle_testing::BattleFixture {
   // given once the step's nodes have settled (the bubble grows in).
   void act(const std::vector<StepRow>& table, int frame) {
     if (answerTrialBox()) return;
+    if (interpose && interpose(frame - stepEnteredAt)) return;
     const StepRow* row = nullptr;
     for (const StepRow& r : table)
       if (r.step == step()) row = &r;
@@ -163,7 +165,7 @@ class TutorialRunTest : public battle_testing::BattleFixture {
     };
     for (int frame = 0; frame < frames && game->battleStatus == 0; ++frame) {
       note(frame);
-      if (backend && frame - stepEnteredAt == 45)
+      if (backend && frame - stepEnteredAt == 38)
         for (std::size_t i = 0; i < shootAt.size(); ++i)
           if (shootAt[i] == step()) shots.emplace_back(shotName(step()), shoot());
       act(table, frame);
@@ -202,6 +204,8 @@ class TutorialRunTest : public battle_testing::BattleFixture {
   std::unique_ptr<engine::SdlRenderBackend> backend;
   std::vector<std::pair<std::string, engine::formats::Image>> shots;
   std::map<int, Vec2> tapsAt;
+  // The player's own moves before the table's: true when it took the frame.
+  std::function<bool(int settled)> interpose;
   int stepEnteredAt = 0;
   int tappedStep = -100;
 };
@@ -242,6 +246,45 @@ TEST_F(TutorialRunTest, LevelTwoThroughEveryStep) {
   EXPECT_TRUE(engine::SettingsStore::instance().getBool("newGuide0", false));
   EXPECT_NE(game->battleStatus, 0) << "the battle came to an end";
   if (shots) writeShots();
+}
+
+// No step may hold the game in the real flow: a lesson whose target is
+// gone is passed over with a log line, and the battle plays on to its end.
+TEST_F(TutorialRunTest, ALessonWithoutItsTargetIsPassedOver) {
+  ASSERT_NE(open(0, 1), nullptr);
+  Global::instance()->guideStep = -1;
+  // Ground spikes laid on tile (8, 4) during wave 1, through the bar and a
+  // tap on the tile: the roadblock lesson cannot end there.
+  game->propCount[1] = 1;
+  int placing = 0;
+  interpose = [&](int settled) {
+    if (step() != 3 || placing >= 2 || settled < 5) return false;
+    if (placing++ == 0)
+      fx->tap(worldCentre(barItem(1)));
+    else
+      fx->tap(map->positionForTileCoord(Vec2(8, 4)) + Vec2(130, 30));
+    return true;
+  };
+  std::vector<int> seen = play(kLevelOne, 60 * 60 * 8);
+  EXPECT_EQ(placing, 2);
+  EXPECT_EQ(game->propCount[1], 0) << "the spikes were laid";
+  EXPECT_TRUE(fx->log().contains("tutorial: tile (8, 4) is taken; the roadblock lesson (steps 8 to 10) is skipped"));
+  EXPECT_EQ(seen, (std::vector<int>{-1, 0, 1, 2, 3, 4, 5, 11, 90, 91}));
+  EXPECT_EQ(game->battleStatus, 1) << "level 1 won all the same";
+}
+
+TEST_F(TutorialRunTest, TheRainLessonWaitsForTheRainToBeUnlocked) {
+  // Level 2 played before level 1 was passed: the bar refuses the rain, so
+  // its lesson is passed over instead of holding the paused battle.
+  Global::instance()->passInfos[1].unlocked = 0;
+  game->newGuide[0] = false;
+  Global::instance()->guideStep = -1;
+  ASSERT_NE(open(0, 2), nullptr);
+  std::vector<int> seen = play(kLevelTwo, 60 * 60 * 8);
+  EXPECT_TRUE(fx->log().contains("tutorial: the rain of fire is still locked (level 1 not passed); step 12 skipped"));
+  EXPECT_EQ(seen, (std::vector<int>{-1, 19}));
+  EXPECT_FALSE(game->newGuide[0]) << "the lesson is still to come";
+  EXPECT_NE(game->battleStatus, 0) << "the battle came to an end";
 }
 
 }  // namespace
