@@ -221,6 +221,8 @@ TEST_F(TutorialRunTest, LevelOneThroughEveryStep) {
   Global::instance()->guideStep = -1;
   const bool shots = render();
   ASSERT_NE(open(0, 1), nullptr);
+  EXPECT_NE(logic->childWithTag(GameLogic::kTagHailCover), nullptr) << "the hail is covered before its lesson";
+  EXPECT_NE(logic->childWithTag(GameLogic::kTagHailLock), nullptr);
   const std::vector<int> seen = play(kLevelOne, 60 * 60 * 8, shots ? std::vector<int>{8, 90} : std::vector<int>{});
   std::vector<int> expected = {-1};
   for (int s : stepsOf(kLevelOne)) expected.push_back(s);
@@ -244,6 +246,8 @@ TEST_F(TutorialRunTest, LevelTwoThroughEveryStep) {
   EXPECT_EQ(seen, stepsOf(kLevelTwo));
   EXPECT_TRUE(game->newGuide[0]);
   EXPECT_TRUE(engine::SettingsStore::instance().getBool("newGuide0", false));
+  // The scripted player only strikes what walks: level 2 may be lost later
+  // on, once the lesson is over.
   EXPECT_NE(game->battleStatus, 0) << "the battle came to an end";
   if (shots) writeShots();
 }
