@@ -46,23 +46,17 @@ constexpr int kBubble = GameLogic::kTagGuideBubble;
 
 // Level 1: strike, rage, end of wave 1, roadblock on (8, 4), hail.
 const std::vector<StepRow> kLevelOne = {
-    {0, Input::kStrikeFirstMonster, 0},
-    {1, Input::kPlay, 0},
-    {2, Input::kTapNode, kBubble},
-    {3, Input::kPlay, 0},
-    {4, Input::kTapNode, kBubble},
-    {5, Input::kPlay, 0},
-    {8, Input::kPressBarItem, 3},
-    {9, Input::kTapNode, GameLogic::kTagRoadblockHint},
-    {10, Input::kTapNode, kBubble},
-    {11, Input::kPlay, 0},
-    {90, Input::kPressBarItem, 5},
-    {91, Input::kPlay, 0},
+    {0, Input::kStrikeFirstMonster, 0}, {1, Input::kPlay, 0},
+    {2, Input::kTapNode, kBubble},      {3, Input::kPlay, 0},
+    {4, Input::kTapNode, kBubble},      {5, Input::kPlay, 0},
+    {8, Input::kPressBarItem, 3},       {9, Input::kTapNode, GameLogic::kTagRoadblockHint},
+    {10, Input::kTapNode, kBubble},     {11, Input::kPlay, 0},
+    {90, Input::kPressBarItem, 5},      {91, Input::kPlay, 0},
 };
 
 // Level 2: the rain of fire, then the two bubbles after wave 1.
 const std::vector<StepRow> kLevelTwo = {
-    {-1, Input::kPlay, 0},   {12, Input::kPressBarItem, 6}, {13, Input::kNone, 0},
+    {-1, Input::kPlay, 0},          {12, Input::kPressBarItem, 6},  {13, Input::kNone, 0},
     {14, Input::kTapNode, kBubble}, {15, Input::kTapNode, kBubble}, {19, Input::kPlay, 0},
 };
 
