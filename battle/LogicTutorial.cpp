@@ -152,6 +152,13 @@ void GameLogic::guideSpawnStep() {
       step() = 19;
       return;
     }
+    // The bar refuses the rain until level 1 is passed: a lesson asking for
+    // it then could never be left.
+    if (!levelPassed(1)) {
+      engine::log("tutorial: the rain of fire is still locked (level 1 not passed); step 12 skipped");
+      step() = 19;
+      return;
+    }
     step() = 12;
     if (game->propCount[kRainOfFire] < 1) game->propCount[kRainOfFire] = 1;
     pauseNode();

@@ -265,6 +265,7 @@ TEST_F(TutorialTest, TheFirstLevelStepByStep) {
 // kept until the wave ends; two bubbles follow, and the flag is saved.
 TEST_F(TutorialTest, TheSecondLevelTeachesTheRainOfFireOnce) {
   ASSERT_NE(openStory(2), nullptr);
+  Global::instance()->passInfos[1].unlocked = 1;  // the bar lets the rain through once level 1 is won
   game->newGuide[0] = false;
   engine::SettingsStore::instance().setBool("newGuide0", false);
   runCountdown();
