@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test twice: a plain build,
-# then the same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs what is missing, checks the formatting, builds, and runs every test:
+# a plain build (once in order, once shuffled), the fuzz smoke runs, then the
+# same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps
 JOBS=$(nproc)
+
+# Every C++ file as .clang-format has it (scripts/check-format --fix formats).
+./scripts/check-format
 
 cmake -S . -B build -G Ninja -DQV_WERROR=ON
 cmake --build build -j "$JOBS"

@@ -100,7 +100,7 @@ class Enemy : public engine::Ref {
   float frozenDuration = 0;
   bool isBoss = false;
   engine::Animation* walkAnimate = nullptr;  // retained
-  engine::Sprite* body = nullptr;  // retained (set by initEnemy)
+  engine::Sprite* body = nullptr;            // retained (set by initEnemy)
   engine::Sprite* vegetableIcon = nullptr;
   engine::Sprite* bloodFrame = nullptr;
   engine::Sprite* bloodFill = nullptr;

@@ -393,10 +393,10 @@ class GameLogic : public engine::Node {
 
  public:
   // --- Battle touch, vegetables and plots, coin and prop drops, end of battle
-  static constexpr int kTagPlot = 700;         // 700..702, the plot pictures
-  static constexpr int kTagBossGold = 10101;   // the endless boss's gold panel
-  static constexpr int kTagHintHand = 6667;    // the help offer's pointer
-  static constexpr int kTagHintGlow = 66670;   // and its glow
+  static constexpr int kTagPlot = 700;        // 700..702, the plot pictures
+  static constexpr int kTagBossGold = 10101;  // the endless boss's gold panel
+  static constexpr int kTagHintHand = 6667;   // the help offer's pointer
+  static constexpr int kTagHintGlow = 66670;  // and its glow
   // By prop kind: the level (0-based record) whose opening allows drops of it.
   static const int propDropGateTable[8];
   // The prop bar slot of a prop kind (trap 2, spikes 1, bomb 0, potion 7,
@@ -483,7 +483,6 @@ class GameLogic : public engine::Node {
   void rainOfFireCallback(engine::Node* fireball);
   void rainOfFireEffect();
   void wrathOfHeavenEffect(Enemy* enemy);
-
 
  private:
   void addSelectionMarker(int kind);

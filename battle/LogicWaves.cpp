@@ -283,8 +283,8 @@ void GameLogic::showWaveDemonstration() {
       engine::DelayTime::create(1.1f),
       engine::ScaleTo::create(0.1f, 1, 1.1f),
       engine::ScaleTo::create(0.1f, 1),
-      engine::Spawn::create({engine::RotateBy::create(0.25f, 45), engine::ScaleTo::create(0.25f, 0.5f),
-                             engine::FadeOut::create(0.25f)}),
+      engine::Spawn::create(
+          {engine::RotateBy::create(0.25f, 45), engine::ScaleTo::create(0.25f, 0.5f), engine::FadeOut::create(0.25f)}),
       engine::CallFunc::create(this, &GameLogic::waveMonsterback),
   }));
 }
@@ -306,9 +306,7 @@ void GameLogic::waveMonsterback() {
   light->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
   light->setPosition(engine::Vec2(450, 240));
   addChild(light, 4, kTagDemonstrationLight);
-  auto a = [] {
-    return engine::Spawn::create({engine::ScaleTo::create(0.3f, 1, 1), engine::FadeOut::create(0.5f)});
-  };
+  auto a = [] { return engine::Spawn::create({engine::ScaleTo::create(0.3f, 1, 1), engine::FadeOut::create(0.5f)}); };
   auto b = [] { return engine::ScaleTo::create(0.2f, 1.3f, 0.1f); };
   auto c = [] {
     return engine::Spawn::create({engine::DelayTime::create(1.2f), engine::ScaleTo::create(0.3f, 0.3f, 1)});

@@ -13,7 +13,9 @@ constexpr unsigned gridIndex(unsigned x, unsigned y) { return x * kMapRows + y; 
 
 // Grid access that keeps to the 10x7 cells: a cell outside reads as
 // `outside` (blocked/occupied by default) and is never written.
-constexpr bool isGridCell(int x, int y) { return x >= 0 && y >= 0 && isGridCell(static_cast<unsigned>(x), static_cast<unsigned>(y)); }
+constexpr bool isGridCell(int x, int y) {
+  return x >= 0 && y >= 0 && isGridCell(static_cast<unsigned>(x), static_cast<unsigned>(y));
+}
 
 inline uint8_t gridCell(const uint8_t* grid, int x, int y, uint8_t outside = 1) {
   return isGridCell(x, y) ? grid[gridIndex(static_cast<unsigned>(x), static_cast<unsigned>(y))] : outside;

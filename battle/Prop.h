@@ -45,6 +45,6 @@ class Prop : public engine::Ref {
   bool isRemoved = false;
   bool explosionShown = false;
   engine::Sprite* sprite = nullptr;  // retained; set through setSprite
-  engine::Vec2 tile;      // cell (column, row)
-  engine::Vec2 position;  // the cell's centre in battle-layer pixels
+  engine::Vec2 tile;                 // cell (column, row)
+  engine::Vec2 position;             // the cell's centre in battle-layer pixels
 };

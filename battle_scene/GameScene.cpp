@@ -23,12 +23,12 @@ const char* const kBattleImages[] = {
 const char* const kFrameLists[] = {"game_texturePack.plist", "propeffectcombin.plist", "mallTexture.plist",
                                    "effect.plist"};
 
-const char* const kSheetsAndOthers[] = {"game_texturePack.png", "propeffectcombin.png",     "mallTexture.png",
-                                        "effect.png",           "tollgate_lock.png",        "bossgoldback.png",
-                                        "bossgoldnum.png",      "game_hand2.png",           "game_hand2_light.png",
-                                        "game_preparepadd.png", "experiencepropsLight.png", "game_wrathOfHeaven.png",
-                                        "guideMask.png",        "game_setAndMall_btn.png",
-                                        "game_menu.png"};  // the HUD's menu and pause buttons
+const char* const kSheetsAndOthers[] = {
+    "game_texturePack.png", "propeffectcombin.png",     "mallTexture.png",
+    "effect.png",           "tollgate_lock.png",        "bossgoldback.png",
+    "bossgoldnum.png",      "game_hand2.png",           "game_hand2_light.png",
+    "game_preparepadd.png", "experiencepropsLight.png", "game_wrathOfHeaven.png",
+    "guideMask.png",        "game_setAndMall_btn.png",  "game_menu.png"};  // the HUD's menu and pause buttons
 
 const char* const kSeasonNames[] = {"spring", "summer", "autumn", "winter"};
 // The map sheet released with each season, in this order.

@@ -38,9 +38,8 @@ static void BM_FrameOf2000AnimatedSprites(benchmark::State& state) {
     benchmark::DoNotOptimize(d.lastDrawList().size());
   }
   state.counters["nodes"] = count;
-  state.counters["ns_per_node"] =
-      benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate |
-                                                         benchmark::Counter::kInvert);
+  state.counters["ns_per_node"] = benchmark::Counter(
+      static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   Director::reset();
 }
 BENCHMARK(BM_FrameOf2000AnimatedSprites)->Arg(2000)->Unit(benchmark::kMicrosecond);
@@ -60,8 +59,8 @@ static void BM_Remove4000AnimatedNodes(benchmark::State& state) {
     nodes.clear();
     for (int i = 0; i < count; ++i) {
       Node* n = Node::create();
-      n->runAction(RepeatForever::create(Sequence::create({MoveBy::create(0.5f, Vec2(10, 0)),
-                                                           MoveBy::create(0.5f, Vec2(-10, 0))})));
+      n->runAction(RepeatForever::create(
+          Sequence::create({MoveBy::create(0.5f, Vec2(10, 0)), MoveBy::create(0.5f, Vec2(-10, 0))})));
       scene->addChild(n);
       nodes.push_back(n);
     }

@@ -65,8 +65,8 @@ struct SpriteSpec {
 std::vector<SpriteSpec> specs(int n, Kind kind, int textures) {
   std::vector<SpriteSpec> out;
   for (int i = 0; i < n; ++i) {
-    SpriteSpec s{static_cast<float>((i * 37) % 800), static_cast<float>((i * 53) % 480), 0, 1, Rgb::white(),
-                 i % textures};
+    SpriteSpec s{
+        static_cast<float>((i * 37) % 800), static_cast<float>((i * 53) % 480), 0, 1, Rgb::white(), i % textures};
     const int k = kind == kMixed ? i % 3 : kind;
     if (k == kRotated) {
       s.rotation = static_cast<float>(1 + (i * 7) % 359);
@@ -152,7 +152,8 @@ class RawScene {
       const float u[4] = {0, 1, 1, 0}, v[4] = {0, 0, 1, 1};
       for (int k = 0; k < 4; ++k)
         q.v[k] = SDL_Vertex{{s.x + lx[k] * c - ly[k] * sn, 480 - s.y + lx[k] * sn + ly[k] * c},
-                            {s.color.r, s.color.g, s.color.b, 255}, {u[k], v[k]}};
+                            {s.color.r, s.color.g, s.color.b, 255},
+                            {u[k], v[k]}};
       quads_.push_back(q);
     }
   }

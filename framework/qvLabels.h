@@ -15,8 +15,8 @@ class qvLabelAtlas : public engine::SpriteBatch {
   // The image is loaded by its plain name; an empty rect means the whole
   // image. Null for an empty grid.
   static qvLabelAtlas* Create(const char* text, const char* imageFile, int columns, int rows, const char* charMap);
-  static qvLabelAtlas* Create(const char* text, const char* imageFile, const engine::Rect& rect, int columns,
-                              int rows, const char* charMap);
+  static qvLabelAtlas* Create(const char* text, const char* imageFile, const engine::Rect& rect, int columns, int rows,
+                              const char* charMap);
   bool initWithLabel(const char* text, const char* imageFile, const engine::Rect& rect, int columns, int rows,
                      const char* charMap);
   engine::Rect rectAt(int i) const;

@@ -23,8 +23,8 @@ bool qvPluma::startMoreGameActivity(const std::string& productCode) {
   return r.has_value();
 }
 
-MoreGameLayer* qvPluma::addMoreGameButton(const std::string& productCode, engine::Node* parent, float x, float y,
-                                          int z, int priority) {
+MoreGameLayer* qvPluma::addMoreGameButton(const std::string& productCode, engine::Node* parent, float x, float y, int z,
+                                          int priority) {
   MoreGameLayer* node = MoreGameLayer::create(parent, z);
   node->setProductCode(productCode);
   qvMenu* menu = qvMenu::create(priority);

@@ -35,8 +35,8 @@ class qvPluma {
   static bool startMoreGameActivity(const std::string& productCode);
   // The button, its top-left corner at (x, y), in a menu of the given
   // priority; returns the holder node.
-  static MoreGameLayer* addMoreGameButton(const std::string& productCode, engine::Node* parent, float x, float y,
-                                          int z, int priority);
+  static MoreGameLayer* addMoreGameButton(const std::string& productCode, engine::Node* parent, float x, float y, int z,
+                                          int priority);
 };
 
 }  // namespace quvora

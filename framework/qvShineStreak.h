@@ -29,7 +29,7 @@ class qvShineStreak : public engine::Node {
   float period = 2;
   float elapsed = 0;
   engine::RefPtr<engine::Texture> target;   // the band's picture, made on the first frame
-  engine::RefPtr<engine::Sprite> result;     // shows `target`
+  engine::RefPtr<engine::Sprite> result;    // shows `target`
   engine::RefPtr<engine::Texture> pending;  // this frame's pass, drawn at the next visit
 };
 

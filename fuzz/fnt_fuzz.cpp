@@ -12,8 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (engine::parseBitmapFont(text, font, &error)) {
     // What the parser promises: every glyph is a rectangle on a page that exists.
     for (const auto& g : font.chars)
-      if (g.page < 0 || static_cast<std::size_t>(g.page) >= font.pages.size() || g.x < 0 || g.y < 0 ||
-          g.width < 0 || g.height < 0 || g.id > 0x10FFFF)
+      if (g.page < 0 || static_cast<std::size_t>(g.page) >= font.pages.size() || g.x < 0 || g.y < 0 || g.width < 0 ||
+          g.height < 0 || g.id > 0x10FFFF)
         __builtin_trap();
   } else if (error.empty()) {
     __builtin_trap();

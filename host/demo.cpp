@@ -65,16 +65,16 @@ class DemoLayer : public Layer {
 
     Sprite* ball = Sprite::createWithTexture(disc(64, {230, 80, 60}, "demo/ball"));
     ball->setPosition(420, 120);
-    ball->runAction(RepeatForever::create(Sequence::create(
-        {MoveBy::create(1.2f, Vec2(240, 0)), MoveBy::create(1.2f, Vec2(-240, 0))})));
+    ball->runAction(RepeatForever::create(
+        Sequence::create({MoveBy::create(1.2f, Vec2(240, 0)), MoveBy::create(1.2f, Vec2(-240, 0))})));
     addChild(ball, 2);
 
     Sprite* pulse = Sprite::createWithTexture(disc(80, {90, 200, 120}, "demo/pulse"));
     pulse->setPosition(600, 360);
     pulse->setColor({200, 255, 200});
-    pulse->runAction(RepeatForever::create(Sequence::create(
-        {Spawn::create({ScaleTo::create(0.8f, 1.5f), FadeTo::create(0.8f, 120)}),
-         Spawn::create({ScaleTo::create(0.8f, 1.0f), FadeTo::create(0.8f, 255)})})));
+    pulse->runAction(RepeatForever::create(
+        Sequence::create({Spawn::create({ScaleTo::create(0.8f, 1.5f), FadeTo::create(0.8f, 120)}),
+                          Spawn::create({ScaleTo::create(0.8f, 1.0f), FadeTo::create(0.8f, 255)})})));
     addChild(pulse, 2);
 
     marker_ = Sprite::createWithTexture(disc(40, {255, 255, 255}, "demo/marker"));
@@ -97,13 +97,17 @@ class DemoLayer : public Layer {
 
   bool onBackKey() override {
     log("demo: back key, leaving");
-    if (HostBridge* b = HostBridge::current(); !b || !b->callStatic(engine::host::kActivityClass, "destroyApp", engine::host::kVoid))
+    if (HostBridge* b = HostBridge::current();
+        !b || !b->callStatic(engine::host::kActivityClass, "destroyApp", engine::host::kVoid))
       Director::instance().end();
     return true;
   }
   bool onMenuKey() override {
     Director& d = Director::instance();
-    if (d.isPaused()) d.resume(); else d.pause();
+    if (d.isPaused())
+      d.resume();
+    else
+      d.pause();
     return true;
   }
 

@@ -65,33 +65,56 @@ void EventMapper::handle(const SDL_Event& e) {
       if (e.key.repeat) break;
       switch (e.key.keysym.sym) {
         case SDLK_ESCAPE:
-        case SDLK_AC_BACK: out_.key(engine::Key::Back); break;
+        case SDLK_AC_BACK:
+          out_.key(engine::Key::Back);
+          break;
         case SDLK_F1:
-        case SDLK_MENU: out_.key(engine::Key::Menu); break;
-        default: break;
+        case SDLK_MENU:
+          out_.key(engine::Key::Menu);
+          break;
+        default:
+          break;
       }
       break;
 
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_MINIMIZED:
-        case SDL_WINDOWEVENT_HIDDEN: goBackground(false); break;
+        case SDL_WINDOWEVENT_HIDDEN:
+          goBackground(false);
+          break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SHOWN:
-        case SDL_WINDOWEVENT_MAXIMIZED: goForeground(false); break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED: out_.resized(); break;
-        case SDL_WINDOWEVENT_CLOSE: out_.closeRequested(); break;
-        default: break;
+        case SDL_WINDOWEVENT_MAXIMIZED:
+          goForeground(false);
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          out_.resized();
+          break;
+        case SDL_WINDOWEVENT_CLOSE:
+          out_.closeRequested();
+          break;
+        default:
+          break;
       }
       break;
-    case SDL_APP_WILLENTERBACKGROUND: goBackground(true); break;
-    case SDL_APP_DIDENTERFOREGROUND: goForeground(true); break;
+    case SDL_APP_WILLENTERBACKGROUND:
+      goBackground(true);
+      break;
+    case SDL_APP_DIDENTERFOREGROUND:
+      goForeground(true);
+      break;
 
     case SDL_RENDER_DEVICE_RESET:
-    case SDL_RENDER_TARGETS_RESET: out_.rendererReset(); break;
+    case SDL_RENDER_TARGETS_RESET:
+      out_.rendererReset();
+      break;
 
-    case SDL_QUIT: out_.closeRequested(); break;
-    default: break;
+    case SDL_QUIT:
+      out_.closeRequested();
+      break;
+    default:
+      break;
   }
 }
 

@@ -20,11 +20,16 @@ int16_t idFromTag(const std::string& tag) {
 
 const char* describe(int result) {
   switch (result) {
-    case GSProtocol::kShort: return "trailing bytes too short for a frame";
-    case GSProtocol::kBadMarker: return "wrong frame marker";
-    case GSProtocol::kBadLength: return "bad frame length";
-    case GSProtocol::kDecodeFailed: return "a body read past its frame";
-    default: return "unknown";
+    case GSProtocol::kShort:
+      return "trailing bytes too short for a frame";
+    case GSProtocol::kBadMarker:
+      return "wrong frame marker";
+    case GSProtocol::kBadLength:
+      return "bad frame length";
+    case GSProtocol::kDecodeFailed:
+      return "a body read past its frame";
+    default:
+      return "unknown";
   }
 }
 }  // namespace

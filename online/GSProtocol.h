@@ -51,10 +51,10 @@ class GSProtocol {
   static constexpr unsigned char kMarker = 0xEE;
   // Results of read().
   static constexpr int kParsed = 0;
-  static constexpr int kShort = -1;        // 4 bytes or fewer left
-  static constexpr int kBadMarker = -2;    // the marker byte is wrong
-  static constexpr int kBadLength = -3;    // L < 2, negative or past the end
-  static constexpr int kDecodeFailed = -4; // a body read past its frame
+  static constexpr int kShort = -1;         // 4 bytes or fewer left
+  static constexpr int kBadMarker = -2;     // the marker byte is wrong
+  static constexpr int kBadLength = -3;     // L < 2, negative or past the end
+  static constexpr int kDecodeFailed = -4;  // a body read past its frame
 
   GSProtocol();
   virtual ~GSProtocol();

@@ -32,8 +32,7 @@ void qvSocketClient::destroyInstance() {
 qvSocketClient::qvSocketClient(engine::Scheduler* scheduler) {
   (void)m_timeoutForConnect;
   (void)m_timeoutForRead;
-  m_pump = std::make_unique<RequestPump>(this, scheduler,
-                                         engine::timerFn(&qvSocketClient::dispatchResponseCallbacks),
+  m_pump = std::make_unique<RequestPump>(this, scheduler, engine::timerFn(&qvSocketClient::dispatchResponseCallbacks),
                                          [](HttpRequest* rq, HttpResponse* rs) { qvsc_processGetTask(rq, rs); });
 }
 

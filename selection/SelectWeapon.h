@@ -14,9 +14,9 @@
 // start would not know.
 #pragma once
 
-#include "selection/WeaponChoice.h"
 #include "engine/base/geometry.h"
 #include "framework/qvLayer.h"
+#include "selection/WeaponChoice.h"
 #include "widgets/ScrollView.h"
 
 namespace engine {

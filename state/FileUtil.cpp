@@ -79,11 +79,17 @@ Check checkRecord(ScoreInfo& r, int) {
 template <class T>
 T defaultRecord(int i);
 template <>
-PassInfo defaultRecord<PassInfo>(int i) { return defaultPass(i); }
+PassInfo defaultRecord<PassInfo>(int i) {
+  return defaultPass(i);
+}
 template <>
-WeaponInfo defaultRecord<WeaponInfo>(int i) { return defaultWeapon(i); }
+WeaponInfo defaultRecord<WeaponInfo>(int i) {
+  return defaultWeapon(i);
+}
 template <>
-ScoreInfo defaultRecord<ScoreInfo>(int) { return ScoreInfo(); }
+ScoreInfo defaultRecord<ScoreInfo>(int) {
+  return ScoreInfo();
+}
 
 template <class T>
 bool saveRecords(const char* name, const T* records, int count) {
@@ -192,7 +198,9 @@ std::string FileUtil::savePath(const char* name) {
 bool FileUtil::savePassInfo(const char* name, PassInfo* records, int count) {
   return saveRecords(name, records, count);
 }
-bool FileUtil::readPassInfo(const char* name, PassInfo* records, int count) { return readRecords(name, records, count); }
+bool FileUtil::readPassInfo(const char* name, PassInfo* records, int count) {
+  return readRecords(name, records, count);
+}
 bool FileUtil::saveWeaponInfo(const char* name, WeaponInfo* records, int count) {
   return saveRecords(name, records, count);
 }

@@ -106,9 +106,15 @@ void Global::init() {
     const float x = static_cast<float>(draw() % 50 + (i < 3 ? -60 : 60));
     float y = 0;
     switch (i % 3) {
-      case 0: y = static_cast<float>(draw() % 40 + 20); break;
-      case 1: y = 0; break;
-      case 2: y = static_cast<float>(draw() % 40 - 20); break;
+      case 0:
+        y = static_cast<float>(draw() % 40 + 20);
+        break;
+      case 1:
+        y = 0;
+        break;
+      case 2:
+        y = static_cast<float>(draw() % 40 - 20);
+        break;
     }
     goldScatter[i] = {x, y};
   }
@@ -128,7 +134,8 @@ void Global::initDropChanceTable() {
     const double* c = dropChanceSourceTable[level];
     dropChanceTable[level][0] = static_cast<int>(c[1] * 100.0);
     for (int k = 1; k < 7; ++k)
-      dropChanceTable[level][k] = static_cast<int>(static_cast<double>(dropChanceTable[level][k - 1]) + c[k + 1] * 100.0);
+      dropChanceTable[level][k] =
+          static_cast<int>(static_cast<double>(dropChanceTable[level][k - 1]) + c[k + 1] * 100.0);
   }
 }
 
@@ -178,9 +185,7 @@ int Global::propProId(int column) {
   return column >= 1 && column <= 6 ? kinds[column - 1] : 0;
 }
 
-char* Global::getPropName(int kind) {
-  return mallocCopy(kind >= 0 && kind < kPropKinds ? kPropNames[kind] : "", 20);
-}
+char* Global::getPropName(int kind) { return mallocCopy(kind >= 0 && kind < kPropKinds ? kPropNames[kind] : "", 20); }
 
 char* Global::getGuidName(int index) { return mallocCopy(index >= 0 && index < 17 ? kGuideTexts[index] : "", 200); }
 

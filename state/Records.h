@@ -21,8 +21,8 @@ static_assert(offsetof(PassInfo, unlocked) == 12 && offsetof(PassInfo, opened) =
 
 // One weapon (11 records, record i for weapon id i).
 struct WeaponInfo {
-  int32_t id = 0;      // 0..10
-  uint8_t owned = 0;   // 1 once bought or given
+  int32_t id = 0;     // 0..10
+  uint8_t owned = 0;  // 1 once bought or given
   uint8_t pad[3] = {0, 0, 0};
 };
 static_assert(sizeof(WeaponInfo) == 8);

@@ -10,8 +10,8 @@ const int weaponPriceTable[kWeaponCount] = {0, 0, 600, 1200, 2800, 3800, 5600, 8
 const int weaponUnlockLevelTable[kWeaponCount] = {0, 1, 3, 5, 7, 10, 13, 16, 19, 22, 26};
 
 namespace {
-const char* const kNames[kWeaponCount] = {"报纸卷", "椅子腿", "棒棒冰", "擀面杖", "棒球棒", "水管",
-                                          "铁扳手", "狼牙棒", "火焰法杖", "电棍", "金箍棒"};
+const char* const kNames[kWeaponCount] = {"报纸卷", "椅子腿", "棒棒冰",   "擀面杖", "棒球棒", "水管",
+                                          "铁扳手", "狼牙棒", "火焰法杖", "电棍",   "金箍棒"};
 }
 
 char* Weapon::getName(int id) {
@@ -21,9 +21,12 @@ char* Weapon::getName(int id) {
 
 const char* Weapon::sheetName(int sheet) {
   switch (sheet) {
-    case 1: return "allweapon1.png";
-    case 2: return "allweapon2.png";
-    default: return "allweapon3.png";
+    case 1:
+      return "allweapon1.png";
+    case 2:
+      return "allweapon2.png";
+    default:
+      return "allweapon3.png";
   }
 }
 

@@ -1,11 +1,11 @@
 // Resource tree generator: qv_resgen --manifest M --texts T --out DIR
 //   [--font TTF] [--lame PATH] [--contact-sheet PNG] [--stamp FILE] [--captions]
 // --captions writes each picture's file name and captions across it.
+#include <SDL.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
-
-#include <SDL.h>
 
 #include "tools/resgen/generator.h"
 
@@ -23,21 +23,29 @@ int main(int argc, char** argv) {
       return 2;
     }
     std::string v = argv[i + 1];
-    if (k == "--manifest") opt.manifest = v;
-    else if (k == "--texts") opt.texts = v;
-    else if (k == "--out") opt.out = v;
-    else if (k == "--font") opt.font = v;
-    else if (k == "--lame") opt.lame = v;
-    else if (k == "--contact-sheet") opt.contactSheet = v;
-    else if (k == "--stamp") opt.stamp = v;
+    if (k == "--manifest")
+      opt.manifest = v;
+    else if (k == "--texts")
+      opt.texts = v;
+    else if (k == "--out")
+      opt.out = v;
+    else if (k == "--font")
+      opt.font = v;
+    else if (k == "--lame")
+      opt.lame = v;
+    else if (k == "--contact-sheet")
+      opt.contactSheet = v;
+    else if (k == "--stamp")
+      opt.stamp = v;
     else {
       std::fprintf(stderr, "qv_resgen: unknown option %s\n", k.c_str());
       return 2;
     }
   }
   if (opt.manifest.empty() || opt.texts.empty() || opt.out.empty()) {
-    std::fprintf(stderr, "usage: qv_resgen --manifest M --texts T --out DIR [--font TTF] [--lame PATH] "
-                         "[--contact-sheet PNG] [--stamp FILE] [--captions]\n");
+    std::fprintf(stderr,
+                 "usage: qv_resgen --manifest M --texts T --out DIR [--font TTF] [--lame PATH] "
+                 "[--contact-sheet PNG] [--stamp FILE] [--captions]\n");
     return 2;
   }
   auto report = resgen::generate(opt);

@@ -24,8 +24,8 @@ class ScrollViewElement : public engine::Node {
 
 class ScrollView : public quvora::qvClipLayer {
  public:
-  static constexpr float kGlideStep = 15;   // points per frame
-  static constexpr float kTapLimit = 5;     // points along the axis
+  static constexpr float kGlideStep = 15;  // points per frame
+  static constexpr float kTapLimit = 5;    // points along the axis
   static constexpr int kTouchPriority = 1;
 
   static ScrollView* create();

@@ -48,9 +48,10 @@ DecodedImage fromRw(SDL_RWops* rw, std::string* error) {
   out.rgba.resize(stride * static_cast<std::size_t>(out.height));
   SDL_LockSurface(rgba);
   for (int y = 0; y < out.height; ++y)
-    std::memcpy(out.rgba.data() + stride * static_cast<std::size_t>(y),
-                static_cast<const uint8_t*>(rgba->pixels) + static_cast<std::size_t>(y) * static_cast<std::size_t>(rgba->pitch),
-                stride);
+    std::memcpy(
+        out.rgba.data() + stride * static_cast<std::size_t>(y),
+        static_cast<const uint8_t*>(rgba->pixels) + static_cast<std::size_t>(y) * static_cast<std::size_t>(rgba->pitch),
+        stride);
   SDL_UnlockSurface(rgba);
   SDL_FreeSurface(rgba);
   return out;

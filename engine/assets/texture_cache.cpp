@@ -100,8 +100,7 @@ Texture* TextureCache::placeholder() {
 
 void TextureCache::noteMiss(const std::string& key, const std::string& why) {
   ++misses_;
-  if (loggedMisses_.insert(key).second)
-    log("TextureCache: cannot load image \"%s\": %s", key.c_str(), why.c_str());
+  if (loggedMisses_.insert(key).second) log("TextureCache: cannot load image \"%s\": %s", key.c_str(), why.c_str());
 }
 
 Texture* TextureCache::makeTexture(const std::string& key, const std::string& fullPath, int w, int h,
@@ -297,7 +296,8 @@ void TextureCache::startIncrementalReload(int perFrame) {
     return;
   }
   reloadPump_ = RefPtr<Ref>::adopt(new ReloadPump());
-  sched.addFrameUpdate(reloadPump_, [](float) { TextureCache::instance().reloadStep(); }, 0, false);
+  sched.addFrameUpdate(
+      reloadPump_, [](float) { TextureCache::instance().reloadStep(); }, 0, false);
 }
 
 void TextureCache::reloadStep() {

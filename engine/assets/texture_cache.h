@@ -109,8 +109,7 @@ class TextureCache {
   ~TextureCache();
   TextureCache(const TextureCache&) = delete;
 
-  Texture* makeTexture(const std::string& key, const std::string& fullPath, int w, int h,
-                       std::vector<uint8_t> rgba);
+  Texture* makeTexture(const std::string& key, const std::string& fullPath, int w, int h, std::vector<uint8_t> rgba);
   void noteMiss(const std::string& key, const std::string& why);
   void loaderMain();
   void ensureLoader();

@@ -18,8 +18,8 @@
 #include "engine/input/keys.h"
 #include "engine/input/touch.h"
 #include "engine/render/draw_list.h"
-#include "engine/sched/scheduler.h"
 #include "engine/scene/scene.h"
+#include "engine/sched/scheduler.h"
 
 namespace engine {
 

@@ -14,9 +14,7 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-bool knownFactor(uint32_t f) {
-  return f == 0 || f == 1 || (f >= 0x0300 && f <= 0x0307);
-}
+bool knownFactor(uint32_t f) { return f == 0 || f == 1 || (f >= 0x0300 && f <= 0x0307); }
 
 // The image of a definition: the cached texture under the derived key, the
 // file under that key, the embedded image data, or (logged) the cache's

@@ -27,9 +27,7 @@ bool ProgressTimer::initWithSprite(Sprite* sprite) {
   return true;
 }
 
-void ProgressTimer::setPercentage(float percent) {
-  percentage_ = std::clamp(percent, 0.0f, 100.0f);
-}
+void ProgressTimer::setPercentage(float percent) { percentage_ = std::clamp(percent, 0.0f, 100.0f); }
 
 void ProgressTimer::setOpacity(uint8_t o) {
   Node::setOpacity(o);
@@ -59,8 +57,8 @@ void ProgressTimer::draw(DrawList& list, const AffineTransform& world) {
       const float t = (cut - x0) / (x1 - x0);
       for (int i : {1, 3}) {
         const int l = i - 1;
-        cmd.pos[i] = Vec2(cmd.pos[l].x + (cmd.pos[i].x - cmd.pos[l].x) * t,
-                          cmd.pos[l].y + (cmd.pos[i].y - cmd.pos[l].y) * t);
+        cmd.pos[i] =
+            Vec2(cmd.pos[l].x + (cmd.pos[i].x - cmd.pos[l].x) * t, cmd.pos[l].y + (cmd.pos[i].y - cmd.pos[l].y) * t);
         cmd.uv[i] = Vec2(cmd.uv[l].x + (cmd.uv[i].x - cmd.uv[l].x) * t, cmd.uv[l].y + (cmd.uv[i].y - cmd.uv[l].y) * t);
       }
     }

@@ -51,8 +51,8 @@ void RenderTexture::visitNode(Node* node) {
     log("render texture: a node visited outside begin/end is not drawn");
     return;
   }
-  const AffineTransform parent = node->getParent() ? node->getParent()->nodeToWorldTransform()
-                                                   : AffineTransform::identity();
+  const AffineTransform parent =
+      node->getParent() ? node->getParent()->nodeToWorldTransform() : AffineTransform::identity();
   node->visit(list_, parent);
 }
 

@@ -5,9 +5,9 @@
 
 #include "engine/formats/base64.h"
 #include "engine/formats/bmfont.h"
+#include "engine/formats/checked_cast.h"
 #include "engine/formats/compress.h"
 #include "engine/formats/image.h"
-#include "engine/formats/checked_cast.h"
 #include "engine/formats/particle.h"
 #include "engine/formats/plist.h"
 #include "engine/formats/sprite_sheet.h"

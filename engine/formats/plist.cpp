@@ -13,12 +13,23 @@ std::string xmlEscape(const std::string& s) {
   out.reserve(s.size());
   for (char c : s) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out.push_back(c);
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
+      default:
+        out.push_back(c);
     }
   }
   return out;
@@ -36,11 +47,21 @@ std::string realText(double d) {
 void emit(std::string& out, const PlistValue& v, int depth) {
   std::string pad(static_cast<std::size_t>(depth), '\t');
   switch (v.type()) {
-    case PlistValue::Type::None: out += pad + "<string></string>\n"; break;
-    case PlistValue::Type::String: out += pad + "<string>" + xmlEscape(v.asString()) + "</string>\n"; break;
-    case PlistValue::Type::Integer: out += pad + "<integer>" + std::to_string(v.asInt()) + "</integer>\n"; break;
-    case PlistValue::Type::Real: out += pad + "<real>" + realText(v.asDouble()) + "</real>\n"; break;
-    case PlistValue::Type::Bool: out += pad + (v.asBool() ? "<true/>\n" : "<false/>\n"); break;
+    case PlistValue::Type::None:
+      out += pad + "<string></string>\n";
+      break;
+    case PlistValue::Type::String:
+      out += pad + "<string>" + xmlEscape(v.asString()) + "</string>\n";
+      break;
+    case PlistValue::Type::Integer:
+      out += pad + "<integer>" + std::to_string(v.asInt()) + "</integer>\n";
+      break;
+    case PlistValue::Type::Real:
+      out += pad + "<real>" + realText(v.asDouble()) + "</real>\n";
+      break;
+    case PlistValue::Type::Bool:
+      out += pad + (v.asBool() ? "<true/>\n" : "<false/>\n");
+      break;
     case PlistValue::Type::Data: {
       std::string bytes = v.asString();
       out += pad + "<data>" + base64Encode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()) + "</data>\n";

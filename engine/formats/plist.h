@@ -21,8 +21,17 @@ class PlistValue {
   using Entry = std::pair<std::string, PlistValue>;
 
   PlistValue() = default;
-  static PlistValue string(std::string s) { PlistValue v(Type::String); v.text_ = std::move(s); return v; }
-  static PlistValue integer(int64_t i) { PlistValue v(Type::Integer); v.int_ = i; v.real_ = static_cast<double>(i); return v; }
+  static PlistValue string(std::string s) {
+    PlistValue v(Type::String);
+    v.text_ = std::move(s);
+    return v;
+  }
+  static PlistValue integer(int64_t i) {
+    PlistValue v(Type::Integer);
+    v.int_ = i;
+    v.real_ = static_cast<double>(i);
+    return v;
+  }
   // A real too large for an integer (or NaN) has no integer value: asInt
   // gives the caller's fallback for it.
   static PlistValue real(double d) {
@@ -31,8 +40,17 @@ class PlistValue {
     if (!toInteger(d, v.int_)) v.int_ = 0;
     return v;
   }
-  static PlistValue boolean(bool b) { PlistValue v(Type::Bool); v.int_ = b; v.real_ = b; return v; }
-  static PlistValue data(std::string bytes) { PlistValue v(Type::Data); v.text_ = std::move(bytes); return v; }
+  static PlistValue boolean(bool b) {
+    PlistValue v(Type::Bool);
+    v.int_ = b;
+    v.real_ = b;
+    return v;
+  }
+  static PlistValue data(std::string bytes) {
+    PlistValue v(Type::Data);
+    v.text_ = std::move(bytes);
+    return v;
+  }
   static PlistValue array() { return PlistValue(Type::Array); }
   static PlistValue dict() { return PlistValue(Type::Dict); }
 
@@ -45,15 +63,19 @@ class PlistValue {
   std::string asString() const {
     switch (type_) {
       case Type::String:
-      case Type::Data: return text_;
-      case Type::Integer: return std::to_string(int_);
+      case Type::Data:
+        return text_;
+      case Type::Integer:
+        return std::to_string(int_);
       case Type::Real: {
         char buf[64];
         std::snprintf(buf, sizeof buf, "%.9g", real_);
         return buf;
       }
-      case Type::Bool: return int_ ? "true" : "false";
-      default: return "";
+      case Type::Bool:
+        return int_ ? "true" : "false";
+      default:
+        return "";
     }
   }
   // Numbers; strings are parsed (leading number), booleans are 0/1.
@@ -61,13 +83,15 @@ class PlistValue {
     switch (type_) {
       case Type::Integer:
       case Type::Real:
-      case Type::Bool: return real_;
+      case Type::Bool:
+        return real_;
       case Type::String: {
         char* end = nullptr;
         double d = std::strtod(text_.c_str(), &end);
         return end == text_.c_str() ? fallback : d;
       }
-      default: return fallback;
+      default:
+        return fallback;
     }
   }
   // Reals and numeric strings are truncated; one that does not fit in 64
@@ -81,10 +105,14 @@ class PlistValue {
   bool asBool(bool fallback = false) const {
     switch (type_) {
       case Type::Bool:
-      case Type::Integer: return int_ != 0;
-      case Type::Real: return real_ != 0;
-      case Type::String: return text_ == "true" || text_ == "yes" || text_ == "1" || text_ == "YES" || text_ == "TRUE";
-      default: return fallback;
+      case Type::Integer:
+        return int_ != 0;
+      case Type::Real:
+        return real_ != 0;
+      case Type::String:
+        return text_ == "true" || text_ == "yes" || text_ == "1" || text_ == "YES" || text_ == "TRUE";
+      default:
+        return fallback;
     }
   }
 

@@ -25,8 +25,8 @@ PlistValue frameListToPlist(const FrameList& list) {
   PlistValue& meta = root.set("metadata", PlistValue::dict());
   meta.set("format", PlistValue::integer(2));
   meta.set("textureFileName", PlistValue::string(list.textureFileName));
-  meta.set("size", PlistValue::string(pairText(static_cast<float>(list.textureWidth),
-                                               static_cast<float>(list.textureHeight))));
+  meta.set("size",
+           PlistValue::string(pairText(static_cast<float>(list.textureWidth), static_cast<float>(list.textureHeight))));
   return root;
 }
 

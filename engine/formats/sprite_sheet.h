@@ -7,8 +7,8 @@
 //       <key>NAME</key>
 //       <dict>
 //         <key>frame</key>      <string>{{x,y},{w,h}}</string>   rect in texture pixels, origin top-left
-//         <key>offset</key>     <string>{x,y}</string>           centre of the trimmed picture minus centre of the untrimmed one (y up)
-//         <key>rotated</key>    <true/> | <false/>                stored turned 90° clockwise
+//         <key>offset</key>     <string>{x,y}</string>           centre of the trimmed picture minus centre of the
+//         untrimmed one (y up) <key>rotated</key>    <true/> | <false/>                stored turned 90° clockwise
 //         <key>sourceSize</key> <string>{w,h}</string>            untrimmed size
 //       </dict>
 //       ...

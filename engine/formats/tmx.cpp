@@ -68,8 +68,8 @@ std::string tmxToXml(const TmxMap& map, TmxEncoding encoding) {
     if (ts.spacing) out += attr("spacing", ts.spacing);
     if (ts.margin) out += attr("margin", ts.margin);
     out += ">\n";
-    out += "  <image" + attr("source", ts.image) + attr("width", ts.imageWidth) + attr("height", ts.imageHeight) +
-           "/>\n";
+    out +=
+        "  <image" + attr("source", ts.image) + attr("width", ts.imageWidth) + attr("height", ts.imageHeight) + "/>\n";
     for (const auto& [id, props] : ts.tileProperties) {
       out += "  <tile" + attr("id", id) + ">\n";
       emitProperties(out, props, "   ");

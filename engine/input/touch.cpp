@@ -109,9 +109,15 @@ void TouchDispatcher::dispatchFollowUp(int id, Vec2 viewPoint, Phase phase) {
     RefPtr<Ref> keep(h->owner);
     if (phase != Phase::Moved) h->unclaim(id);
     switch (phase) {
-      case Phase::Moved: h->delegate->onTouchMoved(touch.get()); break;
-      case Phase::Ended: h->delegate->onTouchEnded(touch.get()); break;
-      case Phase::Cancelled: h->delegate->onTouchCancelled(touch.get()); break;
+      case Phase::Moved:
+        h->delegate->onTouchMoved(touch.get());
+        break;
+      case Phase::Ended:
+        h->delegate->onTouchEnded(touch.get());
+        break;
+      case Phase::Cancelled:
+        h->delegate->onTouchCancelled(touch.get());
+        break;
     }
   }
 }

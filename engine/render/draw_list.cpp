@@ -7,8 +7,10 @@ namespace engine {
 Rect DrawCommand::bounds() const {
   float x0 = pos[0].x, x1 = pos[0].x, y0 = pos[0].y, y1 = pos[0].y;
   for (const Vec2& p : pos) {
-    x0 = std::min(x0, p.x); x1 = std::max(x1, p.x);
-    y0 = std::min(y0, p.y); y1 = std::max(y1, p.y);
+    x0 = std::min(x0, p.x);
+    x1 = std::max(x1, p.x);
+    y0 = std::min(y0, p.y);
+    y1 = std::max(y1, p.y);
   }
   return Rect(x0, y0, x1 - x0, y1 - y0);
 }

@@ -15,10 +15,10 @@ class Node;
 
 struct DrawCommand {
   enum class Kind {
-    Quad,        // a textured (or, without texture, filled) quad
-    PushClip,    // clip to `clip` (design points), intersected with the current clip
+    Quad,      // a textured (or, without texture, filled) quad
+    PushClip,  // clip to `clip` (design points), intersected with the current clip
     PopClip,
-    BeginTarget, // draw into `texture` until EndTarget
+    BeginTarget,  // draw into `texture` until EndTarget
     EndTarget,
   };
   Kind kind = Kind::Quad;

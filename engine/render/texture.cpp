@@ -44,7 +44,8 @@ void Texture::markDeviceNewer() {
 }
 
 void Texture::setPixelsFromDevice(std::vector<uint8_t> rgba) {
-  if (rgba.size() == static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4) pixels_ = std::move(rgba);
+  if (rgba.size() == static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4)
+    pixels_ = std::move(rgba);
   deviceNewer_ = false;
 }
 

@@ -55,7 +55,10 @@ class Texture : public Ref {
   void setPixelsFromDevice(std::vector<uint8_t> rgba);
 
   // Linear (true) or nearest (false) sampling.
-  void setAntiAlias(bool on) { antiAlias_ = on; ++revision_; }
+  void setAntiAlias(bool on) {
+    antiAlias_ = on;
+    ++revision_;
+  }
   bool isAntiAlias() const { return antiAlias_; }
 
   // How the texture rebuilds its pixels after a device reset or a reload of

@@ -244,7 +244,8 @@ std::size_t Node::numberOfRunningActions() const { return actions().countForTarg
 // --- scheduling ------------------------------------------------------------
 
 void Node::startFrameUpdate(int priority) {
-  sched().addFrameUpdate(this, [this](float dt) { update(dt); }, priority, !running_ || paused_);
+  sched().addFrameUpdate(
+      this, [this](float dt) { update(dt); }, priority, !running_ || paused_);
 }
 
 void Node::stopFrameUpdate() { sched().removeFrameUpdate(this); }

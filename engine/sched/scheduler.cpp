@@ -163,7 +163,9 @@ void Scheduler::removeTimerImpl(Ref* target, TimerFn fn, const std::string& key)
 void Scheduler::removeTimer(Ref* target, TimerFn fn) { removeTimerImpl(target, fn, std::string()); }
 void Scheduler::removeTimer(Ref* target, const std::string& key) { removeTimerImpl(target, nullptr, key); }
 bool Scheduler::hasTimer(Ref* target, TimerFn fn) const { return findTimer(target, fn, std::string()) != nullptr; }
-bool Scheduler::hasTimer(Ref* target, const std::string& key) const { return findTimer(target, nullptr, key) != nullptr; }
+bool Scheduler::hasTimer(Ref* target, const std::string& key) const {
+  return findTimer(target, nullptr, key) != nullptr;
+}
 
 void Scheduler::removeAll(Ref* target) {
   auto it = targets_.find(target);

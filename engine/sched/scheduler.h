@@ -53,8 +53,8 @@ class Scheduler {
   // first (0 = once). Scheduling an existing timer again only changes its
   // interval, repeat and delay.
   void addTimer(Ref* target, TimerFn fn, float interval, unsigned repeat, float delay, bool paused);
-  void addTimer(Ref* target, const std::string& key, std::function<void(float)> fn, float interval,
-                unsigned repeat, float delay, bool paused);
+  void addTimer(Ref* target, const std::string& key, std::function<void(float)> fn, float interval, unsigned repeat,
+                float delay, bool paused);
   void removeTimer(Ref* target, TimerFn fn);
   void removeTimer(Ref* target, const std::string& key);
   bool hasTimer(Ref* target, TimerFn fn) const;
@@ -91,8 +91,8 @@ class Scheduler {
   const std::shared_ptr<TargetState>& stateFor(Ref* target, bool paused);
   TargetState* findState(Ref* target) const;
   Timer* findTimer(Ref* target, TimerFn fn, const std::string& key) const;
-  void addTimerImpl(Ref* target, TimerFn fn, const std::string& key, std::function<void(float)> func,
-                    float interval, unsigned repeat, float delay, bool paused);
+  void addTimerImpl(Ref* target, TimerFn fn, const std::string& key, std::function<void(float)> func, float interval,
+                    unsigned repeat, float delay, bool paused);
   void removeTimerImpl(Ref* target, TimerFn fn, const std::string& key);
   void mergePending();
   void compact();

@@ -34,8 +34,8 @@ struct SdlRenderBackend::Upload : Texture::BackendData {
   SDL_Texture* target = nullptr;  // when the texture is a render target
   int w = 0, h = 0;               // size of `tex`
   int targetW = 0, targetH = 0;
-  uint32_t targetRevision = 0;    // the texture's revision `target` shows
-  bool failed = false;            // the upload of `revision` failed
+  uint32_t targetRevision = 0;  // the texture's revision `target` shows
+  bool failed = false;          // the upload of `revision` failed
 };
 
 namespace {
@@ -58,16 +58,36 @@ Rgba modulate(Rgba a, Rgba b) {
 
 bool toSdlFactor(BlendFactor f, SDL_BlendFactor* out) {
   switch (f) {
-    case BlendFactor::Zero: *out = SDL_BLENDFACTOR_ZERO; return true;
-    case BlendFactor::One: *out = SDL_BLENDFACTOR_ONE; return true;
-    case BlendFactor::SrcColor: *out = SDL_BLENDFACTOR_SRC_COLOR; return true;
-    case BlendFactor::OneMinusSrcColor: *out = SDL_BLENDFACTOR_ONE_MINUS_SRC_COLOR; return true;
-    case BlendFactor::SrcAlpha: *out = SDL_BLENDFACTOR_SRC_ALPHA; return true;
-    case BlendFactor::OneMinusSrcAlpha: *out = SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA; return true;
-    case BlendFactor::DstAlpha: *out = SDL_BLENDFACTOR_DST_ALPHA; return true;
-    case BlendFactor::OneMinusDstAlpha: *out = SDL_BLENDFACTOR_ONE_MINUS_DST_ALPHA; return true;
-    case BlendFactor::DstColor: *out = SDL_BLENDFACTOR_DST_COLOR; return true;
-    case BlendFactor::OneMinusDstColor: *out = SDL_BLENDFACTOR_ONE_MINUS_DST_COLOR; return true;
+    case BlendFactor::Zero:
+      *out = SDL_BLENDFACTOR_ZERO;
+      return true;
+    case BlendFactor::One:
+      *out = SDL_BLENDFACTOR_ONE;
+      return true;
+    case BlendFactor::SrcColor:
+      *out = SDL_BLENDFACTOR_SRC_COLOR;
+      return true;
+    case BlendFactor::OneMinusSrcColor:
+      *out = SDL_BLENDFACTOR_ONE_MINUS_SRC_COLOR;
+      return true;
+    case BlendFactor::SrcAlpha:
+      *out = SDL_BLENDFACTOR_SRC_ALPHA;
+      return true;
+    case BlendFactor::OneMinusSrcAlpha:
+      *out = SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA;
+      return true;
+    case BlendFactor::DstAlpha:
+      *out = SDL_BLENDFACTOR_DST_ALPHA;
+      return true;
+    case BlendFactor::OneMinusDstAlpha:
+      *out = SDL_BLENDFACTOR_ONE_MINUS_DST_ALPHA;
+      return true;
+    case BlendFactor::DstColor:
+      *out = SDL_BLENDFACTOR_DST_COLOR;
+      return true;
+    case BlendFactor::OneMinusDstColor:
+      *out = SDL_BLENDFACTOR_ONE_MINUS_DST_COLOR;
+      return true;
   }
   return false;
 }
@@ -75,16 +95,26 @@ bool toSdlFactor(BlendFactor f, SDL_BlendFactor* out) {
 // The blend factor for one channel, as the GL equation has it.
 float factor(BlendFactor f, const float* s, const float* d, int ch) {
   switch (f) {
-    case BlendFactor::Zero: return 0;
-    case BlendFactor::One: return 1;
-    case BlendFactor::SrcColor: return s[ch];
-    case BlendFactor::OneMinusSrcColor: return 1 - s[ch];
-    case BlendFactor::SrcAlpha: return s[3];
-    case BlendFactor::OneMinusSrcAlpha: return 1 - s[3];
-    case BlendFactor::DstAlpha: return d[3];
-    case BlendFactor::OneMinusDstAlpha: return 1 - d[3];
-    case BlendFactor::DstColor: return d[ch];
-    case BlendFactor::OneMinusDstColor: return 1 - d[ch];
+    case BlendFactor::Zero:
+      return 0;
+    case BlendFactor::One:
+      return 1;
+    case BlendFactor::SrcColor:
+      return s[ch];
+    case BlendFactor::OneMinusSrcColor:
+      return 1 - s[ch];
+    case BlendFactor::SrcAlpha:
+      return s[3];
+    case BlendFactor::OneMinusSrcAlpha:
+      return 1 - s[3];
+    case BlendFactor::DstAlpha:
+      return d[3];
+    case BlendFactor::OneMinusDstAlpha:
+      return 1 - d[3];
+    case BlendFactor::DstColor:
+      return d[ch];
+    case BlendFactor::OneMinusDstColor:
+      return 1 - d[ch];
   }
   return 0;
 }
@@ -210,8 +240,8 @@ SDL_Texture* SdlRenderBackend::deviceImage(Texture* t) {
   if (!t->isDeviceNewer()) return nullptr;
   Texture::BackendData* data = t->backendData.get();
   auto* u = data && data->kind == &kUploadKind ? static_cast<Upload*>(data) : nullptr;
-  if (!u || u->owner != this || !u->target || u->targetRevision != t->revision() ||
-      u->targetW != t->pixelsWide() || u->targetH != t->pixelsHigh())
+  if (!u || u->owner != this || !u->target || u->targetRevision != t->revision() || u->targetW != t->pixelsWide() ||
+      u->targetH != t->pixelsHigh())
     return nullptr;
   return u->target;
 }
@@ -290,11 +320,21 @@ void SdlRenderBackend::render(const DrawList& list, Size designSize) {
   beginFrame(designSize, !targetsOnly);
   for (const DrawCommand& cmd : list.commands()) {
     switch (cmd.kind) {
-      case DrawCommand::Kind::Quad: drawQuad(cmd); break;
-      case DrawCommand::Kind::PushClip: pushClip(cmd.clip); break;
-      case DrawCommand::Kind::PopClip: popClip(); break;
-      case DrawCommand::Kind::BeginTarget: beginTarget(cmd); break;
-      case DrawCommand::Kind::EndTarget: endTarget(); break;
+      case DrawCommand::Kind::Quad:
+        drawQuad(cmd);
+        break;
+      case DrawCommand::Kind::PushClip:
+        pushClip(cmd.clip);
+        break;
+      case DrawCommand::Kind::PopClip:
+        popClip();
+        break;
+      case DrawCommand::Kind::BeginTarget:
+        beginTarget(cmd);
+        break;
+      case DrawCommand::Kind::EndTarget:
+        endTarget();
+        break;
     }
   }
   if (targets_.size() > 1) {
@@ -605,10 +645,14 @@ bool SdlRenderBackend::drawAsCopy(SDL_Texture* tex, const sdl::TexPolygon& poly)
   float x0 = poly[0].pos.x, x1 = x0, y0 = poly[0].pos.y, y1 = y0;
   float u0 = poly[0].uv.x, u1 = u0, v0 = poly[0].uv.y, v1 = v0;
   for (const sdl::TexVertex& v : poly) {
-    x0 = std::min(x0, v.pos.x); x1 = std::max(x1, v.pos.x);
-    y0 = std::min(y0, v.pos.y); y1 = std::max(y1, v.pos.y);
-    u0 = std::min(u0, v.uv.x); u1 = std::max(u1, v.uv.x);
-    v0 = std::min(v0, v.uv.y); v1 = std::max(v1, v.uv.y);
+    x0 = std::min(x0, v.pos.x);
+    x1 = std::max(x1, v.pos.x);
+    y0 = std::min(y0, v.pos.y);
+    y1 = std::max(y1, v.pos.y);
+    u0 = std::min(u0, v.uv.x);
+    u1 = std::max(u1, v.uv.x);
+    v0 = std::min(v0, v.uv.y);
+    v1 = std::max(v1, v.uv.y);
   }
   if (x1 - x0 < kEps || y1 - y0 < kEps) return true;  // nothing to see
   int flipX = -1, flipY = -1;
@@ -681,8 +725,10 @@ void SdlRenderBackend::drawComposed(SDL_Texture* tex, const sdl::TexPolygon& pol
   if (poly.size() < 3) return;
   float x0 = poly[0].pos.x, x1 = x0, y0 = poly[0].pos.y, y1 = y0;
   for (const sdl::TexVertex& v : poly) {
-    x0 = std::min(x0, v.pos.x); x1 = std::max(x1, v.pos.x);
-    y0 = std::min(y0, v.pos.y); y1 = std::max(y1, v.pos.y);
+    x0 = std::min(x0, v.pos.x);
+    x1 = std::max(x1, v.pos.x);
+    y0 = std::min(y0, v.pos.y);
+    y1 = std::max(y1, v.pos.y);
   }
   const ClipRect& clip = currentClip();
   int bx0 = std::max(clip.x, static_cast<int>(std::floor(x0)));

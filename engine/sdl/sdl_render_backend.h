@@ -20,15 +20,14 @@
 // software renderer does) they are composed by hand from read-back pixels.
 #pragma once
 
+#include <SDL.h>
+
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
-
-#include <SDL.h>
-
-#include <map>
 
 #include "engine/base/color.h"
 #include "engine/director/gl_view.h"
@@ -72,12 +71,12 @@ class SdlRenderBackend : public RenderBackend {
   void setClearColor(Rgba c) { clearColor_ = c; }
 
   struct Stats {
-    uint64_t copies = 0;      // quads drawn as plain copies
-    uint64_t geometry = 0;    // quads drawn with SDL_RenderGeometry
-    uint64_t composed = 0;    // quads blended by hand
-    uint64_t uploads = 0;     // texture uploads
-    uint64_t targets = 0;     // render targets read back (on demand)
-    uint64_t culled = 0;      // quads wholly outside the clip
+    uint64_t copies = 0;    // quads drawn as plain copies
+    uint64_t geometry = 0;  // quads drawn with SDL_RenderGeometry
+    uint64_t composed = 0;  // quads blended by hand
+    uint64_t uploads = 0;   // texture uploads
+    uint64_t targets = 0;   // render targets read back (on demand)
+    uint64_t culled = 0;    // quads wholly outside the clip
   };
   const Stats& stats() const { return stats_; }
   void resetStats() { stats_ = {}; }
@@ -128,8 +127,7 @@ class SdlRenderBackend : public RenderBackend {
   // False when the renderer cannot do `b` itself.
   bool blendModeFor(Blend b, SDL_BlendMode* mode);
   bool drawAsCopy(SDL_Texture* tex, const sdl::TexPolygon& poly);
-  void drawGeometry(SDL_Texture* tex, const sdl::TexPolygon& poly, float tw, float th, Rgba color,
-                    bool counted = true);
+  void drawGeometry(SDL_Texture* tex, const sdl::TexPolygon& poly, float tw, float th, Rgba color, bool counted = true);
   void drawComposed(SDL_Texture* tex, const sdl::TexPolygon& poly, float tw, float th, Rgba color, Blend blend);
   SDL_Texture* scratch(int kind, int w, int h);
 
@@ -142,8 +140,8 @@ class SdlRenderBackend : public RenderBackend {
   std::unordered_set<Upload*> uploads_;
   SDL_Texture* scratch_[2] = {nullptr, nullptr};
   int scratchW_[2] = {0, 0}, scratchH_[2] = {0, 0};
-  SDL_Texture* probe_ = nullptr;             // for asking which blend modes work
-  std::map<uint32_t, bool> blendSupport_;   // custom mode -> supported
+  SDL_Texture* probe_ = nullptr;           // for asking which blend modes work
+  std::map<uint32_t, bool> blendSupport_;  // custom mode -> supported
   bool warnedClip_ = false, warnedOpen_ = false, warnedEnd_ = false;
   Stats stats_;
   bool warnedBlend_ = false, warnedSelf_ = false, warnedFar_ = false;

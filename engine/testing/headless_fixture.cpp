@@ -34,7 +34,6 @@ void HeadlessFixture::resetCaches() {
 
 HeadlessFixture::HeadlessFixture(Options options)
     : options_(options), log_(std::make_unique<LogCapture>(/*echo=*/!options.captureLog)) {
-
   char pattern[] = "/tmp/qvt.XXXXXX";
   const char* made = ::mkdtemp(pattern);
   temp_ = std::string(made ? made : "/tmp/qvt.fallback") + "/";

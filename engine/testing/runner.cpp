@@ -115,7 +115,8 @@ bool parseLine(const std::string& raw, int line, std::vector<ScriptCommand>& out
       c.count = static_cast<long>(a);
     }
   } else if (word == "screenshot" || word == "expect-scene") {
-    if (!(in >> c.text)) return fail(error, line, word + (word == "screenshot" ? " needs a file" : " needs a class name"));
+    if (!(in >> c.text))
+      return fail(error, line, word + (word == "screenshot" ? " needs a file" : " needs a class name"));
     c.kind = word == "screenshot" ? K::Screenshot : K::ExpectScene;
   } else {
     return fail(error, line, "unknown command \"" + word + "\"");
@@ -311,8 +312,8 @@ RunResult runHeadless(const RunnerHooks& hooks, const Script& script, const Runn
         if (!hooks.runningScreen) return finish(kExitWrongScene, at(c) + "the game does not name its screens");
         const std::string now = hooks.runningScreen();
         if (now != c.text)
-          return finish(kExitWrongScene, at(c) + "the running screen is " + (now.empty() ? "none" : now) +
-                                             ", not " + c.text);
+          return finish(kExitWrongScene,
+                        at(c) + "the running screen is " + (now.empty() ? "none" : now) + ", not " + c.text);
         break;
       }
     }

@@ -82,7 +82,7 @@ struct ScriptCommand {
   long count = 0;    // frames, expect-end frames
   int id = 0;        // touch id; renderer width
   float x = 0, y = 0;
-  int height = 0;  // renderer height
+  int height = 0;    // renderer height
   std::string text;  // screenshot path, screen class
   int line = 0;
 };
@@ -100,8 +100,8 @@ enum RunnerExit : int {
   kExitBadScript = 2,
   kExitNotEnded = 3,
   kExitTooManyFrames = 4,
-  kExitWrongScene = 5,   // expect-scene found another screen
-  kExitNotWritten = 6,   // a screenshot or the state file was not written
+  kExitWrongScene = 5,  // expect-scene found another screen
+  kExitNotWritten = 6,  // a screenshot or the state file was not written
 };
 
 struct RunResult {

@@ -15,7 +15,7 @@ using formats::FontGlyph;
 
 namespace {
 
-constexpr long kMaxCoord = 1 << 16;   // pixels
+constexpr long kMaxCoord = 1 << 16;  // pixels
 constexpr long kMaxPages = 256;
 constexpr long kMaxChars = 1 << 20;
 
@@ -103,9 +103,9 @@ bool parseBitmapFont(const std::string& text, BitmapFontDesc& out, std::string* 
       if (number(tag, "size", kMaxCoord, size, false, error)) out.size = static_cast<int>(size);
     } else if (tag.name == "common") {
       long lh = 0, base = 0, sw = 0, sh = 0, pages = 1;
-      if (!number(tag, "lineHeight", kMaxCoord, lh, true, error) || !number(tag, "base", kMaxCoord, base, false, error) ||
-          !number(tag, "scaleW", kMaxCoord, sw, false, error) || !number(tag, "scaleH", kMaxCoord, sh, false, error) ||
-          !number(tag, "pages", kMaxPages, pages, false, error))
+      if (!number(tag, "lineHeight", kMaxCoord, lh, true, error) ||
+          !number(tag, "base", kMaxCoord, base, false, error) || !number(tag, "scaleW", kMaxCoord, sw, false, error) ||
+          !number(tag, "scaleH", kMaxCoord, sh, false, error) || !number(tag, "pages", kMaxPages, pages, false, error))
         return fail(at + error);
       if (lh <= 0) return fail(at + "lineHeight must be positive");
       if (sw < 0 || sh < 0) return fail(at + "negative page size");
@@ -150,7 +150,8 @@ bool parseBitmapFont(const std::string& text, BitmapFontDesc& out, std::string* 
       out.chars.push_back(g);
     } else if (tag.name == "kerning") {
       long first = 0, second = 0, amount = 0;
-      if (!number(tag, "first", 0x10FFFF, first, true, error) || !number(tag, "second", 0x10FFFF, second, true, error) ||
+      if (!number(tag, "first", 0x10FFFF, first, true, error) ||
+          !number(tag, "second", 0x10FFFF, second, true, error) ||
           !number(tag, "amount", kMaxCoord, amount, true, error))
         return fail(at + error);
       if (out.kernings.size() >= static_cast<std::size_t>(kMaxChars)) return fail(at + "too many kerning pairs");

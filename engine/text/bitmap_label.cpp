@@ -96,9 +96,9 @@ void BitmapLabel::rebuild() {
       if (g->width > 0 && g->height > 0 && g->page >= 0 && static_cast<std::size_t>(g->page) < pages.size()) {
         const std::size_t page = static_cast<std::size_t>(g->page);
         if (!pages[page]) pages[page] = font_->pageTexture(g->page);
-        Sprite* s = Sprite::createWithTexture(pages[page], Rect(static_cast<float>(g->x), static_cast<float>(g->y),
-                                                                static_cast<float>(g->width),
-                                                                static_cast<float>(g->height)),
+        Sprite* s = Sprite::createWithTexture(pages[page],
+                                              Rect(static_cast<float>(g->x), static_cast<float>(g->y),
+                                                   static_cast<float>(g->width), static_cast<float>(g->height)),
                                               false);
         const float left = pen + static_cast<float>(g->xoffset);
         const float glyphTop = top - static_cast<float>(g->yoffset);

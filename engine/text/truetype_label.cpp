@@ -123,17 +123,17 @@ void wrapLine(const std::string& line, float width, const std::function<float(co
 }  // namespace
 
 bool breaksAnywhere(char32_t c) {
-  return (c >= 0x2E80 && c <= 0x2FDF) ||   // radicals
-         (c >= 0x3000 && c <= 0x303F) ||   // CJK punctuation
-         (c >= 0x3040 && c <= 0x30FF) ||   // kana
-         (c >= 0x3100 && c <= 0x31FF) ||   // bopomofo, kana extensions
-         (c >= 0x3400 && c <= 0x4DBF) ||   // extension A
-         (c >= 0x4E00 && c <= 0x9FFF) ||   // unified ideographs
-         (c >= 0xAC00 && c <= 0xD7AF) ||   // hangul
-         (c >= 0xF900 && c <= 0xFAFF) ||   // compatibility ideographs
-         (c >= 0xFE30 && c <= 0xFE4F) ||   // compatibility forms
-         (c >= 0xFF00 && c <= 0xFFEF) ||   // full-width forms and punctuation
-         (c >= 0x20000 && c <= 0x3FFFF);   // supplementary ideographs
+  return (c >= 0x2E80 && c <= 0x2FDF) ||  // radicals
+         (c >= 0x3000 && c <= 0x303F) ||  // CJK punctuation
+         (c >= 0x3040 && c <= 0x30FF) ||  // kana
+         (c >= 0x3100 && c <= 0x31FF) ||  // bopomofo, kana extensions
+         (c >= 0x3400 && c <= 0x4DBF) ||  // extension A
+         (c >= 0x4E00 && c <= 0x9FFF) ||  // unified ideographs
+         (c >= 0xAC00 && c <= 0xD7AF) ||  // hangul
+         (c >= 0xF900 && c <= 0xFAFF) ||  // compatibility ideographs
+         (c >= 0xFE30 && c <= 0xFE4F) ||  // compatibility forms
+         (c >= 0xFF00 && c <= 0xFFEF) ||  // full-width forms and punctuation
+         (c >= 0x20000 && c <= 0x3FFFF);  // supplementary ideographs
 }
 
 std::vector<std::string> wrapText(const std::string& text, float width,
@@ -173,8 +173,7 @@ std::string resolveFontPath(const std::string& fontName) {
         if (isFile(full)) return full;
       }
     }
-    if (warned.insert(fontName).second)
-      log("ttf: no font file \"%s\"; using the default font", fontName.c_str());
+    if (warned.insert(fontName).second) log("ttf: no font file \"%s\"; using the default font", fontName.c_str());
   }
   if (isFile(TrueTypeLabel::kDefaultFontPath)) return TrueTypeLabel::kDefaultFontPath;
   // A copy of the default font in the resource tree.
@@ -230,8 +229,7 @@ struct Rendered {
 };
 
 // White text on transparent, laid out as the label says.
-Rendered renderText(const std::string& text, const std::string& fontPath, float fontSize, Size dims,
-                    TextAlign align) {
+Rendered renderText(const std::string& text, const std::string& fontPath, float fontSize, Size dims, TextAlign align) {
   Rendered r;
   const int px = std::max(1, static_cast<int>(std::lround(fontSize)));
   TTF_Font* font = openFont(fontPath, px);
@@ -288,7 +286,9 @@ Rendered renderText(const std::string& text, const std::string& fontPath, float 
         const int tx = x0 + x;
         if (tx < 0 || tx >= r.w) continue;
         const auto a = static_cast<uint8_t>(row[x] >> 24);
-        uint8_t& dst = r.rgba[(static_cast<std::size_t>(ty) * static_cast<std::size_t>(r.w) + static_cast<std::size_t>(tx)) * 4 + 3];
+        uint8_t& dst =
+            r.rgba[(static_cast<std::size_t>(ty) * static_cast<std::size_t>(r.w) + static_cast<std::size_t>(tx)) * 4 +
+                   3];
         dst = std::max(dst, a);
       }
     }

@@ -34,10 +34,9 @@ class TrueTypeLabel : public Sprite {
 
   // Autoreleased; never null (an unusable font gives an empty label, logged).
   static TrueTypeLabel* create(const std::string& text, const std::string& fontName, float fontSize);
-  static TrueTypeLabel* create(const std::string& text, const std::string& fontName, float fontSize,
-                               Size dimensions, TextAlign align = TextAlign::Center);
-  bool init(const std::string& text, const std::string& fontName, float fontSize, Size dimensions,
-            TextAlign align);
+  static TrueTypeLabel* create(const std::string& text, const std::string& fontName, float fontSize, Size dimensions,
+                               TextAlign align = TextAlign::Center);
+  bool init(const std::string& text, const std::string& fontName, float fontSize, Size dimensions, TextAlign align);
   // A missing font is logged once per name; this forgets which were (tests).
   static void forgetLoggedFonts();
 

@@ -35,8 +35,8 @@ void TileLayer::draw(DrawList& list, const AffineTransform& world) {
   const Rgba color(color_, opacity_);
   for (int row = 0; row < rows_; ++row) {
     for (int col = 0; col < cols_; ++col) {
-      const uint32_t gid = gids_[static_cast<std::size_t>(row) * static_cast<std::size_t>(cols_) +
-                                 static_cast<std::size_t>(col)];
+      const uint32_t gid =
+          gids_[static_cast<std::size_t>(row) * static_cast<std::size_t>(cols_) + static_cast<std::size_t>(col)];
       if (gid == 0) continue;
       const TiledMap::TilesetRuntime* ts = nullptr;
       Rect r;
@@ -149,8 +149,8 @@ bool TiledMap::load(const std::string& path) {
     layer->rows_ = l.height;
     layer->gids_ = l.gids;
     layer->properties_ = l.properties;
-    layer->setContentSize(Size(static_cast<float>(l.width * desc_.tileWidth),
-                               static_cast<float>(l.height * desc_.tileHeight)));
+    layer->setContentSize(
+        Size(static_cast<float>(l.width * desc_.tileWidth), static_cast<float>(l.height * desc_.tileHeight)));
     layer->setVisible(l.visible);
     layer->setOpacity(static_cast<uint8_t>(std::lround(l.opacity * 255)));
     addChild(layer, z++);
@@ -209,8 +209,10 @@ void TiledMap::setAntiAlias(bool on) {
 bool TiledMap::tileRect(uint32_t gid, const TilesetRuntime*& out, Rect& rect) const {
   const TilesetRuntime* ts = nullptr;
   for (const TilesetRuntime& t : tilesets_) {
-    if (static_cast<uint32_t>(t.firstGid) <= gid) ts = &t;
-    else break;
+    if (static_cast<uint32_t>(t.firstGid) <= gid)
+      ts = &t;
+    else
+      break;
   }
   if (!ts || ts->columns <= 0) return false;
   const uint32_t id = gid - static_cast<uint32_t>(ts->firstGid);

@@ -159,7 +159,8 @@ void readMap(const xmlNode* root, TmxMap& map) {
   for (const xmlNode* n = xml::firstChild(root); n; n = xml::nextSibling(n)) {
     if (xml::is(n, "tileset")) {
       TmxTileset ts;
-      if (xml::hasAttr(n, "source")) throw Failure{"external tilesets (\"" + xml::attr(n, "source") + "\") are not supported"};
+      if (xml::hasAttr(n, "source"))
+        throw Failure{"external tilesets (\"" + xml::attr(n, "source") + "\") are not supported"};
       ts.firstGid = static_cast<int>(intAttr(n, "firstgid", 1, 1, 0x1FFFFFFFL, "tileset"));
       ts.name = xml::attr(n, "name");
       ts.tileWidth = static_cast<int>(intAttr(n, "tilewidth", map.tileWidth, 1, kMaxSide, "tileset"));
@@ -186,7 +187,8 @@ void readMap(const xmlNode* root, TmxMap& map) {
       layer.name = xml::attr(n, "name");
       layer.width = static_cast<int>(intAttr(n, "width", map.width, 1, kMaxSide, "layer"));
       layer.height = static_cast<int>(intAttr(n, "height", map.height, 1, kMaxSide, "layer"));
-      if (static_cast<long>(layer.width) * layer.height > kMaxTiles) throw Failure{"layer \"" + layer.name + "\" is absurdly large"};
+      if (static_cast<long>(layer.width) * layer.height > kMaxTiles)
+        throw Failure{"layer \"" + layer.name + "\" is absurdly large"};
       layer.visible = xml::attr(n, "visible", "1") != "0";
       if (xml::hasAttr(n, "opacity")) {
         double o = std::strtod(xml::attr(n, "opacity").c_str(), nullptr);
@@ -195,8 +197,8 @@ void readMap(const xmlNode* root, TmxMap& map) {
       layer.properties = readProperties(n);
       const xmlNode* data = xml::firstChild(n, "data");
       if (!data) throw Failure{"layer \"" + layer.name + "\" has no data"};
-      layer.gids = readData(data, static_cast<std::size_t>(layer.width) * static_cast<std::size_t>(layer.height),
-                            layer.name);
+      layer.gids =
+          readData(data, static_cast<std::size_t>(layer.width) * static_cast<std::size_t>(layer.height), layer.name);
       map.layers.push_back(std::move(layer));
     } else if (xml::is(n, "objectgroup")) {
       TmxObjectGroup group;

@@ -284,8 +284,8 @@ TEST_F(AppTest, BackgroundPauseAndResumeRestoreTheBattle) {
   };
   quvora::app::onRendererInit(800, 480);
   director().stepFrame(0);
-  for (Case c : {Case{"running battle", false, false}, Case{"start countdown", true, false},
-                 Case{"message box", false, true}}) {
+  for (Case c :
+       {Case{"running battle", false, false}, Case{"start countdown", true, false}, Case{"message box", false, true}}) {
     SCOPED_TRACE(c.name);
     GameScene* screen = engine::makeAutoreleased<GameScene>();
     game->inBattle = 1;

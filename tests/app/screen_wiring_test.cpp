@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "app/ScreenWiring.h"
-#include "battle_scene/GameScene.h"
 #include <cstdlib>
 #include <string>
 
+#include "app/ScreenWiring.h"
+#include "battle_scene/GameScene.h"
 #include "engine/platform/file_utils.h"
 #include "engine/testing/headless_fixture.h"
+#include "extras/SigninScene.h"
 #include "framework/Game.h"
 #include "framework/qvScreens.h"
-#include "extras/SigninScene.h"
 #include "frontend/EntryScene.h"
 #include "frontend/LogoScene.h"
 #include "selection/ModelScene.h"

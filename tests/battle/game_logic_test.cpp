@@ -102,9 +102,9 @@ TEST_F(GameLogicTest, ConstructionBuildsTheDimmedBattle) {
   EXPECT_FLOAT_EQ(logic->trialTimer, 0);
   EXPECT_FALSE(logic->trialShown);
   EXPECT_EQ(logic->entryArray, map->getEntryArray());
-  EXPECT_EQ(steps, (std::vector<std::string>{"drawBarrier", "drawVegetableAnimate", "drawVeFigure", "drawLAndRFrame",
-                                             "drawTopFrame", "drawMenuAndPause", "drawProp", "drawPropDigtal",
-                                             "initArray"}));
+  EXPECT_EQ(steps,
+            (std::vector<std::string>{"drawBarrier", "drawVegetableAnimate", "drawVeFigure", "drawLAndRFrame",
+                                      "drawTopFrame", "drawMenuAndPause", "drawProp", "drawPropDigtal", "initArray"}));
 
   // Plots: half a tile right of the target's corner, 30 px apart.
   const Vec2 corner = map->positionForTileCoord(map->targetEntry->tile);
@@ -143,7 +143,10 @@ TEST_F(GameLogicTest, SwingSheetFollowsTheHeldWeapon) {
   struct Case {
     int weaponId;
     const char* kept;
-  } cases[] = {{0, "v3/allweapon1.png"}, {5, "v3/allweapon2.png"}, {10, "v3/allweapon3.png"}, {42, "v3/allweapon1.png"},
+  } cases[] = {{0, "v3/allweapon1.png"},
+               {5, "v3/allweapon2.png"},
+               {10, "v3/allweapon3.png"},
+               {42, "v3/allweapon1.png"},
                {-1, "v3/allweapon1.png"}};
   for (const Case& c : cases) {
     auto& textures = engine::TextureCache::instance();
@@ -207,10 +210,10 @@ TEST_F(GameLogicTest, FrameUpdateRunsItsStepsInOrder) {
   runCountdown(logic);
 
   fx->step(1, kDt);
-  const std::vector<std::string> live = {"drawForceSys", "drawFireSys",   "drawPropDigtal", "drawTopFrameInfo",
-                                         "enemyMove",    "drawVeFigure",  "deleteVegetable", "drawVeIcon",
-                                         "removeEnemy",  "removeProp",    "isEndGame",      "hailEffect",
-                                         "weaponAnimate", "drawEnemyBlood", "weaponEffect",  "showTalk"};
+  const std::vector<std::string> live = {"drawForceSys",  "drawFireSys",    "drawPropDigtal",  "drawTopFrameInfo",
+                                         "enemyMove",     "drawVeFigure",   "deleteVegetable", "drawVeIcon",
+                                         "removeEnemy",   "removeProp",     "isEndGame",       "hailEffect",
+                                         "weaponAnimate", "drawEnemyBlood", "weaponEffect",    "showTalk"};
   std::vector<std::string> first = {"decide_ve", "initStoryMonster"};
   first.insert(first.end(), live.begin(), live.end());
   EXPECT_EQ(steps, first);
@@ -238,9 +241,9 @@ TEST_F(GameLogicTest, FrameUpdateRunsItsStepsInOrder) {
   logic->hailFrameTimer = 0.06f;
   steps.clear();
   fx->step(1, kDt);
-  std::vector<std::string> busy = {"drawVetableDifferent", "vegetableAnimate", "randCreateEntry", "setEnemyPath",
-                                   "drawWOfH",             "drawForceSys",     "drawFireSys",     "rainOfFireAnimate",
-                                   "hailAnimate"};
+  std::vector<std::string> busy = {"drawVetableDifferent", "vegetableAnimate",  "randCreateEntry",
+                                   "setEnemyPath",         "drawWOfH",          "drawForceSys",
+                                   "drawFireSys",          "rainOfFireAnimate", "hailAnimate"};
   busy.insert(busy.end(), live.begin() + 2, live.end());
   EXPECT_EQ(steps, busy);
   EXPECT_FALSE(logic->pathsDirty);

@@ -1,5 +1,3 @@
-#include "battle/GameMap.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "battle/AStar.h"
+#include "battle/GameMap.h"
 #include "engine/formats/formats.h"
 #include "engine/platform/file_utils.h"
 #include "engine/testing/headless_fixture.h"
@@ -36,9 +35,7 @@ class GameMapTest : public ::testing::Test {
     ASSERT_TRUE(fmt::writePng(fx->resourceRoot() + "map/ground.png", fmt::Image(60, 60, {0, 128, 0, 255})));
     ASSERT_TRUE(fmt::writePng(fx->resourceRoot() + "map/meta.png", fmt::Image(240, 60, {255, 0, 0, 255})));
   }
-  void TearDown() override {
-    fx.reset();
-  }
+  void TearDown() override { fx.reset(); }
 
   // Writes "map/<name>" with meta tiles at the given (col, row) cells.
   void writeMap(const std::string& name, const std::vector<std::pair<Vec2, uint32_t>>& metaTiles,
@@ -101,9 +98,8 @@ TEST_F(GameMapTest, ConversionsAndOutOfGridCells) {
     Vec2 in, out;
   };
   const Conv table[] = {
-      {true, {0, 419}, {0, 0}},    {true, {599, 1}, {9, 6}},   {true, {60, 360}, {1, 1}},
-      {true, {0, 180}, {0, 4}},    {true, {600, 200}, {10, 3}}, {true, {300, 0}, {5, 7}},
-      {false, {0, 0}, {0, 360}},   {false, {9, 6}, {540, 0}},
+      {true, {0, 419}, {0, 0}},    {true, {599, 1}, {9, 6}}, {true, {60, 360}, {1, 1}}, {true, {0, 180}, {0, 4}},
+      {true, {600, 200}, {10, 3}}, {true, {300, 0}, {5, 7}}, {false, {0, 0}, {0, 360}}, {false, {9, 6}, {540, 0}},
   };
   for (const Conv& c : table) {
     Vec2 got = c.toTile ? map->tileCoordForPosition(c.in) : map->positionForTileCoord(c.in);

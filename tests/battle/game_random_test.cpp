@@ -1,8 +1,8 @@
-#include "battle/GameRandom.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "battle/GameRandom.h"
 
 namespace {
 

@@ -39,8 +39,9 @@ class WavesTest : public battle_testing::BattleFixture {
       }
       const std::size_t entries = logic->wave->entries->count();
       // An empty wave is cleared in the frame it starts (waveState back to 0).
-      if ((logic->waveState == 10 || entries == 0) && (entries == 0 || (!logic->spawnEnabled && logic->spawnIndex > 0 &&
-                                                      static_cast<std::size_t>(logic->spawnIndex) >= entries)))
+      if ((logic->waveState == 10 || entries == 0) &&
+          (entries == 0 ||
+           (!logic->spawnEnabled && logic->spawnIndex > 0 && static_cast<std::size_t>(logic->spawnIndex) >= entries)))
         break;
     }
     return spawns;

@@ -37,8 +37,8 @@ using engine::Vec2;
 
 inline std::string resourceTree() { return qvtest::resourceTree("v3/tipWindow.png"); }
 
-using qvtest::collect;
 using qvtest::all;
+using qvtest::collect;
 
 struct CountingHost : quvora::qvMenuHost {
   int enabled = 0;

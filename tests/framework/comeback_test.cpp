@@ -45,9 +45,7 @@ class ComebackTest : public ::testing::Test {
     fx.step();
     ticker->ticks = 0;
   }
-  ~ComebackTest() override {
-    qvComebackScene::setReloadSource(nullptr);
-  }
+  ~ComebackTest() override { qvComebackScene::setReloadSource(nullptr); }
   qvComebackScene* overlay() const {
     return dynamic_cast<qvComebackScene*>(fx.scene()->childWithTag(qvComebackScene::kTag));
   }

@@ -43,7 +43,9 @@ TEST_F(LabelsTest, AtlasShowsTheCellsOfTheText) {
   }
   EXPECT_EQ(l->getText(), "2048");
 
-  l->setText("1x\xE4\xB8\xAD" "9");  // two characters not in the map
+  l->setText(
+      "1x\xE4\xB8\xAD"
+      "9");  // two characters not in the map
   EXPECT_EQ(l->getContentSize().width, 32);
   ASSERT_EQ(l->getChildrenCount(), 2u);
   EXPECT_EQ(l->getChildren()[1]->getPositionX(), 24) << "gaps keep their width";

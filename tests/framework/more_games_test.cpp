@@ -35,9 +35,7 @@ class MoreGamesTest : public ::testing::Test {
     quvora::setPlatformBridge(&bridge);
     fx.runScene();
   }
-  ~MoreGamesTest() override {
-    quvora::setPlatformBridge(nullptr);
-  }
+  ~MoreGamesTest() override { quvora::setPlatformBridge(nullptr); }
   engine::testing::HeadlessFixture fx;
   RecordingBridge bridge;
 };

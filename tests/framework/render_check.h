@@ -27,8 +27,8 @@ class PixelFrame {
     pixels_ = backend_->readPixels(&w_, &h_);
   }
   engine::Rgba at(int x, int y) const {
-    const std::size_t i = (static_cast<std::size_t>(h_ - 1 - y) * static_cast<std::size_t>(w_) +
-                           static_cast<std::size_t>(x)) * 4;
+    const std::size_t i =
+        (static_cast<std::size_t>(h_ - 1 - y) * static_cast<std::size_t>(w_) + static_cast<std::size_t>(x)) * 4;
     return engine::Rgba(pixels_[i], pixels_[i + 1], pixels_[i + 2], pixels_[i + 3]);
   }
   engine::SdlRenderBackend* backend() const { return backend_.get(); }

@@ -80,8 +80,8 @@ TEST_F(RingTest, FourNodesOnTheEllipse) {
     float scale;
     int z;
   };
-  const Expect want[] = {{Vec2(400, 210), 1, 2}, {Vec2(740, 270), 0.625f, 1}, {Vec2(400, 330), 0.25f, 0},
-                         {Vec2(60, 270), 0.625f, 1}};
+  const Expect want[] = {
+      {Vec2(400, 210), 1, 2}, {Vec2(740, 270), 0.625f, 1}, {Vec2(400, 330), 0.25f, 0}, {Vec2(60, 270), 0.625f, 1}};
   for (int i = 0; i < 4; ++i) {
     auto* n = ring->getChildNodes()[static_cast<std::size_t>(i)];
     EXPECT_NEAR(n->getPositionX(), want[i].pos.x, 1e-3) << i;

@@ -1,8 +1,7 @@
-#include "framework/qvScreens.h"
-
 #include <gtest/gtest.h>
 
 #include "framework/qvLayer.h"
+#include "framework/qvScreens.h"
 
 using quvora::qvScreens;
 using quvora::ScreenArgs;

@@ -92,8 +92,7 @@ TEST_F(ScrollLayerTest, FlingMovesHalfTheSpeedAndStopsAtTheBounds) {
     float start, dx, expect;
   };
   // 8 frames of 1/64 s: dx / 0.125 s is the speed.
-  for (Case c : {Case{-1000, -250, -2250}, Case{-2800, -250, -3200}, Case{-1000, -37.5f, -1037},
-                 Case{-1000, 250, 0}}) {
+  for (Case c : {Case{-1000, -250, -2250}, Case{-2800, -250, -3200}, Case{-1000, -37.5f, -1037}, Case{-1000, 250, 0}}) {
     layer->setFullRect(Rect(0, 0, 4000, 480));
     layer->setPositionX(c.start);
     drag(Vec2(400, 200), Vec2(c.dx, 0), 8);
@@ -281,7 +280,6 @@ TEST_F(ScrollLayerTest, PageMarkGetsTruncatedCountAndIndex) {
   EXPECT_EQ(mark->calls[0], std::make_pair(5, 2));
   EXPECT_EQ(mark->calls[1], std::make_pair(2, 1));
 }
-
 
 }  // namespace
 

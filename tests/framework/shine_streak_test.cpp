@@ -19,12 +19,11 @@ class ShineStreakTest : public ::testing::Test {
     engine::formats::Image image(40, 20);
     image.fillRect(0, 0, 20, 20, Rgba(255, 0, 0, 255));
     engine::formats::writePng(fx.resourceRoot() + "v3/star.png", image);
-    engine::formats::writePng(fx.resourceRoot() + "v3/band.png", engine::formats::Image(10, 20, Rgba(255, 255, 255, 255)));
+    engine::formats::writePng(fx.resourceRoot() + "v3/band.png",
+                              engine::formats::Image(10, 20, Rgba(255, 255, 255, 255)));
     fx.runScene();
   }
-  ~ShineStreakTest() override {
-    quvora::qvDevice::purgeDevice();
-  }
+  ~ShineStreakTest() override { quvora::qvDevice::purgeDevice(); }
   engine::testing::HeadlessFixture fx;
 };
 

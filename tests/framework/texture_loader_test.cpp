@@ -31,15 +31,13 @@ class TextureLoaderTest : public ::testing::Test {
       engine::formats::writePng(fx.resourceRoot() + n, engine::formats::Image(4, 4, engine::Rgba(9, 9, 9, 255)));
     fx.runScene();
   }
-  ~TextureLoaderTest() override {
-    quvora::qvDevice::purgeDevice();
-  }
+  ~TextureLoaderTest() override { quvora::qvDevice::purgeDevice(); }
   engine::testing::HeadlessFixture fx;
 };
 
 TEST_F(TextureLoaderTest, CountsPathsAndAddsTheViewFolder) {
-  engine::RefPtr<quvora::qvTextureLoader> loader = engine::RefPtr<quvora::qvTextureLoader>::adopt(
-      new quvora::qvTextureLoader());
+  engine::RefPtr<quvora::qvTextureLoader> loader =
+      engine::RefPtr<quvora::qvTextureLoader>::adopt(new quvora::qvTextureLoader());
   EXPECT_EQ(loader->getTextureCount(), 0);
   const char* names[11] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
   loader->addTextures(names, 10, false);

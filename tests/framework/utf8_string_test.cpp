@@ -26,16 +26,16 @@ TEST_P(Utf8Decode, NextCharUnicodeValue) {
   EXPECT_EQ(len, c.value ? c.length : -7) << "byte length untouched on refusal";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, Utf8Decode,
-    ::testing::Values(DecodeCase{"ascii", "A", 0x41, 1}, DecodeCase{"two", "\xC3\xA9", 0xE9, 2},
-                      DecodeCase{"three", "\xE4\xB8\xAD", 0x4E2D, 3},
-                      DecodeCase{"four", "\xF0\x9F\x98\x80", 0x1F600, 4},
-                      DecodeCase{"overlong_accepted", "\xC1\x81", 0x41, 2},
-                      DecodeCase{"continuation_lead", "\x80", 0, 0}, DecodeCase{"fe", "\xFE", 0, 0},
-                      DecodeCase{"ff", "\xFF", 0, 0}, DecodeCase{"bad_continuation", "\xE4\x41\xAD", 0, 0},
-                      DecodeCase{"cut_short", "\xE4\xB8", 0, 0}, DecodeCase{"empty", "", 0, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, Utf8Decode,
+                         ::testing::Values(DecodeCase{"ascii", "A", 0x41, 1}, DecodeCase{"two", "\xC3\xA9", 0xE9, 2},
+                                           DecodeCase{"three", "\xE4\xB8\xAD", 0x4E2D, 3},
+                                           DecodeCase{"four", "\xF0\x9F\x98\x80", 0x1F600, 4},
+                                           DecodeCase{"overlong_accepted", "\xC1\x81", 0x41, 2},
+                                           DecodeCase{"continuation_lead", "\x80", 0, 0},
+                                           DecodeCase{"fe", "\xFE", 0, 0}, DecodeCase{"ff", "\xFF", 0, 0},
+                                           DecodeCase{"bad_continuation", "\xE4\x41\xAD", 0, 0},
+                                           DecodeCase{"cut_short", "\xE4\xB8", 0, 0}, DecodeCase{"empty", "", 0, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Utf8String, StrLenCountsCharacters) {
   EXPECT_EQ(qvUtf8String::StrLen("abc"), 3);
@@ -59,7 +59,11 @@ TEST(Utf8String, SubStrCutsByDisplayWidth) {
   EXPECT_EQ(qvUtf8String::SubStr(six.c_str(), 0, 5, true), six.substr(0, 15));
   EXPECT_EQ(qvUtf8String::SubStr("abc", 0, 3, false), "abc");
   EXPECT_EQ(qvUtf8String::SubStr("abcdef", 0, 3, false), "abc");
-  EXPECT_EQ(qvUtf8String::SubStr("ab\xFF" "cdef", 0, 4, false), "ab") << "undecodable character not kept";
+  EXPECT_EQ(qvUtf8String::SubStr("ab\xFF"
+                                 "cdef",
+                                 0, 4, false),
+            "ab")
+      << "undecodable character not kept";
   EXPECT_EQ(qvUtf8String::SubStr(nullptr, 0, 3, false), "");
 }
 

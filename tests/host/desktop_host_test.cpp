@@ -4,10 +4,10 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <set>
-#include <unistd.h>
 
 #include "engine/base/log.h"
 #include "engine/director/director.h"

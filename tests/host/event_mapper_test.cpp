@@ -82,12 +82,13 @@ struct MapperCase {
 TEST(EventMapper, MapsWindowEventsToHostEvents) {
   const std::vector<MapperCase> cases = {
       {"mouse is touch 0",
-       {motion(5, 5), mouseButton(SDL_MOUSEBUTTONDOWN, 10, 20), motion(30, 40),
-        mouseButton(SDL_MOUSEBUTTONUP, 50, 60), motion(70, 80)},
+       {motion(5, 5), mouseButton(SDL_MOUSEBUTTONDOWN, 10, 20), motion(30, 40), mouseButton(SDL_MOUSEBUTTONUP, 50, 60),
+        motion(70, 80)},
        {"began 0 10 20", "moved 0 30 40", "ended 0 50 60"}},
       {"other buttons and touch-made mouse events are not touches",
-       {mouseButton(SDL_MOUSEBUTTONDOWN, 1, 1, SDL_BUTTON_RIGHT), mouseButton(SDL_MOUSEBUTTONDOWN, 1, 1,
-        SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID), motion(2, 2), mouseButton(SDL_MOUSEBUTTONUP, 3, 3)},
+       {mouseButton(SDL_MOUSEBUTTONDOWN, 1, 1, SDL_BUTTON_RIGHT),
+        mouseButton(SDL_MOUSEBUTTONDOWN, 1, 1, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID), motion(2, 2),
+        mouseButton(SDL_MOUSEBUTTONUP, 3, 3)},
        {}},
       {"fingers have their own ids",
        {finger(SDL_FINGERDOWN, 77, 0.5f, 0.5f), finger(SDL_FINGERDOWN, 78, 0.25f, 0.0f),

@@ -44,9 +44,18 @@ TEST(HostOptions, DefaultsAndEveryOption) {
 
 TEST(HostOptions, BadCommandLinesAreRefusedWithAReason) {
   const std::vector<std::vector<std::string>> bad = {
-      {"--frames"}, {"--frames", "ten"}, {"--frames", "-1"}, {"--screenshot"},
-      {"--screenshot", "shot.png@0"}, {"--screenshot", "@5"}, {"--data-dir"}, {"--size", "800"},
-      {"--size", "0x480"}, {"--fullscreen"}, {"--state-out"}, {"--frames", "1.5"},
+      {"--frames"},
+      {"--frames", "ten"},
+      {"--frames", "-1"},
+      {"--screenshot"},
+      {"--screenshot", "shot.png@0"},
+      {"--screenshot", "@5"},
+      {"--data-dir"},
+      {"--size", "800"},
+      {"--size", "0x480"},
+      {"--fullscreen"},
+      {"--state-out"},
+      {"--frames", "1.5"},
   };
   for (const auto& args : bad) {
     std::string error;

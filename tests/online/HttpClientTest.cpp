@@ -93,9 +93,8 @@ TEST_F(Http, OutcomeOfEachKindOfAnswer) {
       {"stalled past the limit", 5, Action::stall(3000), false, false, -1, 0, "timed out"},
       {"trickled past the limit", 6, Action::trickle(31, 1000), false, false, -1, 0, "timed out"},
       {"closed at once", 7, Action::closeNow(), false, false, -1, 0, nullptr},
-      {"cut short", 8,
-       Action::rawText("HTTP/1.1 200 OK\r\nContent-Length: 31\r\nConnection: close\r\n\r\n0123456789"), false,
-       false, -1, 0, nullptr},
+      {"cut short", 8, Action::rawText("HTTP/1.1 200 OK\r\nContent-Length: 31\r\nConnection: close\r\n\r\n0123456789"),
+       false, false, -1, 0, nullptr},
       {"over the reply cap", 9, Action::reply(200, qvtest::Bytes(2 << 20, 1)), false, false, -1, 0, "larger"},
   };
   const int closed = LoopbackService::closedPort();

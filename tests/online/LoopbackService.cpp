@@ -91,14 +91,24 @@ void decodeRequest(Received* r) {
     auto num = [&](long long v) { f.push_back(std::to_string(v)); };
     switch (id) {
       case 1002:
-        num(rd.i32()); num(rd.i32()); num(rd.i16()); num(rd.i32());
-        f.push_back(rd.text()); f.push_back(rd.text()); f.push_back(rd.text());
+        num(rd.i32());
+        num(rd.i32());
+        num(rd.i16());
+        num(rd.i32());
+        f.push_back(rd.text());
+        f.push_back(rd.text());
+        f.push_back(rd.text());
         break;
       case 1004:
-        num(rd.i64()); f.push_back(rd.text()); f.push_back(rd.text());
+        num(rd.i64());
+        f.push_back(rd.text());
+        f.push_back(rd.text());
         break;
       case 1100:
-        num(rd.i64()); num(rd.i32()); num(rd.i32()); num(rd.i32());
+        num(rd.i64());
+        num(rd.i32());
+        num(rd.i32());
+        num(rd.i32());
         break;
       case 1104: {
         num(rd.i64());
@@ -110,10 +120,13 @@ void decodeRequest(Received* r) {
         break;
       }
       case 1106:
-        num(rd.i64()); num(rd.i16()); num(rd.i32());
+        num(rd.i64());
+        num(rd.i16());
+        num(rd.i32());
         break;
       case 1108:
-        num(rd.i64()); num(rd.i16());
+        num(rd.i64());
+        num(rd.i16());
         break;
       default:
         throw std::runtime_error("unknown request id");
@@ -145,12 +158,18 @@ bool parseQuery(const std::string& query, Received* r) {
 
 std::string statusText(int code) {
   switch (code) {
-    case 200: return "OK";
-    case 302: return "Found";
-    case 400: return "Bad Request";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+    case 200:
+      return "OK";
+    case 302:
+      return "Found";
+    case 400:
+      return "Bad Request";
+    case 404:
+      return "Not Found";
+    case 500:
+      return "Internal Server Error";
+    default:
+      return "Status";
   }
 }
 
@@ -322,8 +341,8 @@ size_t LoopbackService::count() const {
 
 size_t LoopbackService::countOf(int bid) const {
   std::lock_guard<std::mutex> lock(m_mutex);
-  return static_cast<size_t>(std::count_if(m_received.begin(), m_received.end(),
-                                           [bid](const Received& r) { return r.bid == bid; }));
+  return static_cast<size_t>(
+      std::count_if(m_received.begin(), m_received.end(), [bid](const Received& r) { return r.bid == bid; }));
 }
 
 bool LoopbackService::waitFor(size_t n, int timeoutMs) const {
@@ -378,16 +397,21 @@ Bytes LoopbackService::normalReply(const Received& r) const {
       for (const auto& [k, v] : m_loginPairs) w.text(k).text(v);
       return frame(1003, w);
     }
-    case 1004: return frame(1005);
+    case 1004:
+      return frame(1005);
     case 1100: {
       FrameWriter w;
       w.i32(std::stoll(r.fields[1])).i32(std::stoll(r.fields[2]));
       return frame(1101, w);
     }
-    case 1104: return frame(1105);
-    case 1106: return frame(1107);
-    case 1108: return frame(1109, FrameWriter().i16(0));
-    default: return frame(1001);
+    case 1104:
+      return frame(1105);
+    case 1106:
+      return frame(1107);
+    case 1108:
+      return frame(1109, FrameWriter().i16(0));
+    default:
+      return frame(1001);
   }
 }
 
@@ -445,7 +469,10 @@ void LoopbackService::serve(int fd) {
   }
   const size_t q = path.find('?');
   const bool queryOk = path.compare(0, 4, "/gsi") == 0 && q != std::string::npos && parseQuery(path.substr(q + 1), &r);
-  if (queryOk) decodeRequest(&r); else r.decodeError = "bad URL";
+  if (queryOk)
+    decodeRequest(&r);
+  else
+    r.decodeError = "bad URL";
   Action action = choose(r);
   std::string out;
   if (action.kind == Action::kNormal) {
@@ -456,8 +483,7 @@ void LoopbackService::serve(int fd) {
       out = head(200, reply.size(), {}) + std::string(reply.begin(), reply.end());
     }
   } else if (action.kind == Action::kReply) {
-    out = head(action.status, action.body.size(), action.headers) +
-          std::string(action.body.begin(), action.body.end());
+    out = head(action.status, action.body.size(), action.headers) + std::string(action.body.begin(), action.body.end());
   } else if (action.kind == Action::kRaw) {
     out = action.raw;
   }

@@ -66,8 +66,8 @@ struct Action {
   Bytes body;
   std::vector<std::string> headers;
   std::string raw;
-  int millis = 0;       // stall length, or the pause between trickled bytes
-  int declared = 0;     // trickle: the Content-Length announced
+  int millis = 0;    // stall length, or the pause between trickled bytes
+  int declared = 0;  // trickle: the Content-Length announced
 
   static Action normal() { return Action(); }
   static Action reply(int status, Bytes body, std::vector<std::string> headers = {});

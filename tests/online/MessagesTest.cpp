@@ -204,7 +204,8 @@ TEST_F(Messages, ConfirmationsAreKeptOnlyForReportedTypes) {
 }
 
 TEST_F(Messages, LoginReplyOutsideALoginIsIgnored) {
-  const qvtest::Bytes login42 = qvtest::hex("EE 00 00 00 1A 03 EB 00 00 00 01 00 02 6F 6B 00 00 00 00 00 00 00 2A 00 01 00 01 61 00 01 31");
+  const qvtest::Bytes login42 =
+      qvtest::hex("EE 00 00 00 1A 03 EB 00 00 00 01 00 02 6F 6B 00 00 00 00 00 00 00 2A 00 01 00 01 61 00 01 31");
   deliver(1100, login42);
   EXPECT_EQ(qvSingleGame::getUserId(), 0);
   // After purge a late login reply changes nothing either.
@@ -250,10 +251,23 @@ TEST(ServiceConfig, EndpointValidation) {
     const char* text;
     bool valid;
   } cases[] = {
-      {"127.0.0.1:8080", true}, {"game.example:80", true}, {"[::1]:9000", true},
-      {"", false}, {"host", false}, {"host:", false}, {":80", false}, {"host:0", false}, {"host:65536", false},
-      {"host:80/x", false}, {"http://host:80", false}, {"user@host:80", false}, {"host:80?a", false},
-      {"host:80#f", false}, {"ho st:80", false}, {"host\n:80", false}, {"host:8a", false},
+      {"127.0.0.1:8080", true},
+      {"game.example:80", true},
+      {"[::1]:9000", true},
+      {"", false},
+      {"host", false},
+      {"host:", false},
+      {":80", false},
+      {"host:0", false},
+      {"host:65536", false},
+      {"host:80/x", false},
+      {"http://host:80", false},
+      {"user@host:80", false},
+      {"host:80?a", false},
+      {"host:80#f", false},
+      {"ho st:80", false},
+      {"host\n:80", false},
+      {"host:8a", false},
   };
   for (const auto& c : cases) EXPECT_EQ(isValidEndpoint(c.text), c.valid) << c.text;
 

@@ -15,8 +15,8 @@
 #include "online/GSProtocol.h"
 #include "online/HttpClient.h"
 #include "online/OnlineSettings.h"
-#include "online/qvSingleGame.h"
 #include "online/SocketClient.h"
+#include "online/qvSingleGame.h"
 #include "tests/online/LoopbackService.h"
 
 namespace qvtest {

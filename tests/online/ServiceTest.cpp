@@ -59,16 +59,17 @@ TEST_F(Service, LoginDeviceInfoAndProgressEndToEnd) {
   struct Step {
     int type, value, force;
     bool sent;
-  } steps[] = {{2, 7, 0, true}, {2, 7, 0, false}, {2, 6, 0, false}, {2, 8, 0, true}, {2, 3, 1, true},
-               {1, 1, 0, true}, {1, 0, 0, false}};
+  } steps[] = {{2, 7, 0, true}, {2, 7, 0, false}, {2, 6, 0, false}, {2, 8, 0, true},
+               {2, 3, 1, true}, {1, 1, 0, true},  {1, 0, 0, false}};
   for (const auto& s : steps) {
     const size_t before = service->countOf(1100);
     qvSingleGame::sendGSPGameProgress(s.type, s.value, s.force);
     ASSERT_TRUE(settle());
     ASSERT_EQ(service->countOf(1100), before + (s.sent ? 1 : 0)) << s.type << "/" << s.value;
     if (s.sent) {
-      EXPECT_EQ(service->received().back().fields,
-                (std::vector<std::string>{"42", std::to_string(s.type), std::to_string(s.value), std::to_string(s.force)}));
+      EXPECT_EQ(
+          service->received().back().fields,
+          (std::vector<std::string>{"42", std::to_string(s.type), std::to_string(s.value), std::to_string(s.force)}));
       EXPECT_EQ(settings.getInt(gameProgressKey(s.type), -1), s.value);  // confirmed by the echo
     }
   }
@@ -193,42 +194,44 @@ const ReplyCase kReplyCases[] = {
     {"F19 8 MiB", 1002, false, Action::reply(200, Bytes(8 << 20, 0xEE)), false, -1, 0, "", 0, -1, false},
     // Replies that are malformed.
     {"F8 four bytes", 1002, false, body200("EE 00 00 00"), true, 200, 0, "", 0, -1, true},
-    {"F9 wrong marker", 1002, false, body200(std::string("EF 00 00 00 02 03 E9 ") + kLogin42), true, 200, 0, "", 0,
-     -1, true},
+    {"F9 wrong marker", 1002, false, body200(std::string("EF 00 00 00 02 03 E9 ") + kLogin42), true, 200, 0, "", 0, -1,
+     true},
     {"F10 declared past the end", 1002, false, body200("EE 00 00 00 10 03 EB 00"), true, 200, 0, "", 0, -1, true},
     {"F11 0x7FFFFFFF", 1002, false, body200("EE 7F FF FF FF 03 EB 00 00"), true, 200, 0, "", 0, -1, true},
     {"F11 negative", 1002, false, body200("EE FF FF FF FF 03 EB"), true, 200, 0, "", 0, -1, true},
     {"F11 INT_MIN", 1002, false, body200("EE 80 00 00 00 03 EB 00"), true, 200, 0, "", 0, -1, true},
     {"F12 L = 0", 1002, false, body200(std::string("EE 00 00 00 00 ") + kLogin42), true, 200, 0, "", 0, -1, true},
-    {"F16 text past the frame", 1002, false, body200("EE 00 00 00 0A 03 EB 00 00 00 01 00 10 41 42"), true, 200, 0,
-     "", 0, -1, true},
+    {"F16 text past the frame", 1002, false, body200("EE 00 00 00 0A 03 EB 00 00 00 01 00 10 41 42"), true, 200, 0, "",
+     0, -1, true},
     {"F17 configuration cut short", 1002, false,
      body200("EE 00 00 00 18 03 EB 00 00 00 01 00 00 00 00 00 00 00 00 00 2A 00 02 00 01 61 00 01 31"), true, 200, 0,
      "", 0, -1, true},
     {"F18 count 32767, no pairs", 1002, true,
-     body200(qvtest::frame(1003, qvtest::FrameWriter().i32(1).text("").i64(77).i16(32767))), true, 200, 42, "1", 1,
-     -1, true},
+     body200(qvtest::frame(1003, qvtest::FrameWriter().i32(1).text("").i64(77).i16(32767))), true, 200, 42, "1", 1, -1,
+     true},
     // Replies that are sound.
     {"F13 unknown id skipped", 1100, true, body200(std::string("EE 00 00 00 02 77 77 ") + k1101_2_5), true, 200, 42,
      "1", 1, 5, false},
-    {"F14 unregistered 1109 skipped", 1002, false, body200(std::string("EE 00 00 00 04 04 55 00 00 ") + kLogin42),
+    {"F14 unregistered 1109 skipped", 1002, false, body200(std::string("EE 00 00 00 04 04 55 00 00 ") + kLogin42), true,
+     200, 42, "1", 1, -1, false},
+    {"F15 login then confirmation", 1002, false, body200(std::string(kLogin42) + " " + k1101_2_5), true, 200, 42, "1",
+     1, 5, false},
+    {"F20 unknown progress type", 1100, true, body200(qvtest::frame(1101, qvtest::FrameWriter().i32(9999).i32(5))),
      true, 200, 42, "1", 1, -1, false},
-    {"F15 login then confirmation", 1002, false, body200(std::string(kLogin42) + " " + k1101_2_5), true, 200, 42,
-     "1", 1, 5, false},
-    {"F20 unknown progress type", 1100, true,
-     body200(qvtest::frame(1101, qvtest::FrameWriter().i32(9999).i32(5))), true, 200, 42, "1", 1, -1, false},
     {"F22 empty body", 1002, false, body200(Bytes()), true, 200, 0, "", 0, -1, false},
     {"refused login", 1002, false, body200("EE 00 00 00 0A 03 EB 00 00 00 00 00 02 6E 6F"), true, 200, 0, "", 0, -1,
      false},
     {"first of a repeated key", 1002, false,
-     body200("EE 00 00 00 1E 03 EB 00 00 00 01 00 00 00 00 00 00 00 00 00 2A 00 02 00 01 61 00 01 31 00 01 61 00 01 32"),
+     body200(
+         "EE 00 00 00 1E 03 EB 00 00 00 01 00 00 00 00 00 00 00 00 00 2A 00 02 00 01 61 00 01 31 00 01 61 00 01 32"),
      true, 200, 42, "1", 1, -1, false},
     {"two logins, one device info", 1002, false,
-     body200(qvtest::concat({hex(kLogin42),
-                             qvtest::frame(1003, qvtest::FrameWriter().i32(1).text("").i64(43).i16(1).text("a").text("2"))})),
+     body200(qvtest::concat(
+         {hex(kLogin42),
+          qvtest::frame(1003, qvtest::FrameWriter().i32(1).text("").i64(43).i16(1).text("a").text("2"))})),
      true, 200, 43, "2", 1, -1, false},
-    {"confirmation lowers the value", 1100, true,
-     body200(qvtest::frame(1101, qvtest::FrameWriter().i32(2).i32(3))), true, 200, 42, "1", 1, 3, false},
+    {"confirmation lowers the value", 1100, true, body200(qvtest::frame(1101, qvtest::FrameWriter().i32(2).i32(3))),
+     true, 200, 42, "1", 1, 3, false},
 };
 
 class ReplyFaults : public Service, public ::testing::WithParamInterface<ReplyCase> {};

@@ -41,9 +41,9 @@
 #include "state/Global.h"
 #include "state/TipLayerSingle.h"
 #include "state/Weapon.h"
+#include "tests/support/scene_queries.h"
 #include "widgets/ScrollView.h"
 #include "widgets/SheetHelpers.h"
-#include "tests/support/scene_queries.h"
 
 namespace {
 
@@ -52,8 +52,8 @@ using engine::Vec2;
 // "<build>/res/" when the generated resource tree is there, else "".
 std::string resourceTree() { return qvtest::resourceTree("v3/mallChildMap.png"); }
 
-using qvtest::collect;
 using qvtest::all;
+using qvtest::collect;
 
 std::vector<std::string> labelTexts(engine::Node* node) {
   std::vector<std::string> out;

@@ -29,8 +29,8 @@
 #include "state/FileUtil.h"
 #include "state/Global.h"
 #include "state/Weapon.h"
-#include "widgets/ScrollView.h"
 #include "tests/support/scene_queries.h"
+#include "widgets/ScrollView.h"
 
 namespace {
 

@@ -142,7 +142,7 @@ class SelectionTest : public ::testing::Test {
 };
 
 // Every node below a node (itself included) that is a T.
-using qvtest::collect;
 using qvtest::all;
+using qvtest::collect;
 
 }  // namespace seltest

@@ -24,7 +24,9 @@ std::vector<uint8_t> le32(int32_t v) {
           static_cast<uint8_t>(u >> 24)};
 }
 
-void append(std::vector<uint8_t>& out, const std::vector<uint8_t>& part) { out.insert(out.end(), part.begin(), part.end()); }
+void append(std::vector<uint8_t>& out, const std::vector<uint8_t>& part) {
+  out.insert(out.end(), part.begin(), part.end());
+}
 
 class FileUtilTest : public ::testing::Test {
  protected:
@@ -68,8 +70,8 @@ TEST_F(FileUtilTest, EachRecordFileIsAByteExactLittleEndianDump) {
   const auto got = bytes(FileUtil::kPassFile);
   ASSERT_EQ(got.size(), 512u);
   EXPECT_EQ(std::vector<uint8_t>(got.begin(), got.begin() + 16), expect);
-  EXPECT_EQ(got[16], 2);   // level 2
-  EXPECT_EQ(got[28], 0);   // locked
+  EXPECT_EQ(got[16], 2);  // level 2
+  EXPECT_EQ(got[28], 0);  // locked
 
   WeaponInfo weapons[kWeaponCount];
   defaultWeaponInfo(weapons, kWeaponCount);
@@ -121,7 +123,7 @@ TEST_F(FileUtilTest, ShortLongAndDamagedFiles) {
   struct Case {
     const char* name;
     std::vector<uint8_t> data;
-    int messages;      // "file write error" lines
+    int messages;    // "file write error" lines
     int rec30Stars;  // stars of records 30 and 31 after reading
     int rec31Stars;
     int rec4Stars;
@@ -179,7 +181,8 @@ TEST_F(FileUtilTest, ShortLongAndDamagedFiles) {
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(cap.lines(), c.logs) << c.name;
     int n = 0;
-    for (std::size_t p = out.find("file write error"); p != std::string::npos; p = out.find("file write error", p + 1)) ++n;
+    for (std::size_t p = out.find("file write error"); p != std::string::npos; p = out.find("file write error", p + 1))
+      ++n;
     EXPECT_EQ(n, c.messages) << c.name;
     EXPECT_EQ(pass[30].stars, c.rec30Stars) << c.name;
     EXPECT_EQ(pass[31].stars, c.rec31Stars) << c.name;

@@ -1,9 +1,9 @@
+#include "state/Global.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
-
-#include "state/Global.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The manifest reader, the text scanner and the level rules the generator
 // enforces while it writes the maps.
-#include <gtest/gtest.h>
-
 #include "tools/resgen/manifest.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -26,9 +26,10 @@ TEST(Manifest, RejectsBrokenRows) {
     EXPECT_NE(errors[0].find(c.error), std::string::npos) << errors[0];
   }
   std::vector<std::string> errors;
-  resgen::parseManifest("path\tkind\tcols\trows\twidth\theight\tstyle\tdata\n"
-                        "a.png\timage\t1\t1\t4\t4\tpanel\t\na.png\timage\t1\t1\t4\t4\tpanel\t\n",
-                        errors);
+  resgen::parseManifest(
+      "path\tkind\tcols\trows\twidth\theight\tstyle\tdata\n"
+      "a.png\timage\t1\t1\t4\t4\tpanel\t\na.png\timage\t1\t1\t4\t4\tpanel\t\n",
+      errors);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("duplicate"), std::string::npos);
 }

@@ -1,10 +1,9 @@
 // The generated resource tree: every manifest entry loads through the
 // engine's readers with no miss, and the frames, glyphs and maps the game
 // relies on are there.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <deque>
@@ -13,9 +12,9 @@
 #include <string>
 
 #include "engine/assets/plist_reader.h"
-#include "engine/base/ref.h"
 #include "engine/assets/sprite_frame_cache.h"
 #include "engine/assets/texture_cache.h"
+#include "engine/base/ref.h"
 #include "engine/formats/particle.h"
 #include "engine/formats/tmx.h"
 #include "engine/platform/file_utils.h"
@@ -113,13 +112,39 @@ TEST_F(ResourceTree, EveryFrameIsUntrimmedWithItsManifestSize) {
 // The frames the game takes from the frame cache by name.
 TEST_F(ResourceTree, EveryFrameTheGameNamesIsInSomeList) {
   addAllLists();
-  std::vector<std::string> names = {
-      "game_up.png", "game_plate.png", "game_forceglass.png", "game_veNum_bg.png", "game_money_icon.png",
-      "game_prop_bg.png", "game_figure_bg.png", "game_weaponFrame.png", "game_prop_up.png", "game_prop_tip.png",
-      "game_ns.png", "brrierUp.png", "brrierDown.png", "game_gameBg.png", "game_sheng.png", "game_li.png",
-      "game_shi.png", "game_bai.png", "game_btn.png", "propSelect.png", "stabEffect.png", "bombEffect.png",
-      "bombAnimateNew.png", "game_delayBD_new.png", "hit_light.png", "hit_strength.png", "hit_kill.png", "fog.png",
-      "entryEffect.png", "boss_coming.png", "waveMonsters.png", "experienceprops.png", "experience propsLight.png"};
+  std::vector<std::string> names = {"game_up.png",
+                                    "game_plate.png",
+                                    "game_forceglass.png",
+                                    "game_veNum_bg.png",
+                                    "game_money_icon.png",
+                                    "game_prop_bg.png",
+                                    "game_figure_bg.png",
+                                    "game_weaponFrame.png",
+                                    "game_prop_up.png",
+                                    "game_prop_tip.png",
+                                    "game_ns.png",
+                                    "brrierUp.png",
+                                    "brrierDown.png",
+                                    "game_gameBg.png",
+                                    "game_sheng.png",
+                                    "game_li.png",
+                                    "game_shi.png",
+                                    "game_bai.png",
+                                    "game_btn.png",
+                                    "propSelect.png",
+                                    "stabEffect.png",
+                                    "bombEffect.png",
+                                    "bombAnimateNew.png",
+                                    "game_delayBD_new.png",
+                                    "hit_light.png",
+                                    "hit_strength.png",
+                                    "hit_kill.png",
+                                    "fog.png",
+                                    "entryEffect.png",
+                                    "boss_coming.png",
+                                    "waveMonsters.png",
+                                    "experienceprops.png",
+                                    "experience propsLight.png"};
   for (int i = 1; i <= 4; ++i) names.push_back("game_dress_" + std::to_string(i) + ".png");
   for (int i = 0; i <= 6; ++i) names.push_back("hailnew" + std::to_string(i) + ".png");
   for (int i = 0; i <= 11; ++i) names.push_back("rainOfFireNew" + std::to_string(i) + ".png");
@@ -138,11 +163,11 @@ TEST_F(ResourceTree, GridsInsideFramesAndSheetsCutIntoWholeCells) {
   struct Fixed {
     const char* path;
     int cellW, cellH;
-  } fixed[] = {{"v3/sweapon.png", 150, 150},   {"v3/weapon_name.png", 118, 30},
+  } fixed[] = {{"v3/sweapon.png", 150, 150},       {"v3/weapon_name.png", 118, 30},
                {"v3/tollgate_lock.png", 112, 134}, {"v3/master.png", 67, 67},
-               {"v3/boss.png", 127, 127},     {"v3/allweapon1.png", 200, 200},
-               {"v3/allweapon2.png", 200, 200}, {"v3/allweapon3.png", 200, 200},
-               {"map/map_spring.png", 60, 60}, {"v3/game_texturePack.plist:game_btn.png", 117, 40},
+               {"v3/boss.png", 127, 127},          {"v3/allweapon1.png", 200, 200},
+               {"v3/allweapon2.png", 200, 200},    {"v3/allweapon3.png", 200, 200},
+               {"map/map_spring.png", 60, 60},     {"v3/game_texturePack.plist:game_btn.png", 117, 40},
                {"v3/game_bg_1.png", 60, 60}};
   for (const auto& f : fixed) {
     const Entry* e = manifest_.find(f.path);

@@ -126,13 +126,12 @@ TEST_F(CarouselTest, TapThresholdAndHorizontalTapTargets) {
     int index;  // -1: a drag
   };
   const Case cases[] = {
-      {Vec2(401, 227), Vec2(406, 227), 1},   // exactly 5 points: a tap
-      {Vec2(401, 227), Vec2(396, 300), 1},   // across the axis does not count
-      {Vec2(534, 227), Vec2(534, 227), 1},   // exactly half a pitch out: the middle
-      {Vec2(535, 227), Vec2(535, 227), 2},   // beyond it: the neighbour
-      {Vec2(11, 227), Vec2(11, 227), 0},     // far out: still the direct neighbour
-      {Vec2(790, 227), Vec2(790, 227), 2},
-      {Vec2(401, 227), Vec2(406.5f, 227), -1},
+      {Vec2(401, 227), Vec2(406, 227), 1},  // exactly 5 points: a tap
+      {Vec2(401, 227), Vec2(396, 300), 1},  // across the axis does not count
+      {Vec2(534, 227), Vec2(534, 227), 1},  // exactly half a pitch out: the middle
+      {Vec2(535, 227), Vec2(535, 227), 2},  // beyond it: the neighbour
+      {Vec2(11, 227), Vec2(11, 227), 0},    // far out: still the direct neighbour
+      {Vec2(790, 227), Vec2(790, 227), 2}, {Vec2(401, 227), Vec2(406.5f, 227), -1},
   };
   for (const Case& c : cases) {
     calls.clear();

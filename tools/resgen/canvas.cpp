@@ -19,12 +19,36 @@ Rgba hsv(float h, float s, float v, uint8_t a) {
   float f = h * 6.f - static_cast<float>(i);
   float p = v * (1 - s), q = v * (1 - f * s), t = v * (1 - (1 - f) * s);
   switch (i % 6) {
-    case 0: r = v; g = t; b = p; break;
-    case 1: r = q; g = v; b = p; break;
-    case 2: r = p; g = v; b = t; break;
-    case 3: r = p; g = q; b = v; break;
-    case 4: r = t; g = p; b = v; break;
-    default: r = v; g = p; b = q; break;
+    case 0:
+      r = v;
+      g = t;
+      b = p;
+      break;
+    case 1:
+      r = q;
+      g = v;
+      b = p;
+      break;
+    case 2:
+      r = p;
+      g = v;
+      b = t;
+      break;
+    case 3:
+      r = p;
+      g = q;
+      b = v;
+      break;
+    case 4:
+      r = t;
+      g = p;
+      b = v;
+      break;
+    default:
+      r = v;
+      g = p;
+      b = q;
+      break;
   }
   return Rgba(clampByte(r * 255), clampByte(g * 255), clampByte(b * 255), a);
 }
@@ -99,11 +123,14 @@ void Canvas::fillRoundRect(Box b, float r, Rgba c) {
   r = std::min({r, b.w / 2.f, b.h / 2.f});
   float x0 = static_cast<float>(b.x), y0 = static_cast<float>(b.y);
   float x1 = x0 + b.w, y1 = y0 + b.h;
-  fillShape(b, [=](float x, float y) {
-    float dx = std::max({x0 + r - x, 0.f, x - (x1 - r)});
-    float dy = std::max({y0 + r - y, 0.f, y - (y1 - r)});
-    return dx * dx + dy * dy <= r * r;
-  }, c);
+  fillShape(
+      b,
+      [=](float x, float y) {
+        float dx = std::max({x0 + r - x, 0.f, x - (x1 - r)});
+        float dy = std::max({y0 + r - y, 0.f, y - (y1 - r)});
+        return dx * dx + dy * dy <= r * r;
+      },
+      c);
 }
 
 void Canvas::strokeRoundRect(Box b, float r, float w, Rgba c) {
@@ -111,56 +138,70 @@ void Canvas::strokeRoundRect(Box b, float r, float w, Rgba c) {
   float x0 = static_cast<float>(b.x), y0 = static_cast<float>(b.y);
   float x1 = x0 + b.w, y1 = y0 + b.h;
   float ri = std::max(r - w, 0.f);
-  fillShape(b, [=](float x, float y) {
-    float dx = std::max({x0 + r - x, 0.f, x - (x1 - r)});
-    float dy = std::max({y0 + r - y, 0.f, y - (y1 - r)});
-    if (dx * dx + dy * dy > r * r) return false;
-    float ix0 = x0 + w, iy0 = y0 + w, ix1 = x1 - w, iy1 = y1 - w;
-    if (x < ix0 || x > ix1 || y < iy0 || y > iy1) return true;
-    float ex = std::max({ix0 + ri - x, 0.f, x - (ix1 - ri)});
-    float ey = std::max({iy0 + ri - y, 0.f, y - (iy1 - ri)});
-    return ex * ex + ey * ey > ri * ri;
-  }, c);
+  fillShape(
+      b,
+      [=](float x, float y) {
+        float dx = std::max({x0 + r - x, 0.f, x - (x1 - r)});
+        float dy = std::max({y0 + r - y, 0.f, y - (y1 - r)});
+        if (dx * dx + dy * dy > r * r) return false;
+        float ix0 = x0 + w, iy0 = y0 + w, ix1 = x1 - w, iy1 = y1 - w;
+        if (x < ix0 || x > ix1 || y < iy0 || y > iy1) return true;
+        float ex = std::max({ix0 + ri - x, 0.f, x - (ix1 - ri)});
+        float ey = std::max({iy0 + ri - y, 0.f, y - (iy1 - ri)});
+        return ex * ex + ey * ey > ri * ri;
+      },
+      c);
 }
 
 void Canvas::fillEllipse(float cx, float cy, float rx, float ry, Rgba c) {
   if (rx <= 0 || ry <= 0) return;
   Box b{static_cast<int>(std::floor(cx - rx)), static_cast<int>(std::floor(cy - ry)),
         static_cast<int>(std::ceil(2 * rx)) + 2, static_cast<int>(std::ceil(2 * ry)) + 2};
-  fillShape(b, [=](float x, float y) {
-    float dx = (x - cx) / rx, dy = (y - cy) / ry;
-    return dx * dx + dy * dy <= 1.f;
-  }, c);
+  fillShape(
+      b,
+      [=](float x, float y) {
+        float dx = (x - cx) / rx, dy = (y - cy) / ry;
+        return dx * dx + dy * dy <= 1.f;
+      },
+      c);
 }
 
 void Canvas::ring(float cx, float cy, float r, float w, Rgba c) {
   Box b{static_cast<int>(std::floor(cx - r)), static_cast<int>(std::floor(cy - r)), static_cast<int>(2 * r) + 2,
         static_cast<int>(2 * r) + 2};
   float ri = std::max(r - w, 0.f);
-  fillShape(b, [=](float x, float y) {
-    float d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
-    return d2 <= r * r && d2 >= ri * ri;
-  }, c);
+  fillShape(
+      b,
+      [=](float x, float y) {
+        float d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+        return d2 <= r * r && d2 >= ri * ri;
+      },
+      c);
 }
 
 void Canvas::fillPolygon(const std::vector<Pt>& pts, Rgba c) {
   if (pts.size() < 3) return;
   float minx = pts[0].x, maxx = pts[0].x, miny = pts[0].y, maxy = pts[0].y;
   for (const auto& p : pts) {
-    minx = std::min(minx, p.x); maxx = std::max(maxx, p.x);
-    miny = std::min(miny, p.y); maxy = std::max(maxy, p.y);
+    minx = std::min(minx, p.x);
+    maxx = std::max(maxx, p.x);
+    miny = std::min(miny, p.y);
+    maxy = std::max(maxy, p.y);
   }
   Box b{static_cast<int>(std::floor(minx)), static_cast<int>(std::floor(miny)),
         static_cast<int>(std::ceil(maxx - minx)) + 2, static_cast<int>(std::ceil(maxy - miny)) + 2};
-  fillShape(b, [&pts](float x, float y) {
-    bool in = false;
-    for (std::size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
-      const Pt& a = pts[i];
-      const Pt& bb = pts[j];
-      if ((a.y > y) != (bb.y > y) && x < (bb.x - a.x) * (y - a.y) / (bb.y - a.y) + a.x) in = !in;
-    }
-    return in;
-  }, c);
+  fillShape(
+      b,
+      [&pts](float x, float y) {
+        bool in = false;
+        for (std::size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
+          const Pt& a = pts[i];
+          const Pt& bb = pts[j];
+          if ((a.y > y) != (bb.y > y) && x < (bb.x - a.x) * (y - a.y) / (bb.y - a.y) + a.x) in = !in;
+        }
+        return in;
+      },
+      c);
 }
 
 void Canvas::line(Pt a, Pt b, float w, Rgba c) {
@@ -208,11 +249,22 @@ void Canvas::hgradient(Box b, Rgba left, Rgba right) {
 
 void Canvas::marker(int shape, float cx, float cy, float r, Rgba c) {
   switch (((shape % 6) + 6) % 6) {
-    case 0: fillCircle(cx, cy, r, c); break;
-    case 1: fillRect({static_cast<int>(cx - r), static_cast<int>(cy - r), static_cast<int>(2 * r), static_cast<int>(2 * r)}, c); break;
-    case 2: fillPolygon({{cx, cy - r}, {cx + r, cy + r}, {cx - r, cy + r}}, c); break;
-    case 3: fillPolygon({{cx, cy - r}, {cx + r, cy}, {cx, cy + r}, {cx - r, cy}}, c); break;
-    case 4: star(cx, cy, r, r * 0.45f, 5, 0, c); break;
+    case 0:
+      fillCircle(cx, cy, r, c);
+      break;
+    case 1:
+      fillRect({static_cast<int>(cx - r), static_cast<int>(cy - r), static_cast<int>(2 * r), static_cast<int>(2 * r)},
+               c);
+      break;
+    case 2:
+      fillPolygon({{cx, cy - r}, {cx + r, cy + r}, {cx - r, cy + r}}, c);
+      break;
+    case 3:
+      fillPolygon({{cx, cy - r}, {cx + r, cy}, {cx, cy + r}, {cx - r, cy}}, c);
+      break;
+    case 4:
+      star(cx, cy, r, r * 0.45f, 5, 0, c);
+      break;
     default: {
       std::vector<Pt> pts;
       for (int i = 0; i < 6; ++i) pts.push_back({cx + r * std::cos(i * kPi / 3), cy + r * std::sin(i * kPi / 3)});

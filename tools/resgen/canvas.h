@@ -47,7 +47,10 @@ class Canvas {
   void blend(int x, int y, Rgba c, float coverage = 1.f);
   // Replaces pixels (no blending), clipped.
   void clear(Box b, Rgba c);
-  void setClip(Box b) { clip_ = b; hasClip_ = true; }
+  void setClip(Box b) {
+    clip_ = b;
+    hasClip_ = true;
+  }
   void resetClip() { hasClip_ = false; }
 
   // Fills every pixel of `bounds` by the fraction of samples inside.

@@ -131,7 +131,8 @@ struct Gen {
 
       // Shelf packing, tallest first (stable), with padding round every frame.
       std::vector<const Entry*> order(frames.begin(), frames.end());
-      std::stable_sort(order.begin(), order.end(), [](const Entry* a, const Entry* b) { return a->height > b->height; });
+      std::stable_sort(order.begin(), order.end(),
+                       [](const Entry* a, const Entry* b) { return a->height > b->height; });
       Image sheet(page->width, page->height);
       fmt::FrameList fl;
       fl.textureFileName = baseName(pagePath);
@@ -188,7 +189,8 @@ struct Gen {
       for (uint32_t cp : decodeUtf8(e->data)) chars.insert(cp);
       chars.insert(' ');
       auto t = texts.find(e->path);
-      if (t == texts.end()) error(*e, "no texts for this font in the texts file");
+      if (t == texts.end())
+        error(*e, "no texts for this font in the texts file");
       else
         for (const auto& s : t->second)
           for (uint32_t cp : codePointsOfText(s))
@@ -221,8 +223,9 @@ struct Gen {
         fmt::FontGlyph g;
         g.id = cp;
         g.xadvance = advance + kFontOutline;
-        Image glyph = cp == ' ' ? Image() : text.render(encodeUtf8(cp), px, Rgba(255, 255, 255, 255), kFontOutline,
-                                                          Rgba(40, 30, 20, 255));
+        Image glyph =
+            cp == ' ' ? Image()
+                      : text.render(encodeUtf8(cp), px, Rgba(255, 255, 255, 255), kFontOutline, Rgba(40, 30, 20, 255));
         if (glyph.valid()) {
           if (x + glyph.width + 1 > sheet.width) {
             x = 1;
@@ -409,8 +412,8 @@ struct Gen {
         std::ofstream f(in, std::ios::binary | std::ios::trunc);
         f.write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
       }
-      std::string cmd = "\"" + opt.lame + "\" --quiet --noreplaygain -m m -b 64 \"" + in.string() + "\" \"" +
-                        enc.string() + "\"";
+      std::string cmd =
+          "\"" + opt.lame + "\" --quiet --noreplaygain -m m -b 64 \"" + in.string() + "\" \"" + enc.string() + "\"";
       if (std::system(cmd.c_str()) != 0) {
         error(e, "lame failed: " + cmd);
         continue;

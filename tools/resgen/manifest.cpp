@@ -13,11 +13,21 @@ namespace {
 
 const std::map<std::string, Kind>& kindNames() {
   static const std::map<std::string, Kind> names = {
-      {"image", Kind::Image},       {"grid", Kind::Grid},          {"frame", Kind::Frame},
-      {"spriteframes", Kind::SpriteFrames}, {"atlas-page", Kind::AtlasPage}, {"bmfont", Kind::BitmapFont},
-      {"bmfont-page", Kind::FontPage}, {"tmx", Kind::Map},          {"tileset", Kind::Tileset},
-      {"particle", Kind::Particle}, {"sfx", Kind::Effect},         {"music", Kind::Music},
-      {"optional", Kind::Optional}, {"named-anim", Kind::NamedAnim}, {"ttf-system", Kind::SystemFont},
+      {"image", Kind::Image},
+      {"grid", Kind::Grid},
+      {"frame", Kind::Frame},
+      {"spriteframes", Kind::SpriteFrames},
+      {"atlas-page", Kind::AtlasPage},
+      {"bmfont", Kind::BitmapFont},
+      {"bmfont-page", Kind::FontPage},
+      {"tmx", Kind::Map},
+      {"tileset", Kind::Tileset},
+      {"particle", Kind::Particle},
+      {"sfx", Kind::Effect},
+      {"music", Kind::Music},
+      {"optional", Kind::Optional},
+      {"named-anim", Kind::NamedAnim},
+      {"ttf-system", Kind::SystemFont},
   };
   return names;
 }
@@ -68,8 +78,10 @@ bool Entry::producesFile() const {
     case Kind::Frame:
     case Kind::Optional:
     case Kind::NamedAnim:
-    case Kind::SystemFont: return false;
-    default: return true;
+    case Kind::SystemFont:
+      return false;
+    default:
+      return true;
   }
 }
 
@@ -138,10 +150,11 @@ Manifest parseManifest(const std::string& text, std::vector<std::string>& errors
                    e.kind == Kind::AtlasPage || e.kind == Kind::FontPage || e.kind == Kind::Tileset;
     if (picture) {
       if (e.width <= 0 || e.height <= 0) fail("picture \"" + e.path + "\" needs a size");
-      if (e.cols <= 0 || e.rows <= 0) fail("picture \"" + e.path + "\" needs a grid");
+      if (e.cols <= 0 || e.rows <= 0)
+        fail("picture \"" + e.path + "\" needs a grid");
       else if (e.width % e.cols != 0 || e.height % e.rows != 0)
-        fail("\"" + e.path + "\" is not a whole number of " + std::to_string(e.cols) + "x" +
-             std::to_string(e.rows) + " cells");
+        fail("\"" + e.path + "\" is not a whole number of " + std::to_string(e.cols) + "x" + std::to_string(e.rows) +
+             " cells");
     }
     if (e.kind == Kind::Frame && e.frameList().empty()) fail("frame row without \"<list>:\" prefix");
     m.entries.push_back(std::move(e));
@@ -214,17 +227,36 @@ std::vector<uint32_t> decodeUtf8(const std::string& s) {
     auto c = static_cast<unsigned char>(s[i]);
     uint32_t cp;
     int extra;
-    if (c < 0x80) { cp = c; extra = 0; }
-    else if ((c >> 5) == 6) { cp = c & 0x1F; extra = 1; }
-    else if ((c >> 4) == 14) { cp = c & 0x0F; extra = 2; }
-    else if ((c >> 3) == 30) { cp = c & 0x07; extra = 3; }
-    else { ++i; out.push_back(0xFFFD); continue; }
+    if (c < 0x80) {
+      cp = c;
+      extra = 0;
+    } else if ((c >> 5) == 6) {
+      cp = c & 0x1F;
+      extra = 1;
+    } else if ((c >> 4) == 14) {
+      cp = c & 0x0F;
+      extra = 2;
+    } else if ((c >> 3) == 30) {
+      cp = c & 0x07;
+      extra = 3;
+    } else {
+      ++i;
+      out.push_back(0xFFFD);
+      continue;
+    }
     bool ok = true;
     for (int k = 1; k <= extra; ++k) {
-      if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) >> 6) != 2) { ok = false; break; }
+      if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) >> 6) != 2) {
+        ok = false;
+        break;
+      }
       cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
     }
-    if (!ok) { out.push_back(0xFFFD); ++i; continue; }
+    if (!ok) {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
     out.push_back(cp);
     i += extra + 1;
   }
@@ -361,9 +393,7 @@ std::vector<std::string> checkMapLayout(const MapLayout& map, int level) {
   if (map.entrances.size() < needed)
     problems.push_back("needs at least " + std::to_string(needed) + " entrances, has " +
                        std::to_string(map.entrances.size()));
-  auto inTargetBlock = [&](int c, int r) {
-    return std::abs(c - map.target.c) <= 1 && std::abs(r - map.target.r) <= 1;
-  };
+  auto inTargetBlock = [&](int c, int r) { return std::abs(c - map.target.c) <= 1 && std::abs(r - map.target.r) <= 1; };
   for (int r = map.target.r - 1; r <= map.target.r + 1; ++r)
     for (int c = map.target.c - 1; c <= map.target.c + 1; ++c) {
       if (c < 0 || r < 0 || c >= map.cols || r >= map.rows) continue;
@@ -378,9 +408,9 @@ std::vector<std::string> checkMapLayout(const MapLayout& map, int level) {
   if (level == 1) {
     // The third tutorial wave drops props on these cells (the second of a
     // pair when the first is blocked): they must be free.
-    const MapLayout::Cell drops[][2] = {{{1, 0}, {0, 1}}, {{1, 2}, {0, 2}}, {{7, 0}, {7, 0}}, {{5, 0}, {5, 0}},
-                                        {{5, 2}, {5, 2}}, {{7, 2}, {7, 2}}, {{9, 2}, {9, 2}}, {{5, 3}, {5, 3}},
-                                        {{6, 4}, {6, 4}}};
+    const MapLayout::Cell drops[][2] = {{{1, 0}, {0, 1}}, {{1, 2}, {0, 2}}, {{7, 0}, {7, 0}},
+                                        {{5, 0}, {5, 0}}, {{5, 2}, {5, 2}}, {{7, 2}, {7, 2}},
+                                        {{9, 2}, {9, 2}}, {{5, 3}, {5, 3}}, {{6, 4}, {6, 4}}};
     for (const auto& d : drops)
       if (map.wall(d[0].c, d[0].r) && map.wall(d[1].c, d[1].r))
         problems.push_back("tutorial drop cell " + cellText(d[0]) + " is a wall");

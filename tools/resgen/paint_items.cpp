@@ -488,10 +488,17 @@ namespace {
 
 // One wooden picket standing on `foot` (y grows downwards).
 void picket(Canvas& c, float cx, float foot, float w, float h, Rgba wood) {
-  c.fillPolygon({{cx - w / 2, foot}, {cx + w / 2, foot}, {cx + w / 2, foot - h + w / 2}, {cx, foot - h}, {cx - w / 2, foot - h + w / 2}},
+  c.fillPolygon({{cx - w / 2, foot},
+                 {cx + w / 2, foot},
+                 {cx + w / 2, foot - h + w / 2},
+                 {cx, foot - h},
+                 {cx - w / 2, foot - h + w / 2}},
                 darker(wood, 0.6f));
-  c.fillPolygon({{cx - w / 2 + 1.5f, foot - 1}, {cx + w / 2 - 1.5f, foot - 1}, {cx + w / 2 - 1.5f, foot - h + w / 2 + 1},
-                 {cx, foot - h + 2}, {cx - w / 2 + 1.5f, foot - h + w / 2 + 1}},
+  c.fillPolygon({{cx - w / 2 + 1.5f, foot - 1},
+                 {cx + w / 2 - 1.5f, foot - 1},
+                 {cx + w / 2 - 1.5f, foot - h + w / 2 + 1},
+                 {cx, foot - h + 2},
+                 {cx - w / 2 + 1.5f, foot - h + w / 2 + 1}},
                 wood);
 }
 

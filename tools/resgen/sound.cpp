@@ -43,7 +43,8 @@ bool synthesise(const std::string& style, const std::string& data, std::vector<i
       for (std::size_t i = 0; i < perNote; ++i) {
         double t = static_cast<double>(i) / kSampleRate;
         double env = std::min(1.0, i / 200.0) * std::exp(-3.0 * static_cast<double>(i) / perNote);
-        double v = 0.5 * std::sin(kTau * f * t) + 0.2 * std::sin(kTau * 2 * f * t) + 0.15 * std::sin(kTau * f * 0.5 * t);
+        double v =
+            0.5 * std::sin(kTau * f * t) + 0.2 * std::sin(kTau * 2 * f * t) + 0.15 * std::sin(kTau * f * 0.5 * t);
         samples.push_back(static_cast<int16_t>(v * env * 12000));
       }
     }

@@ -91,11 +91,11 @@ TEST_F(FramesTest, UnreadableListsAreRefusedWithALogLine) {
 TEST(PlistReader, ReadsEveryTypeAndRefusesMalformedText) {
   formats::PlistValue v;
   std::string error;
-  ASSERT_TRUE(parsePlist(
-      "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>s</key><string>a&amp;b</string>"
-      "<key>i</key><integer>-3</integer><key>r</key><real>2.5</real><key>t</key><true/>"
-      "<key>d</key><data>QUJD</data><key>a</key><array><integer>1</integer><dict/></array></dict></plist>",
-      v, &error))
+  ASSERT_TRUE(
+      parsePlist("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>s</key><string>a&amp;b</string>"
+                 "<key>i</key><integer>-3</integer><key>r</key><real>2.5</real><key>t</key><true/>"
+                 "<key>d</key><data>QUJD</data><key>a</key><array><integer>1</integer><dict/></array></dict></plist>",
+                 v, &error))
       << error;
   EXPECT_EQ(v.getString("s"), "a&b");
   EXPECT_EQ(v.find("i")->asInt(), -3);
@@ -105,12 +105,12 @@ TEST(PlistReader, ReadsEveryTypeAndRefusesMalformedText) {
   EXPECT_EQ(v.find("a")->items().size(), 2u);
   EXPECT_EQ(v.entries()[0].first, "s");  // file order
 
-  for (const char* bad : {"", "<plist><dict><key>x</key></dict></plist>", "<plist><dict><string/></dict></plist>",
-                          "<plist><integer>zz</integer></plist>", "<plist><data>@@</data></plist>",
-                          "<plist><real>nan</real></plist>", "<plist><real>-inf</real></plist>",
-                          "<plist><real>1e400</real></plist>",
-                          "<plist><dict><key>a</key><string>unclosed</dict></plist>",
-                          "<!DOCTYPE p [<!ENTITY e \"x\">]><plist><string>&e;</string></plist>"}) {
+  for (const char* bad :
+       {"", "<plist><dict><key>x</key></dict></plist>", "<plist><dict><string/></dict></plist>",
+        "<plist><integer>zz</integer></plist>", "<plist><data>@@</data></plist>", "<plist><real>nan</real></plist>",
+        "<plist><real>-inf</real></plist>", "<plist><real>1e400</real></plist>",
+        "<plist><dict><key>a</key><string>unclosed</dict></plist>",
+        "<!DOCTYPE p [<!ENTITY e \"x\">]><plist><string>&e;</string></plist>"}) {
     error.clear();
     EXPECT_FALSE(parsePlist(bad, v, &error)) << bad;
     EXPECT_FALSE(error.empty()) << bad;
@@ -120,9 +120,10 @@ TEST(PlistReader, ReadsEveryTypeAndRefusesMalformedText) {
 TEST(PlistReader, RealsPastAnIntegerGiveTheFallbackAsIntegers) {
   formats::PlistValue v;
   std::string error;
-  ASSERT_TRUE(parsePlist("<plist><array><real>1e300</real><real>-9.3e18</real><real>-2.75</real>"
-                         "<string>4e19</string><string>nan</string></array></plist>",
-                         v, &error))
+  ASSERT_TRUE(
+      parsePlist("<plist><array><real>1e300</real><real>-9.3e18</real><real>-2.75</real>"
+                 "<string>4e19</string><string>nan</string></array></plist>",
+                 v, &error))
       << error;
   const auto& items = v.items();
   ASSERT_EQ(items.size(), 5u);

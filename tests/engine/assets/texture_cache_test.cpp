@@ -12,8 +12,13 @@ TEST(TextureKeys, NormaliseAndDerive) {
     const char* in;
     const char* out;
   };
-  for (Case c : {Case{"v3/a.png", "v3/a.png"}, {"./v3/a.png", "v3/a.png"}, {"v3//a.png", "v3/a.png"},
-                 {"v3/./a.png", "v3/a.png"}, {"a/../b.png", "a/../b.png"}, {"/abs//x.png", "/abs/x.png"}, {"", ""}})
+  for (Case c : {Case{"v3/a.png", "v3/a.png"},
+                 {"./v3/a.png", "v3/a.png"},
+                 {"v3//a.png", "v3/a.png"},
+                 {"v3/./a.png", "v3/a.png"},
+                 {"a/../b.png", "a/../b.png"},
+                 {"/abs//x.png", "/abs/x.png"},
+                 {"", ""}})
     EXPECT_EQ(normalizeKey(c.in), c.out) << c.in;
   EXPECT_EQ(derivedKey("map/map1.tmx", "map_spring.png"), "map/map_spring.png");
   EXPECT_EQ(derivedKey("fnt/brim.fnt", "brim.png"), "fnt/brim.png");

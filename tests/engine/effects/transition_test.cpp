@@ -103,11 +103,12 @@ TEST_P(TransitionTest, OldSceneStaysDrawnUntilTheSlideEndsAndInputIsOff) {
 
 INSTANTIATE_TEST_SUITE_P(
     Slides, TransitionTest,
-    ::testing::Values(
-        SlideCase{"FromTheRight", [](Scene* s) { return engine::TransitionSlideInRight::create(0.8f, s); }, 0.8f,
-                  engine::Vec2(800, 0)},
-        SlideCase{"FromTheBottom", [](Scene* s) { return engine::TransitionSlideInBottom::create(0.6f, s); }, 0.6f,
-                  engine::Vec2(0, -480)}),
+    ::testing::Values(SlideCase{"FromTheRight",
+                                [](Scene* s) { return engine::TransitionSlideInRight::create(0.8f, s); }, 0.8f,
+                                engine::Vec2(800, 0)},
+                      SlideCase{"FromTheBottom",
+                                [](Scene* s) { return engine::TransitionSlideInBottom::create(0.6f, s); }, 0.6f,
+                                engine::Vec2(0, -480)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TransitionInterrupted, AnotherSceneChangeMidSlideTakesBothScenesOff) {

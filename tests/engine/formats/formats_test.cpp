@@ -1,10 +1,11 @@
+#include "engine/formats/formats.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <zlib.h>
-#include <cmath>
 
-#include "engine/formats/formats.h"
+#include <cmath>
 
 using namespace engine::formats;
 
@@ -125,7 +126,7 @@ TEST(TmxWriter, WritesObjectYFromTheTop) {
   g.objects = {point, box};
   m.objectGroups = {g};
   std::string xml = tmxToXml(m);
-  EXPECT_NE(xml.find("x=\"0\" y=\"240\"/>"), std::string::npos) << xml;             // 420 - 180 - 0
+  EXPECT_NE(xml.find("x=\"0\" y=\"240\"/>"), std::string::npos) << xml;                // 420 - 180 - 0
   EXPECT_NE(xml.find("x=\"0\" y=\"300\" height=\"20\"/>"), std::string::npos) << xml;  // 420 - 100 - 20
 }
 

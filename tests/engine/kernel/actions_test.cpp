@@ -20,16 +20,32 @@ TEST_F(ActionsTest, CallbacksFireInTheFrameTheirSequenceReachesThem) {
     std::function<FiniteTimeAction*(std::function<void()>)> build;
     int frame;
   } cases[] = {
-      {"delay 0", [](auto cb) { return Sequence::create({DelayTime::create(0), CallFunc::create(cb)}); }, 1},
-      {"move 0.25", [](auto cb) { return Sequence::create({MoveBy::create(0.25f, Vec2(1, 0)), CallFunc::create(cb)}); }, 16},
-      {"two delays", [](auto cb) {
+      {"delay 0",
+       [](auto cb) {
+         return Sequence::create({DelayTime::create(0), CallFunc::create(cb)});
+       },
+       1},
+      {"move 0.25",
+       [](auto cb) {
+         return Sequence::create({MoveBy::create(0.25f, Vec2(1, 0)), CallFunc::create(cb)});
+       },
+       16},
+      {"two delays",
+       [](auto cb) {
          return Sequence::create({DelayTime::create(0.125f), DelayTime::create(0.125f), CallFunc::create(cb)});
-       }, 16},
-      {"spawn longest", [](auto cb) {
+       },
+       16},
+      {"spawn longest",
+       [](auto cb) {
          return Sequence::create(
              {Spawn::create({ScaleTo::create(0.25f, 0.3f), FadeOut::create(0.5f)}), CallFunc::create(cb)});
-       }, 32},
-      {"repeat 3", [](auto cb) { return Sequence::create({Repeat::create(DelayTime::create(0.25f), 3), CallFunc::create(cb)}); }, 48},
+       },
+       32},
+      {"repeat 3",
+       [](auto cb) {
+         return Sequence::create({Repeat::create(DelayTime::create(0.25f), 3), CallFunc::create(cb)});
+       },
+       48},
   };
   for (const auto& c : cases) {
     int firedAt = -1;

@@ -53,9 +53,8 @@ TEST(GeometryTest, RectContainsIncludesEveryEdge) {
     Vec2 p;
     bool inside;
   } cases[] = {
-      {{100, 0}, true},    {{700, 420}, true},  {{100, 420}, true},   {{700, 0}, true},
-      {{400, 210}, true},  {{99.9f, 10}, false}, {{700.1f, 10}, false}, {{200, -0.1f}, false},
-      {{200, 420.1f}, false},
+      {{100, 0}, true},     {{700, 420}, true},    {{100, 420}, true},    {{700, 0}, true},       {{400, 210}, true},
+      {{99.9f, 10}, false}, {{700.1f, 10}, false}, {{200, -0.1f}, false}, {{200, 420.1f}, false},
   };
   for (const auto& c : cases) EXPECT_EQ(r.containsPoint(c.p), c.inside) << c.p.x << "," << c.p.y;
   EXPECT_TRUE(Rect(0, 0, 10, 10).intersectsRect(Rect(10, 10, 5, 5)));  // touching corners
@@ -63,8 +62,8 @@ TEST(GeometryTest, RectContainsIncludesEveryEdge) {
 }
 
 TEST(GeometryTest, TransformComposeAndInvert) {
-  const AffineTransform m = AffineTransform::translation(10, 20) * AffineTransform::rotationDegrees(90) *
-                            AffineTransform::scaling(2, 3);
+  const AffineTransform m =
+      AffineTransform::translation(10, 20) * AffineTransform::rotationDegrees(90) * AffineTransform::scaling(2, 3);
   // (1, 0) → scaled (2, 0) → turned clockwise (0, −2) → moved (10, 18).
   const Vec2 p = m.apply(Vec2(1, 0));
   EXPECT_NEAR(p.x, 10, 1e-4);

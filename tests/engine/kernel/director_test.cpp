@@ -89,11 +89,9 @@ TEST(GLViewTest, LetterboxedTouchConversion) {
     Vec2 view;
     Vec2 design;
   } cases[] = {
-      {{800, 480}, {0, 0}, {0, 480}},
-      {{800, 480}, {800, 480}, {800, 0}},
-      {{1600, 960}, {800, 480}, {400, 240}},
-      {{1000, 480}, {100, 480}, {0, 0}},     // pillar-boxed: 100 px bars left and right
-      {{800, 600}, {400, 60}, {400, 480}},   // letter-boxed: 60 px bars top and bottom
+      {{800, 480}, {0, 0}, {0, 480}},      {{800, 480}, {800, 480}, {800, 0}}, {{1600, 960}, {800, 480}, {400, 240}},
+      {{1000, 480}, {100, 480}, {0, 0}},    // pillar-boxed: 100 px bars left and right
+      {{800, 600}, {400, 60}, {400, 480}},  // letter-boxed: 60 px bars top and bottom
   };
   for (const auto& c : cases) {
     GLView v;

@@ -26,8 +26,8 @@ TEST_F(ReentrancyTest, NodeRemovedAndDestroyedInsideItsOwnCallback) {
   auto* n = makeAutoreleased<SelfRemover>();
   scene->addChild(n);
   director().stepFrame(0);
-  n->runAction(Sequence::create({DelayTime::create(0.1f), CallFuncN::create(n, &SelfRemover::gone),
-                                 MoveBy::create(1, Vec2(10, 0))}));
+  n->runAction(Sequence::create(
+      {DelayTime::create(0.1f), CallFuncN::create(n, &SelfRemover::gone), MoveBy::create(1, Vec2(10, 0))}));
   step(10, 1.0f / 64);
   EXPECT_EQ(Probe::alive, 0);
   EXPECT_EQ(scene->getChildrenCount(), 0u);
@@ -79,9 +79,8 @@ TEST_F(ReentrancyTest, SceneReplacedFromAnActionCallback) {
   auto* p = makeAutoreleased<Probe>();
   scene->addChild(p);
   Scene* next = Scene::create();
-  p->runAction(Sequence::create({DelayTime::create(0), CallFunc::create([next] {
-                                   Director::instance().replaceScene(next);
-                                 })}));
+  p->runAction(
+      Sequence::create({DelayTime::create(0), CallFunc::create([next] { Director::instance().replaceScene(next); })}));
   scene = nullptr;  // the director holds the only reference now
   step(2, 0.1f);
   EXPECT_EQ(director().runningScene(), next);

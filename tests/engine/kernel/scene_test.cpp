@@ -111,10 +111,8 @@ TEST_F(SceneGraphTest, BoundingBoxHonoursAnchorScaleAndRotation) {
     float rotation;
     Rect box;
   } cases[] = {
-      {{0.5f, 0.5f}, 1, 0, {90, 80, 20, 40}},
-      {{0, 0}, 1, 0, {100, 100, 20, 40}},
-      {{0.5f, 0.5f}, 2, 0, {80, 60, 40, 80}},
-      {{0.5f, 0.5f}, 1, 90, {80, 90, 40, 20}},
+      {{0.5f, 0.5f}, 1, 0, {90, 80, 20, 40}}, {{0, 0}, 1, 0, {100, 100, 20, 40}},
+      {{0.5f, 0.5f}, 2, 0, {80, 60, 40, 80}}, {{0.5f, 0.5f}, 1, 90, {80, 90, 40, 20}},
       {{0, 0}, 1, 90, {100, 80, 40, 20}},  // turned clockwise about the corner
   };
   for (const auto& c : cases) {

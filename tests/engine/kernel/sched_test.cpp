@@ -38,12 +38,12 @@ TEST_F(SchedulerTest, IntervalTimersCallAtMostOncePerFrame) {
     int frames;
     int expectedCalls;
   } cases[] = {
-      {0, 1.0f / 64, 10, 10},        // every frame
-      {1e-5f, 1.0f / 60, 10, 10},    // shorter than a frame: still once per frame
-      {0.3f, 1.0f / 64, 64, 3},      // 0.3 s needs 20 frames at 1/64: calls at 20, 40, 60
-      {0.8f, 1.0f / 64, 64, 1},      // 52 frames
-      {0.3f, 1.0f / 60, 60, 3},      // 18 frames each
-      {0.3f, 0.5f, 4, 4},            // long frames: no catch-up
+      {0, 1.0f / 64, 10, 10},      // every frame
+      {1e-5f, 1.0f / 60, 10, 10},  // shorter than a frame: still once per frame
+      {0.3f, 1.0f / 64, 64, 3},    // 0.3 s needs 20 frames at 1/64: calls at 20, 40, 60
+      {0.8f, 1.0f / 64, 64, 1},    // 52 frames
+      {0.3f, 1.0f / 60, 60, 3},    // 18 frames each
+      {0.3f, 0.5f, 4, 4},          // long frames: no catch-up
   };
   for (const auto& c : cases) {
     auto* n = makeAutoreleased<TimerNode>();
@@ -171,8 +171,7 @@ TEST_F(SchedulerTest, EntriesAddedDuringATickStartInTheNextWhateverTheSource) {
     const char* source;
     std::function<void(Late*)> arrange;  // sets up the source before frame 1
   } cases[] = {
-      {"action callback",
-       [](Late* n) { n->runAction(CallFunc::create([n] { n->scheduleBoth(); })); }},
+      {"action callback", [](Late* n) { n->runAction(CallFunc::create([n] { n->scheduleBoth(); })); }},
       {"posted task", [](Late* n) { Director::instance().scheduler().post([n] { n->scheduleBoth(); }); }},
       {"another node's update",
        [](Late* n) {
@@ -229,15 +228,17 @@ TEST_F(SchedulerTest, FunctionsReplacedFromInsideThemselvesFinishTheirCall) {
   s.addFrameUpdate(
       target,
       [&, first](float) {
-        s.addFrameUpdate(target, [&, second](float) { log.push_back(second.substr(0, 1)); }, 0, false);
+        s.addFrameUpdate(
+            target, [&, second](float) { log.push_back(second.substr(0, 1)); }, 0, false);
         log.push_back(first.substr(0, 1));
       },
       0, false);
   s.addTimer(
       target, "t",
       [&, first](float) {
-        s.addTimer(target, "t", [&, second](float) { log.push_back("timer " + second.substr(0, 1)); }, 0,
-                   Scheduler::kRepeatForever, 0, false);
+        s.addTimer(
+            target, "t", [&, second](float) { log.push_back("timer " + second.substr(0, 1)); }, 0,
+            Scheduler::kRepeatForever, 0, false);
         log.push_back("timer " + first.substr(0, 1));
       },
       0, Scheduler::kRepeatForever, 0, false);

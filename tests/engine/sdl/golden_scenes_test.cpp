@@ -4,20 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <cstdlib>
-#include <string>
+#include <filesystem>
 #include <optional>
+#include <string>
 
+#include "engine/assets/texture_cache.h"
 #include "engine/director/director.h"
+#include "engine/formats/bmfont.h"
+#include "engine/formats/image.h"
+#include "engine/platform/file_utils.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/sprite.h"
 #include "engine/sdl/sdl_render_backend.h"
-#include "engine/assets/texture_cache.h"
-#include "engine/formats/bmfont.h"
-#include "engine/formats/image.h"
-#include "engine/platform/file_utils.h"
 #include "engine/text/bitmap_label.h"
 #include "engine/text/truetype_label.h"
 #include "tests/engine/sdl/image_check.h"
@@ -34,17 +34,22 @@ constexpr Rgba kRed{220, 40, 40, 255}, kGreen{40, 220, 40, 255}, kBlue{40, 40, 2
 // 64 × 64, one colour per quarter (as seen: red top-left, green top-right,
 // blue bottom-left, white bottom-right).
 Texture* quarters() {
-  return testing_sdl::makeTexture(64, 64, [](int x, int y) {
-    if (y < 32) return x < 32 ? kRed : kGreen;
-    return x < 32 ? kBlue : kWhite;
-  }, "quarters");
+  return testing_sdl::makeTexture(
+      64, 64,
+      [](int x, int y) {
+        if (y < 32) return x < 32 ? kRed : kGreen;
+        return x < 32 ? kBlue : kWhite;
+      },
+      "quarters");
 }
 
 // Texel of `quarters` at a sprite-local point (y up), or nullopt near an
 // edge between quarters or outside.
 std::optional<Rgba> quarterAt(Vec2 local, float margin, bool flipX = false) {
   float ix = flipX ? 64 - local.x : local.x, iy = 64 - local.y;
-  auto nearLine = [&](float v) { return std::fabs(v) < margin || std::fabs(v - 32) < margin || std::fabs(v - 64) < margin; };
+  auto nearLine = [&](float v) {
+    return std::fabs(v) < margin || std::fabs(v - 32) < margin || std::fabs(v - 64) < margin;
+  };
   if (nearLine(ix) || nearLine(iy)) return std::nullopt;
   if (iy < 32) return ix < 32 ? kRed : kGreen;
   return ix < 32 ? kBlue : kWhite;
@@ -148,21 +153,25 @@ TEST_F(GoldenTest, TintedRotatedSprite) {
     const Vec2 p = designAt(x, y);
     Vec2 l = turned->toLocal(p);
     switch (inBox(l, 64, 64, 0.75f)) {
-      case Where::Edge: return std::nullopt;
+      case Where::Edge:
+        return std::nullopt;
       case Where::In: {
         auto t = quarterAt(l, 0.75f);
         return t ? std::optional<Rgba>(tint(*t, {255, 160, 80, 255})) : std::nullopt;
       }
-      case Where::Out: break;
+      case Where::Out:
+        break;
     }
     l = ghost->toLocal(p);
     switch (inBox(l, 64, 64, 1)) {
-      case Where::Edge: return std::nullopt;
+      case Where::Edge:
+        return std::nullopt;
       case Where::In: {
         auto t = quarterAt(l, 1, true);
         return t ? std::optional<Rgba>(over(tint(*t, {255, 255, 255, 128}), bg)) : std::nullopt;
       }
-      case Where::Out: break;
+      case Where::Out:
+        break;
     }
     return bg;
   }));
@@ -189,20 +198,29 @@ TEST_F(GoldenTest, ClippedChildrenOnALetterboxedWindow) {
   EXPECT_TRUE(testing_sdl::matches(img, [&](int x, int y) -> std::optional<Rgba> {
     const Vec2 p = designAt(x, y);
     switch (inBox(p, 800, 480, m)) {
-      case Where::Out: return Rgba(0, 0, 0, 255);
-      case Where::Edge: return std::nullopt;
-      case Where::In: break;
+      case Where::Out:
+        return Rgba(0, 0, 0, 255);
+      case Where::Edge:
+        return std::nullopt;
+      case Where::In:
+        break;
     }
     switch (inBox(p - Vec2(100, 100), 300, 200, m)) {
-      case Where::Out: return bg;
-      case Where::Edge: return std::nullopt;
-      case Where::In: break;
+      case Where::Out:
+        return bg;
+      case Where::Edge:
+        return std::nullopt;
+      case Where::In:
+        break;
     }
     const Vec2 l = corner->toLocal(p);
     switch (inBox(l, 64, 64, m / 2)) {
-      case Where::Edge: return std::nullopt;
-      case Where::In: return quarterAt(l, m / 2);
-      case Where::Out: break;
+      case Where::Edge:
+        return std::nullopt;
+      case Where::In:
+        return quarterAt(l, m / 2);
+      case Where::Out:
+        break;
     }
     return green;
   }));
@@ -227,21 +245,27 @@ TEST_F(GoldenTest, HalfTransparentColourLayers) {
     Rgba base = white;
     const Vec2 l = big->toLocal(p);
     switch (inBox(l, 64, 64, 0.5f)) {
-      case Where::Edge: return std::nullopt;
+      case Where::Edge:
+        return std::nullopt;
       case Where::In: {
         auto t = quarterAt(l, 0.5f);
         if (!t) return std::nullopt;
         base = *t;
         break;
       }
-      case Where::Out: break;
+      case Where::Out:
+        break;
     }
     if (std::fabs(p.x - 400) < 1) return std::nullopt;
     if (p.x < 400) base = over({0, 0, 0, 128}, base);
     switch (inBox(p - Vec2(500, 300), 200, 100, 1)) {
-      case Where::Edge: return std::nullopt;
-      case Where::In: base = over({255, 0, 0, 128}, base); break;
-      case Where::Out: break;
+      case Where::Edge:
+        return std::nullopt;
+      case Where::In:
+        base = over({255, 0, 0, 128}, base);
+        break;
+      case Where::Out:
+        break;
     }
     return base;
   }));
@@ -271,20 +295,29 @@ TEST_F(GoldenTest, RenderTargetShownThroughAFlippedSprite) {
   EXPECT_TRUE(testing_sdl::matches(img, [&](int x, int y) -> std::optional<Rgba> {
     const Vec2 l = shown->toLocal(designAt(x, y));
     switch (inBox(l, 128, 64, 0.5f)) {
-      case Where::Edge: return std::nullopt;
-      case Where::Out: return bg;
-      case Where::In: break;
+      case Where::Edge:
+        return std::nullopt;
+      case Where::Out:
+        return bg;
+      case Where::In:
+        break;
     }
     // Sprite-local points are the target's own points again.
     switch (inBox(l - Vec2(32, 0), 64, 64, 0.5f)) {
-      case Where::Edge: return std::nullopt;
-      case Where::In: return quarterAt(l - Vec2(32, 0), 0.5f);
-      case Where::Out: break;
+      case Where::Edge:
+        return std::nullopt;
+      case Where::In:
+        return quarterAt(l - Vec2(32, 0), 0.5f);
+      case Where::Out:
+        break;
     }
     switch (inBox(l, 20, 10, 0.5f)) {
-      case Where::Edge: return std::nullopt;
-      case Where::In: return yellow;
-      case Where::Out: return bg;
+      case Where::Edge:
+        return std::nullopt;
+      case Where::In:
+        return yellow;
+      case Where::Out:
+        return bg;
     }
     return std::nullopt;
   }));
@@ -327,10 +360,13 @@ TEST_F(GoldenTest, BitmapLabel) {
       auto* glyph = static_cast<Sprite*>(child.get());
       const Size s = glyph->getContentSize();
       switch (inBox(glyph->toLocal(p), s.width, s.height, 0.3f)) {
-        case Where::Edge: return std::nullopt;
-        case Where::In: return tint(glyph->getTextureRect().minX() < 8 ? Rgba(255, 0, 0, 255) : Rgba(0, 255, 0, 255),
-                                    {255, 255, 128, 255});
-        case Where::Out: break;
+        case Where::Edge:
+          return std::nullopt;
+        case Where::In:
+          return tint(glyph->getTextureRect().minX() < 8 ? Rgba(255, 0, 0, 255) : Rgba(0, 255, 0, 255),
+                      {255, 255, 128, 255});
+        case Where::Out:
+          break;
       }
     }
     return bg;

@@ -44,22 +44,23 @@ inline Texture* makeTexture(int w, int h, const std::function<Rgba(int, int)>& c
 }
 
 inline Texture* solidTexture(int w, int h, Rgba c, const std::string& key = "solid") {
-  return makeTexture(w, h, [c](int, int) { return c; }, key);
+  return makeTexture(
+      w, h, [c](int, int) { return c; }, key);
 }
 
 // A quad covering `size` in local space, placed by `world`, showing the
 // source rectangle `uv` of `t` (by default the whole texture; filled
 // without texture).
 inline DrawCommand quad(Texture* t, const AffineTransform& world, Size size, Rgba color = {},
-                 Blend blend = Blend::normal(), Rect uv = Rect(-1, -1, 0, 0)) {
+                        Blend blend = Blend::normal(), Rect uv = Rect(-1, -1, 0, 0)) {
   DrawCommand c;
   c.texture = t;
   c.color = color;
   c.blend = blend;
   const Vec2 local[4] = {{0, 0}, {size.width, 0}, {0, size.height}, {size.width, size.height}};
   for (int i = 0; i < 4; ++i) c.pos[i] = world.apply(local[i]);
-  if (uv.origin.x < 0) uv = t ? Rect(0, 0, static_cast<float>(t->pixelsWide()), static_cast<float>(t->pixelsHigh()))
-                              : Rect(0, 0, 0, 0);
+  if (uv.origin.x < 0)
+    uv = t ? Rect(0, 0, static_cast<float>(t->pixelsWide()), static_cast<float>(t->pixelsHigh())) : Rect(0, 0, 0, 0);
   c.uv[0] = {uv.minX(), uv.maxY()};
   c.uv[1] = {uv.maxX(), uv.maxY()};
   c.uv[2] = {uv.minX(), uv.minY()};
@@ -69,9 +70,7 @@ inline DrawCommand quad(Texture* t, const AffineTransform& world, Size size, Rgb
 
 // Straight-alpha "over": what normal blending gives on an opaque background.
 inline Rgba over(Rgba src, Rgba dst) {
-  auto mix = [&](uint8_t s, uint8_t d) {
-    return static_cast<uint8_t>((s * src.a + d * (255 - src.a) + 127) / 255);
-  };
+  auto mix = [&](uint8_t s, uint8_t d) { return static_cast<uint8_t>((s * src.a + d * (255 - src.a) + 127) / 255); };
   return {mix(src.r, dst.r), mix(src.g, dst.g), mix(src.b, dst.b), 255};
 }
 

@@ -52,13 +52,15 @@ TEST_F(OpenGlSmoke, DrawsTintClipBlendAndTargetsLikeTheSoftwareRenderer) {
   DrawList list;
   list.addQuad(quad(nullptr, AffineTransform::identity(), Size(200, 120), bg));
   // Turned a quarter: drawn through SDL_RenderGeometry.
-  list.addQuad(quad(tex, AffineTransform::translation(40, 60) * AffineTransform::rotationDegrees(90) *
-                             AffineTransform::translation(-10, -10),
+  list.addQuad(quad(tex,
+                    AffineTransform::translation(40, 60) * AffineTransform::rotationDegrees(90) *
+                        AffineTransform::translation(-10, -10),
                     Size(20, 20)));
   list.pushClip(Rect(80, 0, 20, 120));
   list.addQuad(quad(nullptr, AffineTransform::translation(70, 50), Size(40, 20), {0, 255, 0, 255}));
   list.popClip();
-  list.addQuad(quad(tex, AffineTransform::translation(120, 50), Size(20, 20), {}, {BlendFactor::DstAlpha, BlendFactor::Zero}));
+  list.addQuad(
+      quad(tex, AffineTransform::translation(120, 50), Size(20, 20), {}, {BlendFactor::DstAlpha, BlendFactor::Zero}));
   list.beginTarget(rt, true, Rgba(255, 0, 0, 255));
   list.addQuad(quad(nullptr, AffineTransform::identity(), Size(16, 4), {0, 0, 255, 255}));
   list.endTarget();

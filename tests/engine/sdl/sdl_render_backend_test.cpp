@@ -4,10 +4,10 @@
 
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <limits>
-#include <unistd.h>
 
 #include "engine/base/log.h"
 #include "engine/base/ref.h"
@@ -53,11 +53,21 @@ class SdlBackendTest : public ::testing::Test {
     list.addQuad(rect(nullptr, 0, 0, design.width, design.height, kBackground));
     for (const DrawCommand& c : cmds) {
       switch (c.kind) {
-        case DrawCommand::Kind::Quad: list.addQuad(c); break;
-        case DrawCommand::Kind::PushClip: list.pushClip(c.clip); break;
-        case DrawCommand::Kind::PopClip: list.popClip(); break;
-        case DrawCommand::Kind::BeginTarget: list.beginTarget(c.texture, c.clear, c.color); break;
-        case DrawCommand::Kind::EndTarget: list.endTarget(); break;
+        case DrawCommand::Kind::Quad:
+          list.addQuad(c);
+          break;
+        case DrawCommand::Kind::PushClip:
+          list.pushClip(c.clip);
+          break;
+        case DrawCommand::Kind::PopClip:
+          list.popClip();
+          break;
+        case DrawCommand::Kind::BeginTarget:
+          list.beginTarget(c.texture, c.clear, c.color);
+          break;
+        case DrawCommand::Kind::EndTarget:
+          list.endTarget();
+          break;
       }
     }
     backend->render(list, design);
@@ -116,7 +126,8 @@ TEST_F(SdlBackendTest, BlendFunctionsOnBothDrawingPaths) {
     for (bool rotated : {false, true}) {
       SCOPED_TRACE(std::string(bc.name) + (rotated ? " rotated" : " plain"));
       backend->resetStats();
-      DrawCommand c = rotated ? turned(tex, 40, 40, 20, 20, Rgba(), bc.blend) : rect(tex, 30, 30, 20, 20, Rgba(), bc.blend);
+      DrawCommand c =
+          rotated ? turned(tex, 40, 40, 20, 20, Rgba(), bc.blend) : rect(tex, 30, 30, 20, 20, Rgba(), bc.blend);
       Image img = draw({c});
       EXPECT_TRUE(near(at(img, 40, 40), bc.expected));
       EXPECT_TRUE(near(at(img, 60, 40), kBackground)) << "outside the quad";
@@ -185,8 +196,9 @@ TEST_F(SdlBackendTest, SourceRectBeyondTheImageIsTransparent) {
 
 TEST_F(SdlBackendTest, FlippedCopiesShowTheImageMirrored) {
   // Left half red, right half blue; the uvs swapped left/right mirror it.
-  RefPtr<Texture> tex = testing_sdl::makeTexture(
-      16, 16, [](int x, int) { return x < 8 ? Rgba{255, 0, 0, 255} : Rgba{0, 0, 255, 255}; });
+  RefPtr<Texture> tex = testing_sdl::makeTexture(16, 16, [](int x, int) {
+    return x < 8 ? Rgba{255, 0, 0, 255} : Rgba{0, 0, 255, 255};
+  });
   DrawCommand c = rect(tex, 10, 10, 32, 32);
   std::swap(c.uv[0], c.uv[1]);
   std::swap(c.uv[2], c.uv[3]);
@@ -261,14 +273,13 @@ TEST_F(SdlBackendTest, PixelBufferOfTheWrongSizeIsAPlaceholder) {
 TEST_F(SdlBackendTest, ClipsNestByIntersectionAndPopBack) {
   LogCapture logs;
   const Rgba red{255, 0, 0, 255}, green{0, 255, 0, 255};
-  Image img = draw({clipCmd(Rect(10, 10, 60, 40)), clipCmd(Rect(40, 0, 100, 30)),
-                    rect(nullptr, 0, 0, kW, kH, red), popCmd(), rect(nullptr, 0, 40, kW, 20, green), popCmd(),
-                    popCmd()});
-  EXPECT_TRUE(near(at(img, 50, 20), red));         // inside both
-  EXPECT_TRUE(near(at(img, 20, 20), kBackground)); // only in the outer clip
-  EXPECT_TRUE(near(at(img, 50, 35), kBackground)); // above the inner clip
-  EXPECT_TRUE(near(at(img, 30, 45), green));       // outer clip again
-  EXPECT_TRUE(near(at(img, 30, 55), kBackground)); // above the outer clip
+  Image img = draw({clipCmd(Rect(10, 10, 60, 40)), clipCmd(Rect(40, 0, 100, 30)), rect(nullptr, 0, 0, kW, kH, red),
+                    popCmd(), rect(nullptr, 0, 40, kW, 20, green), popCmd(), popCmd()});
+  EXPECT_TRUE(near(at(img, 50, 20), red));          // inside both
+  EXPECT_TRUE(near(at(img, 20, 20), kBackground));  // only in the outer clip
+  EXPECT_TRUE(near(at(img, 50, 35), kBackground));  // above the inner clip
+  EXPECT_TRUE(near(at(img, 30, 45), green));        // outer clip again
+  EXPECT_TRUE(near(at(img, 30, 55), kBackground));  // above the outer clip
   EXPECT_TRUE(near(at(img, 100, 45), kBackground));
   EXPECT_TRUE(logs.contains("clip popped without a matching push"));
 }

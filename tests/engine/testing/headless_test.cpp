@@ -1,4 +1,6 @@
 // The headless fixture and the scripted runner.
+#include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,12 +9,9 @@
 #include <string>
 #include <vector>
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include "engine/director/application.h"
-#include "engine/platform/audio_engine.h"
 #include "engine/director/director.h"
+#include "engine/platform/audio_engine.h"
 #include "engine/platform/host_bridge.h"
 #include "engine/platform/host_entries.h"
 #include "engine/scene/layer.h"
@@ -361,10 +360,10 @@ TEST_F(RunnerTest, CommandLineIsStrict) {
   };
   const int bad = engine::testing::kExitBadScript;
   const std::vector<std::vector<std::string>> refused = {
-      {"--dt", "1.5abc"}, {"--dt", "0"},          {"--dt", "nan"},           {"--dt="},
-      {"--max-frames", "-1"}, {"--max-frames", "0"}, {"--max-frames", "12x"}, {"--max-frames", "1e3"},
-      {"--size", "800x"}, {"--size", "800x480x2"}, {"--size", "-800x480"},  {"--res-dir"},
-      {"--state-out"},    {"--frames", "3"},
+      {"--dt", "1.5abc"},     {"--dt", "0"},           {"--dt", "nan"},         {"--dt="},
+      {"--max-frames", "-1"}, {"--max-frames", "0"},   {"--max-frames", "12x"}, {"--max-frames", "1e3"},
+      {"--size", "800x"},     {"--size", "800x480x2"}, {"--size", "-800x480"},  {"--res-dir"},
+      {"--state-out"},        {"--frames", "3"},
   };
   for (const auto& args : refused) EXPECT_EQ(run(args), bad) << args[0] << (args.size() > 1 ? " " + args[1] : "");
   EXPECT_EQ(run({"--help"}), 0);

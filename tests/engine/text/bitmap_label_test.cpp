@@ -1,5 +1,6 @@
-#include "engine/scene/sprite.h"
 #include "engine/text/bitmap_label.h"
+
+#include "engine/scene/sprite.h"
 #include "tests/engine/assets/assets_fixture.h"
 
 using namespace engine;
@@ -96,10 +97,11 @@ TEST_F(LabelTest, UnreadableFontGivesAnEmptyLabel) {
 }
 
 TEST_F(LabelTest, FontWhoseGlyphLostItsPageGivesAnEmptyLabelAndOneLogLine) {
-  formats::writeFile(res("fnt/shrunk.fnt"),
-                     std::string("common lineHeight=16 pages=2\npage id=0 file=\"brim.png\"\npage id=1 file=\"brim.png\"\n"
-                                 "char id=65 x=0 y=0 width=8 height=12 xadvance=10 page=1\n"
-                                 "common lineHeight=16 pages=1\npage id=0 file=\"brim.png\"\n"));
+  formats::writeFile(
+      res("fnt/shrunk.fnt"),
+      std::string("common lineHeight=16 pages=2\npage id=0 file=\"brim.png\"\npage id=1 file=\"brim.png\"\n"
+                  "char id=65 x=0 y=0 width=8 height=12 xadvance=10 page=1\n"
+                  "common lineHeight=16 pages=1\npage id=0 file=\"brim.png\"\n"));
   BitmapLabel* label = BitmapLabel::create("AA", "fnt/shrunk.fnt");
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(label->getChildrenCount(), 0u);
@@ -110,10 +112,9 @@ TEST_F(LabelTest, FontWhoseGlyphLostItsPageGivesAnEmptyLabelAndOneLogLine) {
 // The widest advance a font may have, on a line long enough that the sum
 // passes int: the label is as wide as its advances and kernings add up to.
 TEST_F(LabelTest, WidthOfALongLineOfWideAdvancesDoesNotOverflow) {
-  formats::writeFile(res("fnt/wide.fnt"),
-                     std::string("common lineHeight=16 pages=1\npage id=0 file=\"brim.png\"\n"
-                                 "char id=65 x=0 y=0 width=0 height=0 xadvance=65536 page=0\n"
-                                 "kerning first=65 second=65 amount=65536\n"));
+  formats::writeFile(res("fnt/wide.fnt"), std::string("common lineHeight=16 pages=1\npage id=0 file=\"brim.png\"\n"
+                                                      "char id=65 x=0 y=0 width=0 height=0 xadvance=65536 page=0\n"
+                                                      "kerning first=65 second=65 amount=65536\n"));
   const std::size_t n = 20000;  // (65536 + 65536) × 19999 + 65536 ≈ 2.6e9
   BitmapLabel* label = BitmapLabel::create(std::string(n, 'A'), "fnt/wide.fnt");
   ASSERT_NE(label, nullptr);
@@ -125,30 +126,25 @@ TEST(BitmapFontParser, RefusesMalformedFonts) {
   const std::string head = "common lineHeight=16 base=12 scaleW=32 scaleH=32 pages=1\npage id=0 file=\"p.png\"\n";
   formats::BitmapFontDesc f;
   std::string error;
-  ASSERT_TRUE(parseBitmapFont(head + "char id=65 x=0 y=0 width=1 height=1 xoffset=0 yoffset=0 xadvance=1 page=0\r\n",
-                              f, &error))
+  ASSERT_TRUE(parseBitmapFont(head + "char id=65 x=0 y=0 width=1 height=1 xoffset=0 yoffset=0 xadvance=1 page=0\r\n", f,
+                              &error))
       << error;
   EXPECT_EQ(f.chars.size(), 1u);
-  for (std::string bad : {std::string(""), std::string("page id=0 file=\"p.png\"\n"),
-                          std::string("common lineHeight=0 pages=1\npage id=0 file=\"p.png\"\n"),
-                          std::string("common lineHeight=16 pages=1\n"),
-                          head + "page id=3 file=\"q.png\"\n",
-                          head + "char id=65 width=1 height=1 page=1\n",
-                          head + "char id=65 width=-4 height=1\n",
-                          head + "char id=99999999999999999999\n",
-                          std::string("common lineHeight=16 pages=100000\n"),
-                          // Numbers past what a font can mean.
-                          head + "char id=65 x=-1 y=0 width=1 height=1\n",
-                          head + "char id=65 x=0 y=-3 width=1 height=1\n",
-                          head + "char id=65 xadvance=65537\n",
-                          head + "char id=1114112\n",
-                          head + "kerning first=65 second=66 amount=-70000\n",
-                          head + "kerning first=65 second=2147483648 amount=1\n",
-                          std::string("common lineHeight=16 scaleW=-32 pages=1\npage id=0 file=\"p.png\"\n"),
-                          std::string("common lineHeight=9223372036854775808 pages=1\npage id=0 file=\"p.png\"\n"),
-                          // A second common line shrinks the page list under a glyph read before it.
-                          std::string("common lineHeight=16 pages=2\npage id=0 file=\"p.png\"\npage id=1 file=\"q.png\"\n"
-                          "char id=65 width=1 height=1 page=1\ncommon lineHeight=16 pages=1\npage id=0 file=\"p.png\"\n")}) {
+  for (std::string bad :
+       {std::string(""), std::string("page id=0 file=\"p.png\"\n"),
+        std::string("common lineHeight=0 pages=1\npage id=0 file=\"p.png\"\n"),
+        std::string("common lineHeight=16 pages=1\n"), head + "page id=3 file=\"q.png\"\n",
+        head + "char id=65 width=1 height=1 page=1\n", head + "char id=65 width=-4 height=1\n",
+        head + "char id=99999999999999999999\n", std::string("common lineHeight=16 pages=100000\n"),
+        // Numbers past what a font can mean.
+        head + "char id=65 x=-1 y=0 width=1 height=1\n", head + "char id=65 x=0 y=-3 width=1 height=1\n",
+        head + "char id=65 xadvance=65537\n", head + "char id=1114112\n",
+        head + "kerning first=65 second=66 amount=-70000\n", head + "kerning first=65 second=2147483648 amount=1\n",
+        std::string("common lineHeight=16 scaleW=-32 pages=1\npage id=0 file=\"p.png\"\n"),
+        std::string("common lineHeight=9223372036854775808 pages=1\npage id=0 file=\"p.png\"\n"),
+        // A second common line shrinks the page list under a glyph read before it.
+        std::string("common lineHeight=16 pages=2\npage id=0 file=\"p.png\"\npage id=1 file=\"q.png\"\n"
+                    "char id=65 width=1 height=1 page=1\ncommon lineHeight=16 pages=1\npage id=0 file=\"p.png\"\n")}) {
     error.clear();
     EXPECT_FALSE(parseBitmapFont(bad, f, &error)) << bad;
     EXPECT_FALSE(error.empty()) << bad;

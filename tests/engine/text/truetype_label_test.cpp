@@ -98,7 +98,8 @@ TEST_F(TrueTypeLabelTest, LinesAlignInTheBoxAndCentreVertically) {
     TextAlign align;
     int minLo, maxLo;
   };
-  for (const Case& c : {Case{TextAlign::Left, 0, 3}, Case{TextAlign::Center, 45, 62}, Case{TextAlign::Right, 100, 125}}) {
+  for (const Case& c :
+       {Case{TextAlign::Left, 0, 3}, Case{TextAlign::Center, 45, 62}, Case{TextAlign::Right, 100, 125}}) {
     RefPtr<TrueTypeLabel> l = TrueTypeLabel::create("ab", "", 16, Size(130, 50), c.align);
     EXPECT_EQ(l->getContentSize(), Size(130, 50));
     auto [lo, hi] = inkColumns(*l->getTexture());

@@ -56,8 +56,8 @@ class MapTest : public assets_test::AssetsTest {
     formats::TmxLayer metaLayer = bg;
     metaLayer.name = "meta";
     metaLayer.gids.assign(kCols * kRows, 0);
-    metaLayer.gids[0] = 3;                       // top-left corner blocks
-    metaLayer.gids[6 * kCols + 9] = 3;           // and the bottom-right one
+    metaLayer.gids[0] = 3;              // top-left corner blocks
+    metaLayer.gids[6 * kCols + 9] = 3;  // and the bottom-right one
     m.layers = {bg, metaLayer};
 
     formats::TmxObjectGroup g;
@@ -177,8 +177,10 @@ TEST_F(MapTest, MalformedMapsAreRefusedCleanly) {
   };
   std::vector<Case> cases = {
       {"bad XML", good.substr(0, good.size() / 2)},
-      {"bad base64", replaced("<data encoding=\"base64\" compression=\"zlib\">\n   ", "<data encoding=\"base64\" compression=\"zlib\">*")},
-      {"corrupt zlib", replaced("<data encoding=\"base64\" compression=\"zlib\">\n   ", "<data encoding=\"base64\" compression=\"zlib\">AAAA")},
+      {"bad base64", replaced("<data encoding=\"base64\" compression=\"zlib\">\n   ",
+                              "<data encoding=\"base64\" compression=\"zlib\">*")},
+      {"corrupt zlib", replaced("<data encoding=\"base64\" compression=\"zlib\">\n   ",
+                                "<data encoding=\"base64\" compression=\"zlib\">AAAA")},
       {"wrong length (CSV)", formats::tmxToXml(shortLayer, TmxEncoding::Csv)},
       {"wrong length (zlib)", formats::tmxToXml(shortLayer, TmxEncoding::Base64Zlib)},
       {"wrong length (plain)", formats::tmxToXml(shortLayer, TmxEncoding::Base64)},
@@ -196,7 +198,8 @@ TEST_F(MapTest, MalformedMapsAreRefusedCleanly) {
       {"firstgid past long", replaced("firstgid=\"3\"", "firstgid=\"99999999999999999999\"")},
       {"layer of 4096 × 4096", replaced("<layer name=\"meta\" width=\"10\" height=\"7\"",
                                         "<layer name=\"meta\" width=\"4096\" height=\"4096\"")},
-      {"CSV GID past 32 bits", [] {
+      {"CSV GID past 32 bits",
+       [] {
          std::string s = formats::tmxToXml(battleMap(), TmxEncoding::Csv);
          s.replace(s.find("2147483649"), 10, "4294967296");
          return s;
