@@ -25,8 +25,20 @@ constexpr std::size_t kLongestHomePath = 70;
 
 GameMap* battleMap() { return game ? game->gameMap : nullptr; }
 
-// The shortest non-empty path from `from` to any entrance, in map order;
-// ties keep the earlier entrance. Empty when none is reachable.
+engine::Texture* sheetOf(bool boss) { return quvora::loadViewImage(boss ? "boss.png" : "master.png"); }
+int sheetRows(bool boss) { return boss ? 4 : 12; }
+
+void setCells(engine::Animation* animation, bool boss, int first, int last) {
+  engine::Texture* sheet = sheetOf(boss);
+  animation->clearFrames();
+  for (int cell = first; cell <= last; ++cell) {
+    engine::Rect rect;
+    if (gridCellRect(sheet, 6, sheetRows(boss), cell, rect)) animation->addFrameWithTexture(sheet, rect);
+  }
+}
+
+}  // namespace
+
 std::vector<engine::Vec2> shortestWayOut(GameMap* map, const RetainedArray<Entry>* entrances, engine::Vec2 from) {
   std::vector<engine::Vec2> best;
   if (!map || !entrances) return best;
@@ -46,20 +58,6 @@ std::vector<engine::Vec2> shortestWayOut(GameMap* map, const RetainedArray<Entry
   }
   return best;
 }
-
-engine::Texture* sheetOf(bool boss) { return quvora::loadViewImage(boss ? "boss.png" : "master.png"); }
-int sheetRows(bool boss) { return boss ? 4 : 12; }
-
-void setCells(engine::Animation* animation, bool boss, int first, int last) {
-  engine::Texture* sheet = sheetOf(boss);
-  animation->clearFrames();
-  for (int cell = first; cell <= last; ++cell) {
-    engine::Rect rect;
-    if (gridCellRect(sheet, 6, sheetRows(boss), cell, rect)) animation->addFrameWithTexture(sheet, rect);
-  }
-}
-
-}  // namespace
 
 int monsterSheetCell(int kind, bool boss) {
   const int half = boss ? 4 : 12;

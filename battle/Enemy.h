@@ -13,7 +13,11 @@
 #include "engine/base/ref.h"
 
 class AStar;
+class Entry;
 class GameLogic;
+class GameMap;
+template <class T>
+class RetainedArray;
 
 namespace engine {
 class Animation;
@@ -137,3 +141,7 @@ class Enemy : public engine::Ref {
 // The first sheet cell of monster kind k ("master.png", 6 x 12) or boss kind
 // b ("boss.png", 6 x 4): two kinds share a row of six cells.
 int monsterSheetCell(int kind, bool boss);
+
+// The shortest non-empty path from `from` to any of `entrances`, in their
+// order; ties keep the earlier entrance. Empty when none is reachable.
+std::vector<engine::Vec2> shortestWayOut(GameMap* map, const RetainedArray<Entry>* entrances, engine::Vec2 from);

@@ -11,7 +11,6 @@ namespace {
 
 constexpr float kMapOffsetX = 100;
 const engine::Vec2 kWaypointOffset(100 + 30, 30 + 20);
-constexpr std::size_t kLongestHomePath = 70;
 constexpr float kTrapHold = 3.0f;
 
 engine::Vec2 tileUnder(GameMap* map, engine::Sprite* body) {
@@ -119,23 +118,7 @@ void GameLogic::setEnemyPath() {
     if (blocked && !enemy->carrying) {
       enemy->getPath(tile, target);
     } else if (blocked) {
-      std::vector<engine::Vec2> best;
-      std::size_t bestLength = kLongestHomePath;
-      if (entryArray) {
-        for (Entry* entry : *entryArray) {
-          AStar finder;
-          finder.setMapHandler(map);
-          finder.setStartPoint(tile);
-          finder.setEndPoint(entry->tile);
-          finder.startSearch();
-          std::vector<engine::Vec2> path;
-          finder.getPathList(path);
-          if (!path.empty() && path.size() < bestLength) {
-            bestLength = path.size();
-            best.swap(path);
-          }
-        }
-      }
+      std::vector<engine::Vec2> best = shortestWayOut(map, entryArray, tile);
       if (!best.empty()) {
         // A carrier sprung in a trap leaves it used up, as at the end of its hold.
         if (enemy->isTrapped) enemy->startMove();

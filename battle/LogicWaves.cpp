@@ -19,6 +19,30 @@
 
 namespace {
 
+// A slanted banner in the middle of the map: it swings in, pulses twice,
+// swings out, and then `done` runs.
+void addSwingingBanner(engine::Node* parent, const char* frame, int tag, engine::FiniteTimeAction* done) {
+  engine::Sprite* banner = engine::Sprite::createWithFrameName(frame);
+  banner->setScale(1.2f);
+  banner->setRotation(-45);
+  banner->setOpacity(128);
+  banner->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+  banner->setPosition(engine::Vec2(400, 240));
+  parent->addChild(banner, 4, tag);
+  banner->runAction(engine::Sequence::create({
+      engine::Spawn::create(
+          {engine::RotateBy::create(0.25f, 45), engine::ScaleTo::create(0.25f, 1), engine::FadeIn::create(0.25f)}),
+      engine::ScaleTo::create(0.1f, 1, 1.1f),
+      engine::ScaleTo::create(0.1f, 1),
+      engine::DelayTime::create(1.1f),
+      engine::ScaleTo::create(0.1f, 1, 1.1f),
+      engine::ScaleTo::create(0.1f, 1),
+      engine::Spawn::create(
+          {engine::RotateBy::create(0.25f, 45), engine::ScaleTo::create(0.25f, 0.5f), engine::FadeOut::create(0.25f)}),
+      done,
+  }));
+}
+
 constexpr int kTagStoryBossBanner = 3330;
 constexpr int kTagDemonstrationBanner = 5500;
 constexpr int kTagDemonstrationLight = 5501;
@@ -77,25 +101,8 @@ void GameLogic::initStoryMonster() {
     // An empty fifth wave leaves spawning on; the boss waits for its banner.
     spawnEnabled = false;
 
-    engine::Sprite* banner = engine::Sprite::createWithFrameName("boss_coming.png");
-    banner->setScale(1.2f);
-    banner->setRotation(-45);
-    banner->setOpacity(128);
-    banner->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    banner->setPosition(engine::Vec2(400, 240));
-    addChild(banner, 4, kTagStoryBossBanner);
-    banner->runAction(engine::Sequence::create({
-        engine::Spawn::create(
-            {engine::RotateBy::create(0.25f, 45), engine::ScaleTo::create(0.25f, 1), engine::FadeIn::create(0.25f)}),
-        engine::ScaleTo::create(0.1f, 1, 1.1f),
-        engine::ScaleTo::create(0.1f, 1),
-        engine::DelayTime::create(1.1f),
-        engine::ScaleTo::create(0.1f, 1, 1.1f),
-        engine::ScaleTo::create(0.1f, 1),
-        engine::Spawn::create({engine::RotateBy::create(0.25f, 45), engine::ScaleTo::create(0.25f, 0.5f),
-                               engine::FadeOut::create(0.25f)}),
-        engine::CallFuncN::create(this, &GameLogic::bossLeaveCallback2),
-    }));
+    addSwingingBanner(this, "boss_coming.png", kTagStoryBossBanner,
+                      engine::CallFuncN::create(this, &GameLogic::bossLeaveCallback2));
   } else if (waveNo > 6) {
     quvora::qvSingleGame::sendGSPGameProgress(2, level, 0);
     if (level == 1) {
@@ -268,25 +275,8 @@ void GameLogic::randCreateEntry(float /*scale*/) {
 // "experience props" title with its light, then props falling onto the map.
 void GameLogic::showWaveDemonstration() {
   noteStep("showWaveDemonstration");
-  engine::Sprite* banner = engine::Sprite::createWithFrameName("waveMonsters.png");
-  banner->setScale(1.2f);
-  banner->setRotation(-45);
-  banner->setOpacity(128);
-  banner->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-  banner->setPosition(engine::Vec2(400, 240));
-  addChild(banner, 4, kTagDemonstrationBanner);
-  banner->runAction(engine::Sequence::create({
-      engine::Spawn::create(
-          {engine::RotateBy::create(0.25f, 45), engine::ScaleTo::create(0.25f, 1), engine::FadeIn::create(0.25f)}),
-      engine::ScaleTo::create(0.1f, 1, 1.1f),
-      engine::ScaleTo::create(0.1f, 1),
-      engine::DelayTime::create(1.1f),
-      engine::ScaleTo::create(0.1f, 1, 1.1f),
-      engine::ScaleTo::create(0.1f, 1),
-      engine::Spawn::create(
-          {engine::RotateBy::create(0.25f, 45), engine::ScaleTo::create(0.25f, 0.5f), engine::FadeOut::create(0.25f)}),
-      engine::CallFunc::create(this, &GameLogic::waveMonsterback),
-  }));
+  addSwingingBanner(this, "waveMonsters.png", kTagDemonstrationBanner,
+                    engine::CallFunc::create(this, &GameLogic::waveMonsterback));
 }
 
 void GameLogic::waveMonsterback() {

@@ -123,8 +123,24 @@ Mall::~Mall() {
   cache.remove(quvora::viewImagePath("mallPage.png"));
   cache.remove(quvora::viewImagePath("mallChildMap.png"));
   cache.remove("fnt/chart.png");
-  if (animationsAdded_)
-    for (int n = 0; n < kAnimationCount; ++n) engine::AnimationCache::instance().remove(animationName(n));
+  if (animationsAdded_) removePropAnimations();
+}
+
+bool Mall::addPropAnimations() {
+  if (Global::instance()->lowSpecDevice) return false;
+  // Rows 0..7 of the sheet hold the animations 0, 4, 1, 5, 2, 6, 3, 7.
+  engine::Texture* sheet = quvora::loadViewImage("getProp.png");
+  for (int k = 0; k < 4; ++k) {
+    if (engine::Animation* a = createMallAnimation(sheet, 4 * k, 4 * k + 1))
+      engine::AnimationCache::instance().add(animationName(k), a);
+    if (engine::Animation* a = createMallAnimation(sheet, 4 * k + 2, 4 * k + 3))
+      engine::AnimationCache::instance().add(animationName(k + 4), a);
+  }
+  return true;
+}
+
+void Mall::removePropAnimations() {
+  for (int n = 0; n < kAnimationCount; ++n) engine::AnimationCache::instance().remove(animationName(n));
 }
 
 bool Mall::init() {
@@ -132,17 +148,7 @@ bool Mall::init() {
 
   MallParts::addBackground(this, engine::Rgba(0, 0, 0, 255));
 
-  if (!Global::instance()->lowSpecDevice) {
-    // Rows 0..7 of the sheet hold the animations 0, 4, 1, 5, 2, 6, 3, 7.
-    engine::Texture* sheet = quvora::loadViewImage("getProp.png");
-    for (int k = 0; k < 4; ++k) {
-      if (engine::Animation* a = createMallAnimation(sheet, 4 * k, 4 * k + 1))
-        engine::AnimationCache::instance().add(animationName(k), a);
-      if (engine::Animation* a = createMallAnimation(sheet, 4 * k + 2, 4 * k + 3))
-        engine::AnimationCache::instance().add(animationName(k + 4), a);
-    }
-    animationsAdded_ = true;
-  }
+  animationsAdded_ = addPropAnimations();
 
   quvora::qvMenu* menu = quvora::qvMenu::create(-128);
   addChild(menu, 0, kTagMenu);

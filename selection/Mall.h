@@ -41,6 +41,10 @@ class Mall : public quvora::qvLayer {
 
   // "getProp<n>".
   static std::string animationName(int n);
+  // The eight "getProp<n>" animations into the animation cache (not on a
+  // low-spec device: then false and nothing added), and out again.
+  static bool addPropAnimations();
+  static void removePropAnimations();
 
  private:
   // Back: control goes back to the opener registered under `code`.

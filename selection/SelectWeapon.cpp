@@ -18,6 +18,7 @@
 #include "framework/qvMenu.h"
 #include "framework/qvScreens.h"
 #include "framework/qvStage.h"
+#include "selection/Mall.h"
 #include "selection/Tollgate.h"
 #include "state/FileUtil.h"
 #include "state/Global.h"
@@ -33,7 +34,6 @@ namespace {
 constexpr const char* kFont = "fnt/brim.fnt";
 constexpr const char* kButtonSound = "tone/btn.mp3";
 constexpr const char* kScrollSound = "tone/scroll.mp3";
-constexpr int kAnimationCount = 8;
 // The cells of the picture and the name plate, in the sheets' pixels.
 constexpr float kPictureCell = 150;
 constexpr float kPlateWidth = 118;
@@ -62,8 +62,6 @@ engine::Sprite* addWhole(engine::Node* parent, const char* name, Vec2 anchor, Ve
 void switchTouch(engine::Node* node, bool on) {
   if (auto* layer = dynamic_cast<engine::Layer*>(node)) layer->setTouchEnabled(on);
 }
-
-std::string animationName(int k) { return quvora::utilStringFormat(2048, 1, "getProp%d", k); }
 
 bool validCardWeapon(int weaponId) { return weaponId >= 1 && weaponId < kWeaponCount; }
 
@@ -112,9 +110,7 @@ SelectWeapon::SelectWeapon() {
 }
 
 SelectWeapon::~SelectWeapon() {
-  if (animationsAdded_) {
-    for (int k = 0; k < kAnimationCount; ++k) engine::AnimationCache::instance().remove(animationName(k));
-  }
+  if (animationsAdded_) Mall::removePropAnimations();
   if (game) Game::unregister(game->selectWeapon, this);
   WeaponChoice::unset(this);
 }
@@ -130,16 +126,7 @@ bool SelectWeapon::init() {
   darken->setOpacity(200);
 
   // The mall's prop animations, under the names the mall uses.
-  if (!global->lowSpecDevice) {
-    engine::Texture* sheet = quvora::loadViewImage("getProp.png");
-    for (int k = 0; k < 4; ++k) {
-      if (engine::Animation* a = createMallAnimation(sheet, 4 * k, 4 * k + 1))
-        engine::AnimationCache::instance().add(animationName(k), a);
-      if (engine::Animation* a = createMallAnimation(sheet, 4 * k + 2, 4 * k + 3))
-        engine::AnimationCache::instance().add(animationName(k + 4), a);
-    }
-    animationsAdded_ = true;
-  }
+  animationsAdded_ = Mall::addPropAnimations();
 
   addWhole(this, "signin_bg_new.png", Vec2(0, 0), Vec2(0, 0), 0);
   darken->setAnchorPoint(Vec2(0, 0));
