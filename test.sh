@@ -16,16 +16,25 @@ ctest --test-dir build --output-on-failure -j "$JOBS" --timeout 600
 
 # --- Shuffled pass: no test may depend on another's leftovers. --------------
 # The fast suites once more, each binary in random order three times over
-# (the seed is printed in the log). The online transfer suites, which wait
-# on time limits, are left out.
-for bin in build/tests/*_tests; do
-  name=$(basename "$bin")
+# (the seed is printed in its log), the binaries side by side. The online
+# transfer suites, which wait on time limits, are left out.
+shuffled() {
+  local name filter
+  name=$(basename "$1")
   filter='*'
   [ "$name" = online_tests ] && filter='-Http.*:Replies/*'
   (cd build/tests && QV_TEST_ROOT="$(cd .. && pwd)" "./$name" --gtest_shuffle --gtest_repeat=3 \
     --gtest_filter="$filter" >"$name.shuffled.log" 2>&1) ||
-    { grep -E 'seed of|FAILED|Failure' -A3 "$bin.shuffled.log" | tail -60; exit 1; }
+    { grep -E 'seed of|FAILED|Failure' -A3 "$1.shuffled.log" | tail -60; return 1; }
+}
+shuffle_pids=()
+for bin in build/tests/*_tests; do
+  shuffled "$bin" &
+  shuffle_pids+=($!)
 done
+shuffle_failed=0
+for pid in "${shuffle_pids[@]}"; do wait "$pid" || shuffle_failed=1; done
+[ "$shuffle_failed" = 0 ] || exit 1
 echo "shuffled pass done"
 # --- End of the shuffled pass. -----------------------------------------------
 
