@@ -6,7 +6,6 @@
 #include <string>
 
 #include "battle/GameMap.h"
-#include "engine/assets/texture_cache.h"
 #include "engine/base/log.h"
 #include "engine/formats/formats.h"
 #include "engine/testing/headless_fixture.h"
@@ -38,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool quiet = (engine::setLogSink([](const std::string&) {}), true);
   (void)quiet;
   engine::testing::HeadlessFixture& fx = fixture();
+  fx.log().clear();
   engine::formats::writeFile(fx.resourceRoot() + "map/f.tmx", std::string(reinterpret_cast<const char*>(data), size));
   GameMap* map = GameMap::gameMapWithTMXFile("map/f.tmx");
   if (map) {
@@ -52,7 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)map->isBlockedPoint(static_cast<unsigned>(map->targetEntry->tile.x),
                               static_cast<unsigned>(map->targetEntry->tile.y));
   }
-  fx.step(1);  // lets the autoreleased map go
-  engine::TextureCache::reset();
+  fx.step(1);  // lets the autoreleased map go (the few tileset textures stay cached)
   return 0;
 }
