@@ -1,5 +1,7 @@
 #include "battle/GameMap.h"
 
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -11,18 +13,48 @@ namespace {
 constexpr float kDefaultTile = 60.0f;
 constexpr float kMapOffsetX = 100.0f;
 
-// "type" read as an integer from its leading digits; false when absent.
-bool readType(const engine::TextDict& object, int& type) {
-  auto it = object.find("type");
-  if (it == object.end()) return false;
-  type = std::atoi(it->second.c_str());
+// A whole-number field: optional blanks around an optionally signed decimal
+// integer that fits an int. Anything else (empty, trailing text, too large)
+// is refused instead of read from its leading digits.
+bool parseInt(const std::string& text, int& value) {
+  const char* begin = text.c_str();
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(begin, &end, 10);
+  if (end == begin || errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
+  while (*end == ' ' || *end == '\t') ++end;
+  if (end != begin + text.size()) return false;
+  value = static_cast<int>(v);
   return true;
 }
 
-bool readNumber(const engine::TextDict& object, const char* key, float& value) {
+// A finite decimal number taking the whole field (blanks around allowed).
+bool parseNumber(const std::string& text, float& value) {
+  const char* begin = text.c_str();
+  char* end = nullptr;
+  errno = 0;
+  const float v = std::strtof(begin, &end);
+  if (end == begin || errno == ERANGE || !std::isfinite(v)) return false;
+  while (*end == ' ' || *end == '\t') ++end;
+  if (end != begin + text.size()) return false;
+  value = v;
+  return true;
+}
+
+// A field's text for a log line: at most 40 characters, control characters
+// as '?', so a hostile value cannot split or flood the line.
+std::string shown(const std::string* text) {
+  if (!text) return "(none)";
+  std::string out = text->substr(0, 40);
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  if (text->size() > 40) out += "...";
+  return out;
+}
+
+const std::string* field(const engine::TextDict& object, const char* key) {
   auto it = object.find(key);
-  value = it == object.end() ? 0.0f : std::strtof(it->second.c_str(), nullptr);
-  return std::isfinite(value);
+  return it == object.end() ? nullptr : &it->second;
 }
 
 }  // namespace
@@ -33,7 +65,10 @@ GameMap* GameMap::gameMapWithTMXFile(const std::string& file) {
     map->release();
     return nullptr;
   }
-  map->extraInit();
+  if (!map->extraInit()) {
+    map->release();
+    return nullptr;
+  }
   if (!map->targetEntry) {
     engine::log("GameMap: %s has no target object, the map is unusable", file.c_str());
     map->release();
@@ -56,7 +91,7 @@ GameMap::~GameMap() {
   if (Game* g = Game::getInstance()) Game::unregister(g->gameMap, this);
 }
 
-void GameMap::extraInit() {
+bool GameMap::extraInit() {
   background = layer("background");
   meta = layer("meta");
   if (!background) engine::log("GameMap: %s has no layer \"background\"", file().c_str());
@@ -66,7 +101,7 @@ void GameMap::extraInit() {
     engine::log("GameMap: %s has no layer \"meta\"; every cell is free", file().c_str());
   }
   initArray();
-  initObjects();
+  return initObjects();
 }
 
 void GameMap::initArray() {
@@ -83,7 +118,7 @@ void GameMap::initArray() {
   }
 }
 
-void GameMap::initObjects() {
+bool GameMap::initObjects() {
   if (entryArray) {
     entryArray->removeAll();
     entryArray->release();
@@ -97,15 +132,39 @@ void GameMap::initObjects() {
   const engine::ObjectGroup* group = objectGroup("objects");
   if (!group) {
     engine::log("GameMap: %s has no object group \"objects\"", file().c_str());
-    return;
+    return true;
   }
+  // Objects without a "type", or of another type, are not ours; a field of
+  // ours that is no number, or a position off the grid, makes the map
+  // unreadable rather than guessed at.
+  std::size_t index = 0;
   for (const engine::TextDict& object : group->objects) {
+    ++index;
+    const std::string* typeText = field(object, "type");
+    if (!typeText) continue;
     int type = 0;
-    if (!readType(object, type) || (type != 1 && type != 2)) continue;
+    if (!parseInt(*typeText, type)) {
+      engine::log("GameMap: %s is unreadable: object %zu has type \"%s\", not a whole number", file().c_str(), index,
+                  shown(typeText).c_str());
+      return false;
+    }
+    if (type != 1 && type != 2) continue;
+    const std::string* xText = field(object, "x");
+    const std::string* yText = field(object, "y");
     float x = 0, y = 0;
-    if (!readNumber(object, "x", x) || !readNumber(object, "y", y)) {
-      engine::log("GameMap: %s has an object of type %d without a usable position", file().c_str(), type);
-      continue;
+    if (!xText || !yText || !parseNumber(*xText, x) || !parseNumber(*yText, y)) {
+      engine::log("GameMap: %s is unreadable: object %zu (type %d) has x \"%s\", y \"%s\", not numbers", file().c_str(),
+                  index, type, shown(xText).c_str(), shown(yText).c_str());
+      return false;
+    }
+    // Checked before truncation, so that a point just left of or below the
+    // map is not pulled onto an edge cell; negated so that a NaN (from a
+    // degenerate map size) is refused too.
+    const float column = x / tileW(), row = (rows() * tileH() - y) / tileH();
+    if (!(column >= 0 && column < kMapColumns && row >= 0 && row < kMapRows)) {
+      engine::log("GameMap: %s is unreadable: object %zu (type %d) at (%g, %g) lies outside the %ux%u grid",
+                  file().c_str(), index, type, static_cast<double>(x), static_cast<double>(y), kMapColumns, kMapRows);
+      return false;
     }
     auto* entry = new Entry;
     entry->tile = tileCoordForPosition(engine::Vec2(x, y));
@@ -118,6 +177,7 @@ void GameMap::initObjects() {
       targetEntry = entry;
     }
   }
+  return true;
 }
 
 bool GameMap::checkCollision(const engine::Vec2& tile) {

@@ -27,7 +27,8 @@ class Entry : public engine::Ref {
 class GameMap : public engine::TiledMap {
  public:
   // The map read from `file` (a plain name such as "map/map1.tmx"),
-  // autoreleased; null when the file cannot be read or the map has no target.
+  // autoreleased; null when the file cannot be read, its objects are
+  // unreadable (see initObjects) or the map has no target.
   static GameMap* gameMapWithTMXFile(const std::string& file);
 
   GameMap();
@@ -37,14 +38,17 @@ class GameMap : public engine::TiledMap {
   virtual engine::TileLayer* getbarrier() { return barrier; }
   virtual engine::TileLayer* getmeta() { return meta; }
 
-  // Layers, meta hidden, map reset, objects.
-  void extraInit();
+  // Layers, meta hidden, map reset, objects; false (logged) when the objects
+  // are unreadable.
+  bool extraInit();
   // Map reset: blockedGrid and occupiedGrid take each cell's "Collide",
   // noPlaceGrid and propGrid become 0.
   void initArray();
   // Entrances (type 1) in object order and the target (type 2, the last one
-  // read) from the group "objects".
-  void initObjects();
+  // read) from the group "objects". False, with one log line, when an object
+  // has a "type" that is no whole number, or an entrance or the target has an
+  // "x"/"y" that is no finite number or a tile outside the 10x7 grid.
+  bool initObjects();
   // Whether the meta tile at the tile has "Collide" exactly "true".
   bool checkCollision(const engine::Vec2& tile);
   // The blocked cell; 1 for any cell outside the grid.

@@ -39,7 +39,7 @@ class GameMapTest : public ::testing::Test {
 
   // Writes "map/<name>" with meta tiles at the given (col, row) cells.
   void writeMap(const std::string& name, const std::vector<std::pair<Vec2, uint32_t>>& metaTiles,
-                const std::vector<MapObject>& objects) {
+                const std::vector<MapObject>& objects, const std::vector<fmt::TmxObject>& raw = {}) {
     fmt::TmxMap m;
     m.width = kCols;
     m.height = kRows;
@@ -79,6 +79,7 @@ class GameMapTest : public ::testing::Test {
       if (o.type) t.properties = {{"type", o.type}};
       group.objects.push_back(t);
     }
+    group.objects.insert(group.objects.end(), raw.begin(), raw.end());
     m.objectGroups = {group};
     ASSERT_TRUE(fmt::writeTmx(fx->resourceRoot() + "map/" + name, m));
   }
@@ -178,6 +179,66 @@ TEST_F(GameMapTest, UnreadableMapsGiveNullAndAreNotRegistered) {
   fx->step();  // drains the autorelease pool
   map->release();
   EXPECT_EQ(stage.gameMap, nullptr);  // the map cleared its registration
+}
+
+// Broken object fields: each row adds one object after a good entrance and
+// target. A field of ours that is no number, out of range, or a position off
+// the grid makes the whole map unreadable with one log line.
+TEST_F(GameMapTest, BrokenObjectFieldsMakeTheMapUnreadable) {
+  struct Case {
+    const char* type;
+    const char* x;       // as the object's text; null: the object's own 30
+    const char* y;       // null: the object's own 30
+    const char* logged;  // null: the map stays readable
+  };
+  const Case table[] = {
+      {"abc", nullptr, nullptr, "type \"abc\", not a whole number"},
+      {"1x", nullptr, nullptr, "not a whole number"},
+      {"", nullptr, nullptr, "not a whole number"},
+      {"99999999999", nullptr, nullptr, "not a whole number"},
+      {"-2147483649", nullptr, nullptr, "not a whole number"},
+      {"0x1", nullptr, nullptr, "not a whole number"},
+      {"bad\nline", nullptr, nullptr, "type \"bad"},
+      {" 2 ", nullptr, nullptr, nullptr},
+      {"3", "abc", "nan", nullptr},  // not ours: its fields are not read
+      {"1", "abc", nullptr, "x \"abc\", y \"30\", not numbers"},
+      {"1", "12px", nullptr, "not numbers"},
+      {"1", "", nullptr, "not numbers"},
+      {"2", nullptr, "nan", "not numbers"},
+      {"1", "inf", nullptr, "not numbers"},
+      {"1", "1e300", nullptr, "not numbers"},
+      {"1", nullptr, "-1e39", "not numbers"},
+      {"1", "600", nullptr, "outside the 10x7 grid"},  // the right edge is column 10
+      {"1", "-1", nullptr, "outside the 10x7 grid"},   // would truncate onto column 0
+      {"2", nullptr, "0", "outside the 10x7 grid"},    // the bottom edge is row 7
+      {"2", nullptr, "421", "outside the 10x7 grid"},
+      {"1", "1e30", "-1e30", "outside the 10x7 grid"},
+      {"1", "599.5", "0.5", nullptr},
+  };
+  Game stage;
+  for (const Case& c : table) {
+    SCOPED_TRACE(::testing::Message() << "type \"" << c.type << "\" x " << (c.x ? c.x : "-") << " y "
+                                      << (c.y ? c.y : "-"));
+    fmt::TmxObject o;
+    o.x = o.y = 30;
+    o.properties = {{"type", c.type}};
+    if (c.x) o.properties.push_back({"x", c.x});
+    if (c.y) o.properties.push_back({"y", c.y});
+    writeMap("broken.tmx", {}, kPlainObjects, {o});
+    fx->step();  // lets the map of an earlier readable row go
+    fx->log().clear();
+    GameMap* map = GameMap::gameMapWithTMXFile("map/broken.tmx");
+    if (!c.logged) {
+      EXPECT_NE(map, nullptr);
+      EXPECT_EQ(fx->log().count("unreadable"), 0u);
+      continue;
+    }
+    EXPECT_EQ(map, nullptr);
+    EXPECT_EQ(stage.gameMap, nullptr);
+    EXPECT_EQ(fx->log().count("is unreadable"), 1u);
+    EXPECT_TRUE(fx->log().contains(c.logged));
+    for (const std::string& line : fx->log().lines()) EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+  }
 }
 
 TEST_F(GameMapTest, PathFinderReadsTheMapWalls) {
