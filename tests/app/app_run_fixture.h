@@ -42,6 +42,7 @@ class AppRunFixture : public ::testing::Test {
   void SetUp() override {
     tree = resourceTree("v3/tollgate_frame_bg.png");
     if (tree.empty() || !std::ifstream(tree + "map/map1.tmx")) GTEST_SKIP() << "no generated resource tree";
+    Singleton<Global>::destroyInstance();  // a new process: no records in memory
     engine::testing::HeadlessFixture::Options options;
     options.dt = kFrame;
     fx = std::make_unique<engine::testing::HeadlessFixture>(options);
@@ -133,7 +134,7 @@ class AppRunFixture : public ::testing::Test {
     if (!renderer) return;
     const char* root = std::getenv("QV_TEST_ROOT");
     if (!root) return;
-    EXPECT_TRUE(renderer->screenshot(std::string(root) + "/" + name + ".png")) << name;
+    EXPECT_TRUE(renderer->screenshot(std::string(root) + "/" + shotPrefix + name + ".png")) << name;
   }
   bool savedFile(const char* name) const {
     return std::filesystem::exists(engine::FileUtils::instance().getWritablePath() + name);
@@ -157,6 +158,7 @@ class AppRunFixture : public ::testing::Test {
   }
 
   std::string tree;
+  std::string shotPrefix;  // before every screenshot's name
   std::unique_ptr<engine::testing::HeadlessFixture> fx;
   std::unique_ptr<engine::SdlRenderBackend> renderer;
 };

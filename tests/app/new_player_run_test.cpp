@@ -44,92 +44,17 @@
 #include "state/FileUtil.h"
 #include "state/Global.h"
 #include "state/TipLayerProp.h"
+#include "tests/app/app_run_fixture.h"
 #include "tests/support/scene_queries.h"
 
 namespace {
 
 using engine::Vec2;
 
-constexpr float kFrame = 1.0f / 60.0f;
-
-Vec2 centreOf(const engine::Node* node) {
-  const engine::Size s = node->getContentSize();
-  return node->toWorld(Vec2(s.width / 2, s.height / 2));
-}
-
-engine::SettingsStore& store() { return engine::SettingsStore::instance(); }
-
-class NewPlayerRunTest : public ::testing::Test {
+class NewPlayerRunTest : public qvtest::AppRunFixture {
  protected:
-  void SetUp() override {
-    tree = qvtest::resourceTree("v3/tollgate_frame_bg.png");
-    if (tree.empty() || !std::ifstream(tree + "map/map1.tmx")) GTEST_SKIP() << "no generated resource tree";
-    Singleton<Global>::destroyInstance();  // a new player: no records in memory
-    engine::testing::HeadlessFixture::Options options;
-    options.dt = kFrame;
-    fx = std::make_unique<engine::testing::HeadlessFixture>(options);
-    engine::FileUtils::instance().setResourceRoot(tree);
-    renderer = engine::SdlRenderBackend::createHeadless(800, 480);
-    if (renderer) fx->director().setBackend(renderer.get());
-    // The host's start: the library-load hook, then what the renderer
-    // initialisation does on a fresh view.
-    quvora::app::onLibraryLoad(&fx->bridge());
-    quvora::setChannel(2014);
-    quvora::qvDevice* device = quvora::qvDevice::getDevice();
-    device->setScreenSize(800, 480);
-    device->setViewSizeType(3, 1);
-    device->applyToView();
-    app = new GameApplication();
-    app->run();
-  }
+  NewPlayerRunTest() { shotPrefix = "new_player_"; }
 
-  void TearDown() override {
-    if (!fx) return;
-    fx->director().setBackend(&fx->backend());
-    BattleLink::setCurrent(nullptr);
-    delete engine::Application::instance();
-    quvora::qvStage::destroy();
-    Game::setFirstScreenFactory(nullptr);
-    Singleton<Global>::destroyInstance();
-    quvora::qvDevice::purgeDevice();
-    quvora::resetChannel();
-    fx.reset();
-  }
-
-  template <class T>
-  T* current() const {
-    return game ? dynamic_cast<T*>(game->currentScene) : nullptr;
-  }
-  // Frames (with the texture loader finishing its work) until screen T is
-  // the current one, at most `frames`. The frames taken, or -1.
-  template <class T>
-  int stepUntil(int frames) {
-    for (int i = 0; i < frames; ++i) {
-      if (current<T>()) return i;
-      engine::TextureCache::instance().waitForLoader();
-      fx->step(1, kFrame);
-    }
-    return current<T>() ? frames : -1;
-  }
-  void tapOn(const engine::Node* node, int frames = 2) {
-    ASSERT_NE(node, nullptr);
-    fx->tap(centreOf(node));
-    fx->step(frames, kFrame);
-  }
-  void shot(const std::string& name) {
-    if (!renderer) return;
-    const char* root = std::getenv("QV_TEST_ROOT");
-    if (!root) return;
-    EXPECT_TRUE(renderer->screenshot(std::string(root) + "/new_player_" + name + ".png")) << name;
-  }
-  bool savedFile(const char* name) const {
-    return std::filesystem::exists(engine::FileUtils::instance().getWritablePath() + name);
-  }
-  static engine::Node* mainMenuItem(int tag) {
-    if (!game->entryLayer) return nullptr;
-    engine::Node* menu = game->entryLayer->childWithTag(EntryLayer::kTagModeMenu);
-    return menu ? menu->childWithTag(tag) : nullptr;
-  }
   // The back button of a screen's top menu: the item standing at x 20.
   static engine::Node* backIn(engine::Node* menu) {
     if (!menu) return nullptr;
@@ -148,11 +73,6 @@ class NewPlayerRunTest : public ::testing::Test {
     tapOn(menus.front()->childWithTag(0), 30);
     EXPECT_TRUE(qvtest::all<TipLayerProp>(fx->scene()).empty()) << "OK takes the tip away";
   }
-
-  std::string tree;
-  std::unique_ptr<engine::testing::HeadlessFixture> fx;
-  std::unique_ptr<engine::SdlRenderBackend> renderer;
-  GameApplication* app = nullptr;
 };
 
 TEST_F(NewPlayerRunTest, LaunchToTheFirstBattleAndBackThenASecondBattle) {
