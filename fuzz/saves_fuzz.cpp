@@ -14,6 +14,7 @@
 
 #include "engine/base/log.h"
 #include "engine/platform/file_utils.h"
+#include "fuzz/scratch_folder.h"
 #include "state/FileUtil.h"
 
 namespace {
@@ -21,19 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string& folder() {
-  // Never destroyed: the exit handler below still needs it.
   static const std::string* dir = new std::string([] {
-    // In memory where the system has it: every save syncs its file.
-    std::error_code ec;
-    std::string base = fs::is_directory("/dev/shm", ec) ? "/dev/shm" : "/tmp";
-    std::string pattern = base + "/qv_fuzz_saves_XXXXXX";
-    char* name = mkdtemp(pattern.data());
-    if (!name) std::abort();
-    std::atexit([] {
-      std::error_code gone;
-      fs::remove_all(folder(), gone);
-    });
-    if (!engine::FileUtils::instance().setWritablePath(name)) std::abort();
+    if (!engine::FileUtils::instance().setWritablePath(fuzzing::scratchFolder("saves"))) std::abort();
     return engine::FileUtils::instance().getWritablePath();
   }());
   return *dir;

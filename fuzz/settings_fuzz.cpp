@@ -12,28 +12,13 @@
 
 #include "engine/base/log.h"
 #include "engine/platform/settings_store.h"
+#include "fuzz/scratch_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string& folder() {
-  // Never destroyed: the exit handler below still needs it.
-  static const std::string* dir = new std::string([] {
-    // In memory where the system has it: every save syncs its file.
-    std::error_code ec;
-    std::string base = fs::is_directory("/dev/shm", ec) ? "/dev/shm" : "/tmp";
-    std::string pattern = base + "/qv_fuzz_settings_XXXXXX";
-    char* name = mkdtemp(pattern.data());
-    if (!name) std::abort();
-    std::atexit([] {
-      std::error_code gone;
-      fs::remove_all(folder(), gone);
-    });
-    return std::string(name) + "/";
-  }());
-  return *dir;
-}
+const std::string& folder() { return fuzzing::scratchFolder("settings"); }
 
 // The keys the game stores, and a few short ones a mutation finds easily.
 const char* const kKeys[] = {"a", "b", "k", "x", "gold", "music", "sound", "prop0", "newGuide0", "unlockprop0"};
