@@ -84,7 +84,7 @@ void GameLogic::drawTopFrame() {
 
 void GameLogic::showDesc() {
   if (descPanel) descPanel->removeFromParent(true);
-  descPanel = spriteOrPlaceholder(createWholeSprite(quvora::loadViewImage("game_desc_1.png")));
+  descPanel = createViewImageSprite("game_desc_1.png");
   descPanel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
   descPanel->setPosition(engine::Vec2(400, 459));
   addChild(descPanel, 1);
@@ -139,7 +139,7 @@ bool GameLogic::hudPauseTap(engine::Vec2 point) {
     if (descPanel) descPanel->removeFromParent(true);
     descPanel = nullptr;
     if (layer && !layer->childWithTag(kTagPausePicture)) {
-      engine::Sprite* paused = spriteOrPlaceholder(createWholeSprite(quvora::loadViewImage("game_desc_2.png")));
+      engine::Sprite* paused = createViewImageSprite("game_desc_2.png");
       paused->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
       paused->setPosition(engine::Vec2(400, 459));
       layer->addChild(paused, 1, kTagPausePicture);

@@ -158,7 +158,7 @@ void GameLogic::tryWeapon(float dt) {
   // The box is modal: no strike and no HUD button while it is up.
   setBattleTouch(false);
 
-  engine::Sprite* box = spriteOrPlaceholder(createWholeSprite(quvora::loadViewImage("tipWindow.png")));
+  engine::Sprite* box = createViewImageSprite("tipWindow.png");
   box->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
   box->setPosition(engine::Vec2(400, 240));
   addChild(box, 2, kTagTrialBox);

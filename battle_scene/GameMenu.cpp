@@ -44,7 +44,7 @@ GameMenu* GameMenu::create() { return engine::createWithInit(new GameMenu()); }
 
 bool GameMenu::init() {
   if (!qvLayer::init()) return false;
-  engine::Sprite* window = spriteOrPlaceholder(createWholeSprite(quvora::loadViewImage("tipWindow.png")));
+  engine::Sprite* window = createViewImageSprite("tipWindow.png");
   window->setAnchorPoint(Vec2(0.5f, 0.5f));
   window->setPosition(Vec2(400, 240));
   addChild(window, 0);

@@ -58,7 +58,7 @@ float winHeight() { return Global::instance()->winSize.height; }
 engine::Size sizeOf(engine::Texture* t) { return t ? t->contentSize() : engine::Size(); }
 
 engine::Sprite* addImage(engine::Node* parent, const char* name, Vec2 anchor, Vec2 pos, int z, int tag = -1) {
-  engine::Sprite* s = spriteOrPlaceholder(createWholeSprite(quvora::loadViewImage(name)));
+  engine::Sprite* s = createViewImageSprite(name);
   s->setAnchorPoint(anchor);
   s->setPosition(pos);
   parent->addChild(s, z, tag);

@@ -5,6 +5,7 @@
 #include "extras/PanelSupport.h"
 #include "framework/qvDevice.h"
 #include "framework/qvMenu.h"
+#include "widgets/SheetHelpers.h"
 
 using engine::Vec2;
 
@@ -28,7 +29,7 @@ About::~About() { extras::releaseImage("signin_bg_new.png"); }
 
 bool About::init() {
   if (!quvora::qvLayer::init()) return false;
-  engine::Sprite* bg = extras::wholeImage("signin_bg_new.png");
+  engine::Sprite* bg = createViewImageSprite("signin_bg_new.png");
   bg->setAnchorPoint(Vec2(0, 0));
   bg->setPosition(Vec2(0, 0));
   addChild(bg, 0);

@@ -6,6 +6,7 @@
 #include "framework/qvDevice.h"
 #include "framework/qvMenu.h"
 #include "state/Global.h"
+#include "widgets/SheetHelpers.h"
 
 using engine::Vec2;
 
@@ -30,7 +31,7 @@ std::string Chart::dateText(const ScoreInfo& r) {
 bool Chart::init() {
   if (!quvora::qvLayer::init()) return false;
   const float H = extras::windowHeight();
-  engine::Sprite* bg = extras::wholeImage("chart_bg.png");
+  engine::Sprite* bg = createViewImageSprite("chart_bg.png");
   bg->setAnchorPoint(Vec2(0, 0));
   bg->setPosition(Vec2(96, H - bg->getContentSize().height));
   addChild(bg, 0);

@@ -37,7 +37,7 @@ Help::~Help() {
 
 bool Help::init() {
   if (!quvora::qvLayer::init()) return false;
-  engine::Sprite* bg = extras::wholeImage("help_bg.png");
+  engine::Sprite* bg = createViewImageSprite("help_bg.png");
   bg->setAnchorPoint(Vec2(0, 0));
   bg->setPosition(Vec2(0, 0));
   addChild(bg, 0);
@@ -118,7 +118,7 @@ void Help::drawElement(int tab) {
     engine::Texture* icons = quvora::loadViewImage("weapon1.png");
     for (int k = 1; k <= kWeaponPages; ++k) {
       engine::Sprite* icon = spriteOrPlaceholder(createGridCellSprite(icons, 4, 3, weaponIconCell(k)));
-      engine::Sprite* picture = extras::wholeImage(numbered("help_%d.png", k).c_str());
+      engine::Sprite* picture = createViewImageSprite(numbered("help_%d.png", k).c_str());
       picture->setAnchorPoint(Vec2(0, 0));
       picture->setPosition(Vec2(304, 60));
       icon->addChild(picture);
@@ -130,7 +130,7 @@ void Help::drawElement(int tab) {
     const std::string name = tab == 0   ? numbered("help_intro%d.png", k)
                              : tab == 1 ? numbered("help_prop%d.png", k)
                                         : std::string("help_monster.png");
-    addPage(extras::wholeImage(name.c_str()), Vec2(449, 214));
+    addPage(createViewImageSprite(name.c_str()), Vec2(449, 214));
   }
 }
 

@@ -41,7 +41,7 @@ bool Music::init() {
   if (!quvora::qvLayer::init()) return false;
   const float H = extras::windowHeight();
 
-  engine::Sprite* window = extras::wholeImage("tipWindow.png");
+  engine::Sprite* window = createViewImageSprite("tipWindow.png");
   window->setAnchorPoint(Vec2(0.5f, 0.5f));
   window->setPosition(Vec2(400, 240));
   addChild(window, 0);

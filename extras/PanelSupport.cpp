@@ -13,10 +13,6 @@ namespace extras {
 
 float windowHeight() { return engine::Director::instance().winSize().height; }
 
-engine::Sprite* wholeImage(const char* name) {
-  return spriteOrPlaceholder(createWholeSprite(quvora::loadViewImage(name)));
-}
-
 engine::TwoImageMenuItem* backButton(engine::Ref* target, engine::MenuCallbackFn selector, float x, float fromTop) {
   engine::TwoImageMenuItem* back = createSheetMenuItem(target, selector, 0, quvora::loadViewImage("back.png"), 1, 1, 0);
   if (!back) return nullptr;

@@ -19,9 +19,6 @@ namespace extras {
 // The window height (the design height).
 float windowHeight();
 
-// The whole image `name` of the view-size folder; a placeholder when missing.
-engine::Sprite* wholeImage(const char* name);
-
 // The back button ("back.png", pressed image tinted) with tag 0, anchor
 // (0, 0) and its top edge `fromTop` points below the top of the window.
 engine::TwoImageMenuItem* backButton(engine::Ref* target, engine::MenuCallbackFn selector, float x, float fromTop);

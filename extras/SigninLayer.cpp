@@ -22,10 +22,6 @@ constexpr const char* kFontCards = "fnt/signin1.fnt";
 constexpr const char* kFontPopup = "fnt/signin2.fnt";
 constexpr const char* kFontLines = "fnt/signin3.fnt";
 
-engine::Sprite* wholeImage(const char* name) {
-  return spriteOrPlaceholder(createWholeSprite(quvora::loadViewImage(name)));
-}
-
 engine::Sprite* coinPicture(int cell) {
   return spriteOrPlaceholder(createGridCellSprite(quvora::loadViewImage("signin_money.png"), 3, 2, cell));
 }
@@ -40,7 +36,7 @@ engine::BitmapLabel* addLabel(engine::Node* parent, const std::string& text, con
 
 // The rays behind today's card and behind the popup's coin: 60 degrees a second.
 engine::Sprite* rays(Vec2 pos) {
-  engine::Sprite* light = wholeImage("sign_light.png");
+  engine::Sprite* light = createViewImageSprite("sign_light.png");
   light->setScale(0.5f);
   light->setAnchorPoint(Vec2(0.5f, 0.5f));
   light->setPosition(pos);
@@ -82,12 +78,12 @@ bool SigninLayer::init() {
   Game* g = Game::getInstance();
   if (g) g->gold = engine::SettingsStore::instance().getInt("gold", 0);
 
-  engine::Sprite* bg = wholeImage("signin_bg_new.png");
+  engine::Sprite* bg = createViewImageSprite("signin_bg_new.png");
   bg->setAnchorPoint(Vec2(0, 0));
   bg->setPosition(Vec2(0, 0));
   addChild(bg, 0);
 
-  engine::Sprite* title = wholeImage("signin_title.png");
+  engine::Sprite* title = createViewImageSprite("signin_title.png");
   title->setAnchorPoint(Vec2(0.5f, 0.5f));
   title->setPosition(Vec2(400, 400));
   addChild(title, 0);
@@ -149,7 +145,7 @@ bool SigninLayer::init() {
   const int t = getMin(std::max(d, 1), kCardCount) - 1;
   const int r = rewardOf(d);
 
-  todayHighlight = wholeImage("signin_effect.png");
+  todayHighlight = createViewImageSprite("signin_effect.png");
   todayHighlight->setAnchorPoint(Vec2(0, 0));
   todayHighlight->setPosition(Vec2(static_cast<float>(kCardPitch * t + 50), H - 318));
   todayHighlight->runAction(engine::RepeatForever::create(

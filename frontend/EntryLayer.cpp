@@ -40,18 +40,10 @@ constexpr float kTitleTopGap = 5;
 constexpr float kBreathFirstVisit = 0.8f;
 constexpr float kBreathLater = 1.0f;
 
-engine::Sprite* wholeSprite(const char* name) {
-  return spriteOrPlaceholder(createWholeSprite(quvora::loadViewImage(name)));
-}
-
 // Scales to (1.1, 1.0), then to (1.0, 1.1), `step` seconds each, forever.
 engine::Action* breathing(float step) {
   return engine::RepeatForever::create(
       engine::Sequence::create({engine::ScaleTo::create(step, 1.1f, 1.0f), engine::ScaleTo::create(step, 1.0f, 1.1f)}));
-}
-
-void switchTouch(engine::Node* node, bool on) {
-  if (auto* layer = dynamic_cast<engine::Layer*>(node)) layer->setTouchEnabled(on);
 }
 
 engine::SettingsStore& store() { return engine::SettingsStore::instance(); }
@@ -78,7 +70,7 @@ bool EntryLayer::init() {
   if (kind == 0) loadStartupSettings();
   if (kind == 0 || kind == 1) loadStartupState();
 
-  engine::Sprite* background = wholeSprite("main_bg.png");
+  engine::Sprite* background = createViewImageSprite("main_bg.png");
   background->setAnchorPoint(Vec2(0, 0));
   background->setPosition(Vec2(0, 0));
   addChild(background, -1);
@@ -118,7 +110,7 @@ bool EntryLayer::init() {
     }
   }
 
-  engine::Sprite* title = wholeSprite("main_title.png");
+  engine::Sprite* title = createViewImageSprite("main_title.png");
   title->setAnchorPoint(Vec2(0, 0));
   title->setPosition(Vec2(kTitleX, global->winSize.height - title->getContentSize().height - kTitleTopGap));
   addChild(title, 1);

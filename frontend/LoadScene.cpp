@@ -70,10 +70,6 @@ void requestTexture(const std::string& path, Loading::TextureDone done) {
     engine::TextureCache::instance().loadAsync(path, std::move(done));
 }
 
-engine::Sprite* viewSprite(const char* name) {
-  return spriteOrPlaceholder(createWholeSprite(quvora::loadViewImage(name)));
-}
-
 // The weapon sheet of a weapon id: 0-3 sheet 1, 4-7 sheet 2, 8-10 sheet 3.
 int weaponSheetOf(int weaponId) {
   if (weaponId >= 4 && weaponId <= 7) return 2;
@@ -116,7 +112,7 @@ bool Loading::init() {
   if (!quvora::qvLayer::init()) return false;
   const engine::Size win = Global::instance()->winSize;
 
-  engine::Sprite* background = viewSprite("signin_bg_new.png");
+  engine::Sprite* background = createViewImageSprite("signin_bg_new.png");
   background->setAnchorPoint(Vec2(0, 0));
   background->setPosition(Vec2(0, 0));
   addChild(background, 0);
@@ -128,17 +124,17 @@ bool Loading::init() {
     addChild(dim, 0);
   }
 
-  engine::Sprite* lower = viewSprite("loadingback1.png");
+  engine::Sprite* lower = createViewImageSprite("loadingback1.png");
   lower->setAnchorPoint(Vec2(0.5f, 0.5f));
   lower->setPosition(Vec2(400, 68));
   addChild(lower, 2);
-  engine::Sprite* upper = viewSprite("loadingback2.png");
+  engine::Sprite* upper = createViewImageSprite("loadingback2.png");
   upper->setAnchorPoint(Vec2(0.5f, 0.5f));
   upper->setPosition(Vec2(400, 150));
   addChild(upper, 0);
 
   for (const Vegetable& v : kVegetables) {
-    engine::Sprite* sprite = viewSprite(v.image);
+    engine::Sprite* sprite = createViewImageSprite(v.image);
     sprite->setAnchorPoint(Vec2(0.5f, 0.5f));
     sprite->setPosition(v.position);
     addChild(sprite, v.z);

@@ -39,7 +39,7 @@ void addBackground(engine::Node* page, engine::Rgba lowSpecColour) {
   if (Global::instance()->lowSpecDevice)
     background = engine::ColorLayer::create(lowSpecColour);
   else
-    background = spriteOrPlaceholder(createWholeSprite(quvora::loadViewImage("mallChildMap.png")));
+    background = createViewImageSprite("mallChildMap.png");
   background->setAnchorPoint(Vec2(0, 0));
   background->setPosition(Vec2(0, 0));
   page->addChild(background, 0);
@@ -70,7 +70,7 @@ void addTitle(engine::Node* page, engine::Sprite* title) {
 void addLight(engine::Node* page) {
   if (Global::instance()->lowSpecDevice) return;
   const engine::Size win = Global::instance()->winSize;
-  engine::Sprite* light = spriteOrPlaceholder(createWholeSprite(quvora::loadViewImage("startGameLight.png")));
+  engine::Sprite* light = createViewImageSprite("startGameLight.png");
   light->setAnchorPoint(Vec2(0.5f, 0.5f));
   light->setPosition(Vec2(win.width / 2, win.height / 2));
   page->addChild(light, 0);

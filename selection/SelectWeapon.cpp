@@ -52,15 +52,11 @@ void play(const char* sound) { engine::AudioEngine::instance().playEffect(sound)
 SelectWeapon* registered() { return game ? game->selectWeapon : nullptr; }
 
 engine::Sprite* addWhole(engine::Node* parent, const char* name, Vec2 anchor, Vec2 pos, int z) {
-  engine::Sprite* s = spriteOrPlaceholder(createWholeSprite(quvora::loadViewImage(name)));
+  engine::Sprite* s = createViewImageSprite(name);
   s->setAnchorPoint(anchor);
   s->setPosition(pos);
   parent->addChild(s, z);
   return s;
-}
-
-void switchTouch(engine::Node* node, bool on) {
-  if (auto* layer = dynamic_cast<engine::Layer*>(node)) layer->setTouchEnabled(on);
 }
 
 bool validCardWeapon(int weaponId) { return weaponId >= 1 && weaponId < kWeaponCount; }
@@ -177,7 +173,7 @@ bool SelectWeapon::init() {
     for (int i = 0; i < kCardCount; ++i) weaponList->addElement(makeCard(i), 0);
   }
 
-  selectionFrame = spriteOrPlaceholder(createWholeSprite(quvora::loadViewImage("weapon_frame.png")));
+  selectionFrame = createViewImageSprite("weapon_frame.png");
   selectionFrame->setVisible(false);
   selectionFrame->setAnchorPoint(Vec2(0, 0));
   selectionFrame->setPosition(Vec2(0, 0));
@@ -253,7 +249,7 @@ ScrollViewMarkS* SelectWeapon::cardOf(int weaponId) const {
 
 engine::Node* SelectWeapon::addWindow(const char* text, float labelScale) {
   const Size win = Global::instance()->winSize;
-  engine::Sprite* window = spriteOrPlaceholder(createWholeSprite(quvora::loadViewImage("tipWindow.png")));
+  engine::Sprite* window = createViewImageSprite("tipWindow.png");
   const Size s = window->getContentSize();
   window->setAnchorPoint(Vec2(0, 0));
   window->setPosition(Vec2((win.width - s.width) / 2, (win.height - s.height) / 2));

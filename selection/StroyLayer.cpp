@@ -59,17 +59,9 @@ class SeasonCardMenu : public quvora::qvMenu {
   }
 };
 
-engine::Sprite* wholeSprite(const char* name) {
-  return spriteOrPlaceholder(createWholeSprite(quvora::loadViewImage(name)));
-}
-
 engine::Size imageSize(const char* name) {
   engine::Texture* t = quvora::loadViewImage(name);
   return t ? t->contentSize() : engine::Size(0, 0);
-}
-
-void switchTouch(engine::Node* node, bool on) {
-  if (auto* layer = dynamic_cast<engine::Layer*>(node)) layer->setTouchEnabled(on);
 }
 
 engine::SettingsStore& store() { return engine::SettingsStore::instance(); }
@@ -106,7 +98,7 @@ bool StroyLayer::init() {
   if (!quvora::qvLayer::init()) return false;
   const engine::Size win = Global::instance()->winSize;
 
-  engine::Sprite* background = wholeSprite("signin_bg_new.png");
+  engine::Sprite* background = createViewImageSprite("signin_bg_new.png");
   background->setAnchorPoint(Vec2(0, 0));
   background->setPosition(Vec2(0, 0));
   addChild(background, 0);
@@ -127,7 +119,7 @@ bool StroyLayer::init() {
     top->addChild(mall, 1);
   }
 
-  engine::Sprite* goldIcon = wholeSprite("game_gold.png");
+  engine::Sprite* goldIcon = createViewImageSprite("game_gold.png");
   goldIcon->setAnchorPoint(Vec2(0, 0));
   goldIcon->setPosition(Vec2(575, 430));
   addChild(goldIcon, 0);
@@ -136,7 +128,7 @@ bool StroyLayer::init() {
   // The arrow picture points left; the right arrow is its mirror image.
   engine::Sprite* images[4];
   for (int i = 0; i < 4; ++i) {
-    images[i] = wholeSprite("comm_icon_dir.png");
+    images[i] = createViewImageSprite("comm_icon_dir.png");
     if (i % 2 == 1) images[i]->setColor(kPressedTint);
     if (i >= 2) images[i]->setFlippedX(true);
   }

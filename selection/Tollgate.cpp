@@ -42,14 +42,6 @@ constexpr Vec2 kGuidePos{305, 315};
 // The third cell of "tollgate_lock.png": the broken lock.
 const engine::Rect kBrokenLock(224, 0, 112, 134);
 
-engine::Sprite* wholeSprite(const char* name) {
-  return spriteOrPlaceholder(createWholeSprite(quvora::loadViewImage(name)));
-}
-
-void switchTouch(engine::Node* node, bool on) {
-  if (auto* layer = dynamic_cast<engine::Layer*>(node)) layer->setTouchEnabled(on);
-}
-
 }  // namespace
 
 Tollgate::Tollgate() {
@@ -79,12 +71,12 @@ bool Tollgate::init() {
   }
   season_ = (level - 1) / kLevelsPerSeason;
 
-  engine::Sprite* background = wholeSprite("signin_bg_new.png");
+  engine::Sprite* background = createViewImageSprite("signin_bg_new.png");
   background->setAnchorPoint(Vec2(0, 0));
   background->setPosition(Vec2(0, 0));
   addChild(background, 0);
 
-  engine::Sprite* titleBar = wholeSprite("tollgate_title_bg.png");
+  engine::Sprite* titleBar = createViewImageSprite("tollgate_title_bg.png");
   titleBar->setAnchorPoint(Vec2(0, 0));
   titleBar->setPosition(Vec2(0, win.height - kTitleBarHeight));
   addChild(titleBar, 0);
@@ -111,7 +103,7 @@ bool Tollgate::init() {
     menu->addChild(mall, 1);
   }
 
-  engine::Sprite* goldIcon = wholeSprite("game_gold.png");
+  engine::Sprite* goldIcon = createViewImageSprite("game_gold.png");
   goldIcon->setAnchorPoint(Vec2(0, 0));
   goldIcon->setPosition(Vec2(575, 430));
   addChild(goldIcon, 0);
@@ -229,7 +221,7 @@ void Tollgate::openLevels() {
 
   const int k = (level - 1) % kLevelsPerSeason;
   lockPoint = cellOrigin(k) + kLockOffset;
-  engine::Sprite* cover = spriteOrPlaceholder(createWholeSprite(quvora::loadViewImage("tollgate_mask.png")));
+  engine::Sprite* cover = createViewImageSprite("tollgate_mask.png");
   cover->setAnchorPoint(Vec2(0, 0));
   cover->setPosition(lockPoint - kLockOffset);
   addChild(cover, 0, kTagLockMask);
@@ -265,7 +257,7 @@ void Tollgate::showGuide() {
   game->firstEntryTollgate = false;
   engine::SettingsStore::instance().setBool("firstEntryTollgate", false);
   engine::SettingsStore::instance().flush();
-  engine::Sprite* spot = wholeSprite("guideMask.png");
+  engine::Sprite* spot = createViewImageSprite("guideMask.png");
   spot->setScale(30);
   spot->setAnchorPoint(Vec2(0.5f, 0.5f));
   spot->setPosition(kGuidePos);

@@ -31,7 +31,7 @@ constexpr int kTextZ = 6;
 constexpr int kLastLevel = 32;
 
 engine::Sprite* addCentred(engine::Node* parent, const char* name, Vec2 pos, int z) {
-  engine::Sprite* s = spriteOrPlaceholder(createWholeSprite(quvora::loadViewImage(name)));
+  engine::Sprite* s = createViewImageSprite(name);
   s->setAnchorPoint(Vec2(0.5f, 0.5f));
   s->setPosition(pos);
   parent->addChild(s, z);

@@ -3,6 +3,8 @@
 #include "engine/assets/sprite_frame_cache.h"
 #include "engine/assets/texture_cache.h"
 #include "engine/base/log.h"
+#include "engine/scene/layer.h"
+#include "framework/qvDevice.h"
 
 namespace {
 
@@ -112,4 +114,12 @@ engine::Animation* createFrameGridAnimation(const std::string& frameName, int co
 engine::Sprite* spriteOrPlaceholder(engine::Sprite* sprite) {
   if (sprite) return sprite;
   return engine::Sprite::createWithTexture(engine::TextureCache::instance().placeholder());
+}
+
+engine::Sprite* createViewImageSprite(const char* name) {
+  return spriteOrPlaceholder(createWholeSprite(quvora::loadViewImage(name)));
+}
+
+void switchTouch(engine::Node* node, bool on) {
+  if (auto* layer = dynamic_cast<engine::Layer*>(node)) layer->setTouchEnabled(on);
 }

@@ -43,6 +43,11 @@ inline engine::Sprite* createFirstCellSprite(engine::Texture* t, int cols, int r
   return createGridCellSprite(t, cols, rows, 0);
 }
 inline engine::Sprite* createWholeSprite(engine::Texture* t) { return createGridCellSprite(t, 1, 1, 0); }
+// The whole picture `name` of the view-size folder, or the placeholder when
+// it cannot be loaded.
+engine::Sprite* createViewImageSprite(const char* name);
+// The node's touch on or off when it is a layer (menus included).
+void switchTouch(engine::Node* node, bool on);
 
 // No selected index: the pressed image is the normal cell tinted.
 inline engine::TwoImageMenuItem* createSheetMenuItem(engine::Ref* target, engine::MenuCallbackFn selector, int tag,

@@ -153,7 +153,7 @@ TEST_F(MusicPanelTest, WithEffectsOffTheBackButtonIsSilent) {
 // The pause dialog under the panel shows the whole "tipWindow.png" too: the
 // panel's release must not take the picture from it.
 TEST_F(MusicPanelTest, ReleasedWindowStaysWithTheDialogUnderThePanel) {
-  engine::Sprite* dialog = extras::wholeImage("tipWindow.png");
+  engine::Sprite* dialog = createViewImageSprite("tipWindow.png");
   opener->addChild(dialog);
   engine::Texture* shown = dialog->getTexture();
   ASSERT_NE(shown, nullptr);
