@@ -1,6 +1,5 @@
 #include "frontend/StartupState.h"
 
-#include "battle/Weapon.h"
 #include "engine/base/log.h"
 #include "engine/platform/settings_store.h"
 #include "framework/AnimationManager.h"
@@ -8,6 +7,7 @@
 #include "framework/qvDevice.h"
 #include "state/FileUtil.h"
 #include "state/Global.h"
+#include "state/Weapon.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "battle/Weapon.h"
 #include "state/FileUtil.h"
+#include "state/Weapon.h"
 #include "tests/frontend/frontend_fixture.h"
 
 namespace {
