@@ -1,6 +1,7 @@
 #include "battle/AStar.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "battle/GameMap.h"
 
@@ -56,6 +57,19 @@ void Node::operator delete(void* p) noexcept {
   ::operator delete(p);
 }
 
+namespace {
+
+// Field by field: a whole-struct copy from a temporary is slower here.
+inline void clearNode(Node* node) {
+  node->x = node->y = 0.0f;
+  node->f = 0;
+  node->g = node->h = 0;
+  node->cell = -1;
+  node->parent = node->next = nullptr;
+}
+
+}  // namespace
+
 Node* NodePool::allocNode() {
   Node* node = m_freeList;
   if (node) {
@@ -63,13 +77,13 @@ Node* NodePool::allocNode() {
   } else {
     node = new Node;
   }
-  *node = Node{};
+  clearNode(node);
   return node;
 }
 
 void NodePool::freeNode(Node* node) {
   if (!node) return;
-  *node = Node{};
+  clearNode(node);
   node->next = m_freeList;
   m_freeList = node;
 }
@@ -88,17 +102,23 @@ namespace {
 
 // A tile coordinate as a grid index; negative or huge values land outside
 // the grid instead of wrapping through an undefined conversion.
-unsigned cellOf(float v) {
+inline unsigned cellOf(float v) {
   if (!(v >= 0.0f) || v >= 65536.0f) return 0xFFFFFFFFu;
   return static_cast<unsigned>(v);
 }
 
 bool sameCell(const Node* a, const Node* b) { return a->x == b->x && a->y == b->y; }
 
+inline int cellIndex(unsigned x, unsigned y) { return isGridCell(x, y) ? static_cast<int>(gridIndex(x, y)) : -1; }
+
 // The grid index of a node's cell, or -1 when it lies off the grid.
-int indexOf(const Node* node) {
-  const unsigned x = cellOf(node->x), y = cellOf(node->y);
-  return isGridCell(x, y) ? static_cast<int>(gridIndex(x, y)) : -1;
+inline int indexOf(const Node* node) { return cellIndex(cellOf(node->x), cellOf(node->y)); }
+
+// 10 x Manhattan distance, each axis truncated as a whole number of steps.
+inline int heuristic(float x, float y, const engine::Vec2& end) {
+  const int dx = static_cast<int>(std::fabs(x - end.x));
+  const int dy = static_cast<int>(std::fabs(y - end.y));
+  return 10 * (dx + dy);
 }
 
 }  // namespace
@@ -134,14 +154,23 @@ bool AStar::startSearch() {
   if (m_startPoint.x == m_endPoint.x && m_startPoint.y == m_endPoint.y) return true;
   if (isBlocked(cellOf(m_endPoint.x), cellOf(m_endPoint.y))) return true;
   clearStatus();
+  if (searchWholeCells()) return true;
 
   Node* current = NodePool::allocNode();
   current->x = m_startPoint.x;
   current->y = m_startPoint.y;
   current->g = 0;
   current->parent = nullptr;
+  current->cell = static_cast<int32_t>(indexOf(current));
 
-  while (!isSearchFinished(current)) {
+  // The loop below is validAddToOpenList for each neighbour, with the cell
+  // worked out once and nothing allocated for a neighbour that is turned
+  // away.
+  for (;;) {
+    if (current->x == m_endPoint.x && current->y == m_endPoint.y) {
+      pushClosed(current);
+      break;
+    }
     // A neighbour's cell is the current cell moved by one, as long as the
     // current node is on the grid (cellOf truncates, and below zero gives the
     // same off-grid value as the unsigned step).
@@ -156,23 +185,129 @@ bool AStar::startSearch() {
       const float y = current->y + static_cast<float>(m_yoff[i]);
       const unsigned nx = onGrid ? cx + static_cast<unsigned>(m_xoff[i]) : cellOf(x);
       const unsigned ny = onGrid ? cy + static_cast<unsigned>(m_yoff[i]) : cellOf(y);
-      if (isWallOrClosed(nx, ny)) {
-        // What validAddToOpenList would do with it: a node from the pool
-        // goes straight back, so the pool ends as it would have.
-        if (!NodePool::m_freeList) NodePool::freeNode(new Node);
+      if (isWallOrClosed(nx, ny)) continue;
+      const int g = current->g + 10;
+      const int h = heuristic(x, y, m_endPoint);
+      const uint32_t f = static_cast<uint32_t>(g + h);
+      const int cell = cellIndex(nx, ny);
+      if (Node* open = firstAt(0, cell, nx, ny)) {
+        if (f < open->f) {
+          open->f = f;
+          open->g = g;
+          open->h = h;
+          open->parent = current;
+          removeFromOpenList(open);
+          insertOpen(open);
+        }
         continue;
       }
       Node* candidate = NodePool::allocNode();
       candidate->parent = current;
       candidate->x = x;
       candidate->y = y;
-      setGn(candidate);
-      setHn(candidate);
-      setFn(candidate);
-      offerOpen(candidate, nx, ny);
+      candidate->g = g;
+      candidate->h = h;
+      candidate->f = f;
+      candidate->cell = static_cast<int32_t>(cell);
+      insertOpen(candidate);
     }
-    addToCloseList(current);
+    pushClosed(current);
     current = getBestOpenNode();
+    if (!current) break;
+  }
+  return true;
+}
+
+bool AStar::searchWholeCells() {
+  // The usual case: both ends whole cells on the grid and the walls a plain
+  // grid. Every node then sits on a whole cell, a neighbour off the grid is a
+  // wall, and the costs are whole numbers, so the search runs on cell
+  // indices; it visits, keeps and orders exactly what the general loop does.
+  const uint8_t* walls = m_map ? m_map->blockedGrid : m_grid;
+  if (!walls) return false;
+  const float sxf = m_startPoint.x, syf = m_startPoint.y, exf = m_endPoint.x, eyf = m_endPoint.y;
+  if (!(sxf >= 0.0f && sxf < kMapColumns && syf >= 0.0f && syf < kMapRows)) return false;
+  if (!(exf >= 0.0f && exf < kMapColumns && eyf >= 0.0f && eyf < kMapRows)) return false;
+  const int sx = static_cast<int>(sxf), sy = static_cast<int>(syf);
+  const int ex = static_cast<int>(exf), ey = static_cast<int>(eyf);
+  if (static_cast<float>(sx) != sxf || static_cast<float>(sy) != syf || static_cast<float>(ex) != exf ||
+      static_cast<float>(ey) != eyf)
+    return false;
+
+  constexpr int kRows = static_cast<int>(kMapRows);
+  const int goal = ex * kRows + ey;
+  Node** const openAt = m_index[0].first;
+  uint16_t* const openCount = m_index[0].count;
+  uint16_t* const closedCount = m_index[1].count;
+  Node** const closedAt = m_index[1].first;
+
+  auto close = [&](Node* node) {
+    node->next = m_closeList;
+    m_closeList = node;
+    closedCount[node->cell] = 1;
+    closedAt[node->cell] = node;
+  };
+
+  Node* current = NodePool::allocNode();
+  current->x = sxf;
+  current->y = syf;
+  current->cell = sx * kRows + sy;
+  int cx = sx, cy = sy;
+
+  // Tries the neighbour (nx, ny) of `current`, in the move order.
+  auto offer = [&, walls, openAt, openCount, closedCount ](int nx, int ny) __attribute__((always_inline)) {
+    const int cell = nx * kRows + ny;
+    if (walls[cell] != 0 || closedCount[cell] != 0) return;
+    const int g = current->g + 10;
+    const int h = 10 * (std::abs(nx - ex) + std::abs(ny - ey));
+    const uint32_t f = static_cast<uint32_t>(g + h);
+    Node* node = openAt[cell];
+    if (node) {
+      if (f >= node->f) return;
+      node->f = f;
+      node->g = g;
+      node->h = h;
+      node->parent = current;
+      // Out of the list, to go back in at its new place.
+      Node** link = &m_openList;
+      while (*link != node) link = &(*link)->next;
+      *link = node->next;
+    } else {
+      node = NodePool::allocNode();
+      node->parent = current;
+      node->x = static_cast<float>(nx);
+      node->y = static_cast<float>(ny);
+      node->g = g;
+      node->h = h;
+      node->f = f;
+      node->cell = cell;
+      openAt[cell] = node;
+      openCount[cell] = 1;
+    }
+    Node** link = &m_openList;
+    while (*link && (*link)->f < f) link = &(*link)->next;
+    node->next = *link;
+    *link = node;
+  };
+
+  for (;;) {
+    if (current->cell == goal) {
+      close(current);
+      break;
+    }
+    if (cy < kRows - 1) offer(cx, cy + 1);
+    if (cx < static_cast<int>(kMapColumns) - 1) offer(cx + 1, cy);
+    if (cx > 0) offer(cx - 1, cy);
+    if (cy > 0) offer(cx, cy - 1);
+    close(current);
+    current = m_openList;
+    if (!current) break;
+    m_openList = current->next;
+    current->next = nullptr;
+    openAt[current->cell] = nullptr;
+    openCount[current->cell] = 0;
+    cx = current->cell / kRows;
+    cy = current->cell - cx * kRows;
   }
   return true;
 }
@@ -191,36 +326,55 @@ void AStar::clearStatus() {
     CellIndex& ix = m_index[list];
     while (Node* node = *head) {
       *head = node->next;
-      if (const int i = indexOf(node); i >= 0) ix.count[i] = 0;
+      if (node->cell >= 0) {
+        ix.count[node->cell] = 0;
+        ix.first[node->cell] = nullptr;
+      }
       NodePool::freeNode(node);
     }
   }
 }
 
 void AStar::indexAdd(int list, Node* node) {
-  const int i = indexOf(node);
+  const int i = node->cell;
   if (i < 0) return;
-  ++m_index[list].count[i];
+  CellIndex& ix = m_index[list];
+  if (ix.count[i]++ == 0) {
+    ix.first[i] = node;
+  } else {
+    ix.first[i] = scanList(cellOf(node->x), cellOf(node->y), list);
+  }
 }
 
 void AStar::indexRemove(int list, Node* node) {
-  const int i = indexOf(node);
+  const int i = node->cell;
   if (i < 0) return;
   CellIndex& ix = m_index[list];
-  if (ix.count[i] > 0) --ix.count[i];
+  if (ix.count[i] == 0) return;
+  if (--ix.count[i] == 0) {
+    ix.first[i] = nullptr;
+  } else if (ix.first[i] == node) {
+    ix.first[i] = scanList(cellOf(node->x), cellOf(node->y), list);
+  }
+}
+
+Node* AStar::firstAt(int list, int cell, unsigned x, unsigned y) const {
+  if (cell >= 0) return m_index[list].first[cell];
+  return scanList(x, y, list);
 }
 
 void AStar::setGn(Node* node) { node->g = (node->parent ? node->parent->g : 0) + 10; }
 
-void AStar::setHn(Node* node) {
-  const int dx = static_cast<int>(std::fabs(node->x - m_endPoint.x));
-  const int dy = static_cast<int>(std::fabs(node->y - m_endPoint.y));
-  node->h = 10 * (dx + dy);
-}
+void AStar::setHn(Node* node) { node->h = heuristic(node->x, node->y, m_endPoint); }
 
 void AStar::setFn(Node* node) { node->f = static_cast<uint32_t>(node->g + node->h); }
 
 void AStar::addToOpenList(Node* node) {
+  node->cell = static_cast<int32_t>(indexOf(node));
+  insertOpen(node);
+}
+
+void AStar::insertOpen(Node* node) {
   Node** link = &m_openList;
   while (*link && (*link)->f < node->f) link = &(*link)->next;
   node->next = *link;
@@ -252,6 +406,11 @@ Node* AStar::getBestOpenNode() {
 
 void AStar::addToCloseList(Node* node) {
   if (!node) return;
+  node->cell = static_cast<int32_t>(indexOf(node));
+  pushClosed(node);
+}
+
+void AStar::pushClosed(Node* node) {
   node->next = m_closeList;
   m_closeList = node;
   indexAdd(1, node);
@@ -273,10 +432,8 @@ bool AStar::isWallOrClosed(unsigned x, unsigned y) const {
 }
 
 Node* AStar::getFromList(unsigned x, unsigned y, int list) const {
-  // A cell that is on no list is answered at once; otherwise the list is
-  // walked, which finds the first node there as before.
-  if ((list == 0 || list == 1) && isGridCell(x, y) && m_index[list].count[gridIndex(x, y)] == 0) return nullptr;
-  return scanList(x, y, list);
+  if (list != 0 && list != 1) return nullptr;
+  return firstAt(list, cellIndex(x, y), x, y);
 }
 
 Node* AStar::scanList(unsigned x, unsigned y, int list) const {
@@ -315,7 +472,7 @@ void AStar::offerOpen(Node* node, unsigned x, unsigned y) {
       open->h = node->h;
       open->parent = node->parent;
       removeFromOpenList(open);
-      addToOpenList(open);
+      insertOpen(open);
     }
     NodePool::freeNode(node);
     return;

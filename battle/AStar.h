@@ -23,6 +23,9 @@ struct Node {
   uint32_t f;
   int g;
   int h;
+  // The grid index of (x, y) while the node is on a list, -1 off the grid;
+  // set by the lists themselves.
+  int32_t cell = -1;
   Node* parent;
   Node* next;
 
@@ -86,15 +89,25 @@ class AStar {
   Node* m_closeList = nullptr;
 
  private:
-  // How many nodes of each list sit on each grid cell, kept beside the lists
-  // so that a membership test does not walk them for a cell on neither; the
-  // lists themselves, and their order, are untouched.
+  // For each list and grid cell: how many of the list's nodes sit there and
+  // the first of them in list order, kept beside the lists so a membership
+  // test is one look-up; the lists themselves, and their order, are
+  // untouched. A search puts at most one node of a list on a cell; more only
+  // come from nodes added by hand, and then the first is found by a walk.
   struct CellIndex {
+    Node* first[kMapCells] = {};
     uint16_t count[kMapCells] = {};
   };
   void indexAdd(int list, Node* node);
   void indexRemove(int list, Node* node);
   Node* scanList(unsigned x, unsigned y, int list) const;
+  Node* firstAt(int list, int cell, unsigned x, unsigned y) const;
+  // The sorted insert and the closed push for a node whose cell is set.
+  void insertOpen(Node* node);
+  void pushClosed(Node* node);
+  // The search when both ends are whole cells on the grid and the walls a
+  // plain grid; false (nothing done) otherwise.
+  bool searchWholeCells();
   // A neighbour that validAddToOpenList would turn away whatever its cost.
   bool isWallOrClosed(unsigned x, unsigned y) const;
   // The rest of validAddToOpenList for a costed node on neither a wall nor

@@ -257,3 +257,43 @@ TEST(AStarIndex, MembershipAnswersAreThoseOfTheListsThemselves) {
     check(a);
   }
 }
+
+namespace {
+
+// FNV-1a over every point of every path, so a change in which of several
+// shortest paths comes out shows up, not only a change in length.
+uint64_t pathFingerprint() {
+  std::mt19937 rng(2024);
+  uint64_t hash = 1469598103934665603ull;
+  auto mix = [&hash](float v) {
+    hash ^= static_cast<uint64_t>(static_cast<int64_t>(v * 4.0f));
+    hash *= 1099511628211ull;
+  };
+  for (int layout = 0; layout < 3000; ++layout) {
+    uint8_t grid[kMapCells];
+    const int density = static_cast<int>(rng() % 40);
+    for (uint8_t& cell : grid) cell = static_cast<int>(rng() % 100) < density ? 1 : 0;
+    // Mostly whole cells; some starts half a cell in or just off the grid,
+    // as a monster between tiles or a start beyond an edge would give.
+    float sx = static_cast<float>(rng() % kMapColumns), sy = static_cast<float>(rng() % kMapRows);
+    const int kind = static_cast<int>(rng() % 10);
+    if (kind == 0) sx += 0.5f;
+    if (kind == 1) sx = -1.0f;
+    if (kind == 2) sy = static_cast<float>(kMapRows);
+    const Vec2 goal(static_cast<float>(rng() % kMapColumns), static_cast<float>(rng() % kMapRows));
+    const Path path = search(grid, Vec2(sx, sy), goal);
+    mix(static_cast<float>(path.size()));
+    for (const Vec2& p : path) {
+      mix(p.x);
+      mix(p.y);
+    }
+  }
+  return hash;
+}
+
+}  // namespace
+
+TEST(AStar, TieBreakingGivesTheSamePathsAsEver) {
+  const uint64_t fingerprint = pathFingerprint();
+  EXPECT_EQ(fingerprint, 0x26f525925908b0dbull) << std::hex << fingerprint;
+}
