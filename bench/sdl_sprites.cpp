@@ -121,6 +121,12 @@ class EngineScene {
     SDL_RenderFlush(backend_->sdlRenderer());
   }
   std::vector<uint8_t> pixels() const { return backend_->readPixels(nullptr, nullptr); }
+  // The same frame without the backend: scheduler, visit and draw list only.
+  void visitOnly() {
+    Director::instance().setBackend(nullptr);
+    Director::instance().stepFrame(1.0f / 60);
+    Director::instance().setBackend(backend_.get());
+  }
 
  private:
   std::unique_ptr<SdlRenderBackend> backend_;
@@ -242,6 +248,14 @@ void BM_Engine(benchmark::State& state) {
   state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
 }
 
+// The engine's frame up to the draw list, so that its share of BM_Engine
+// splits into the scene graph and the backend.
+void BM_EngineVisitOnly(benchmark::State& state) {
+  EngineScene scene(params(state));
+  for (auto _ : state) scene.visitOnly();
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 void BM_RawSdl(benchmark::State& state) {
   RawScene scene(params(state));
   for (auto _ : state) scene.frame();
@@ -285,6 +299,7 @@ void cases(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_Engine)->Args({2000, 16, 1, kPlain})->Args({2000, 64, 1, kMixed})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineVisitOnly)->Args({2000, 16, 1, kPlain})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawSdl)->Args({2000, 16, 1, kPlain})->Args({2000, 64, 1, kMixed})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineOverRaw)->Apply(cases)->Unit(benchmark::kMillisecond);
 

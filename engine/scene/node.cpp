@@ -325,10 +325,27 @@ void Node::visitChildren(DrawList& list, const AffineTransform& world, bool nega
 void Node::visit(DrawList& list, const AffineTransform& parentToWorld) {
   if (!visible_) return;
   const AffineTransform world = parentToWorld * nodeToParentTransform();
+  if (children_.empty()) {
+    draw(list, world);
+    return;
+  }
   sortChildren();
-  visitChildren(list, world, true);
-  draw(list, world);
-  visitChildren(list, world, false);
+  // Sorted by z: the children below the node come first, so one walk draws
+  // them, the node, then the rest. The next child is fetched ahead, since the
+  // children lie apart on the heap.
+  const std::size_t n = children_.size();
+  bool drawn = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + 2 < n) __builtin_prefetch(children_[i + 2].get());
+    Node* c = children_[i].get();
+    if (!c) continue;
+    if (!drawn && c->z_ >= 0) {
+      draw(list, world);
+      drawn = true;
+    }
+    c->visit(list, world);
+  }
+  if (!drawn) draw(list, world);
 }
 
 }  // namespace engine

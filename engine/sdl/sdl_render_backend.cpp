@@ -382,6 +382,18 @@ const SdlRenderBackend::ClipRect& SdlRenderBackend::currentClip() const {
 
 void SdlRenderBackend::applyClip() {
   const ClipRect& c = currentClip();
+  // A clip that is the whole target is no clip: the renderer then skips
+  // clipping every copy against it.
+  int tw = 0, th = 0;
+  if (targets_.size() == 1) {
+    SDL_GetRendererOutputSize(renderer_, &tw, &th);
+  } else if (SDL_Texture* t = targets_.back().sdlTarget) {
+    SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+  }
+  if (c.x == 0 && c.y == 0 && c.w == tw && c.h == th && tw > 0 && th > 0) {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    return;
+  }
   SDL_Rect r{c.x, c.y, c.w, c.h};
   SDL_RenderSetClipRect(renderer_, &r);
 }
@@ -511,7 +523,7 @@ void SdlRenderBackend::drawQuad(const DrawCommand& cmd) {
   if (clip.w <= 0 || clip.h <= 0) return;
 
   Blend blend = cmd.blend;
-  if (!isKnown(blend.src) || !isKnown(blend.dst)) {
+  if (!(blend == Blend::normal()) && (!isKnown(blend.src) || !isKnown(blend.dst))) {
     if (!warnedBlend_)
       log("render: unknown blend function (0x%x, 0x%x); drawing with normal blending", static_cast<unsigned>(blend.src),
           static_cast<unsigned>(blend.dst));
@@ -632,7 +644,9 @@ bool SdlRenderBackend::drawPlainCopy(const DrawCommand& cmd, SDL_Texture* tex, f
   const SDL_Rect src{static_cast<int>(roundToLong(u0)), static_cast<int>(roundToLong(v0)),
                      static_cast<int>(roundToLong(u1 - u0)), static_cast<int>(roundToLong(v1 - v0))};
   const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
-  SDL_RenderCopyF(renderer_, tex, &src, &dst);
+  // The whole texture needs no source rectangle.
+  const bool whole = src.x == 0 && src.y == 0 && src.w == static_cast<int>(tw) && src.h == static_cast<int>(th);
+  SDL_RenderCopyF(renderer_, tex, whole ? nullptr : &src, &dst);
   ++stats_.copies;
   return true;
 }
