@@ -185,30 +185,33 @@ class Node : public Ref {
   // Lets the scheduler and the action manager run this node again.
   void resumeTargets();
 
-  Vec2 position_;
-  Vec2 anchor_;
-  Size contentSize_;
-  float scaleX_ = 1, scaleY_ = 1, rotation_ = 0;
-  bool ignoreAnchor_ = false;
-  bool visible_ = true;
-  bool running_ = false;
-  bool paused_ = false;  // pauseNode() in force
-  int tag_ = kInvalidTag;
-  int z_ = 0;
-  uint64_t arrival_ = 0;
-  uint8_t opacity_ = 255;
-  Rgb color_;
-  Node* parent_ = nullptr;
+  // What every frame's visit reads comes first, so that a node that is not
+  // moving costs few cache lines to visit; the rest follows.
+  //
   // A removed child leaves an empty slot, so that removing many children
   // costs no shifting per removal; the slots are closed, keeping the order,
   // the next time the list is sorted or handed out. Code walking children_
   // skips empty slots. Each child knows its slot in its parent's list.
   mutable std::vector<RefPtr<Node>> children_;
-  mutable std::size_t holes_ = 0;
-  mutable std::size_t slot_ = 0;
+  mutable AffineTransform transform_;
   mutable bool childrenDirty_ = false;
   mutable bool transformDirty_ = true;
-  mutable AffineTransform transform_;
+  bool visible_ = true;
+  uint8_t opacity_ = 255;
+  int z_ = 0;
+  mutable std::size_t holes_ = 0;
+  Size contentSize_;
+  Rgb color_;
+  bool ignoreAnchor_ = false;
+  bool running_ = false;
+  bool paused_ = false;  // pauseNode() in force
+  Vec2 position_;
+  Vec2 anchor_;
+  float scaleX_ = 1, scaleY_ = 1, rotation_ = 0;
+  int tag_ = kInvalidTag;
+  uint64_t arrival_ = 0;
+  Node* parent_ = nullptr;
+  mutable std::size_t slot_ = 0;
   std::string name_;
 };
 
