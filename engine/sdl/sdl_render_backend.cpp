@@ -27,6 +27,7 @@ struct SdlRenderBackend::Upload : Texture::BackendData {
     if (target) SDL_DestroyTexture(target);
     tex = target = nullptr;
     failed = false;
+    stateEpoch = 0;
   }
   SdlRenderBackend* owner;
   Texture* texture = nullptr;     // the engine texture this belongs to
@@ -36,6 +37,11 @@ struct SdlRenderBackend::Upload : Texture::BackendData {
   int targetW = 0, targetH = 0;
   uint32_t targetRevision = 0;  // the texture's revision `target` shows
   bool failed = false;          // the upload of `revision` failed
+  // The blend mode and colour last given to `tex`, good while `stateEpoch`
+  // is the backend's (0: not known).
+  uint64_t stateEpoch = 0;
+  SDL_BlendMode stateMode = SDL_BLENDMODE_INVALID;
+  uint32_t stateColor = 0;
 };
 
 namespace {
@@ -265,9 +271,10 @@ bool SdlRenderBackend::readTarget(Upload* u, Texture& t) {
   return true;
 }
 
-SDL_Texture* SdlRenderBackend::textureFor(Texture* t) {
+SDL_Texture* SdlRenderBackend::textureFor(Texture* t, Upload** upload) {
   if (!t->hasPixels()) return nullptr;
   Upload* u = uploadFor(t);
+  if (upload) *upload = u;
   if (u->revision == t->revision() && (u->tex || u->failed)) return u->tex;
   const int w = t->pixelsWide(), h = t->pixelsHigh();
   u->revision = t->revision();
@@ -280,6 +287,7 @@ SDL_Texture* SdlRenderBackend::textureFor(Texture* t) {
   if (!u->tex || u->w != w || u->h != h) {
     if (u->tex) SDL_DestroyTexture(u->tex);
     u->tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+    u->stateEpoch = 0;
     u->w = w;
     u->h = h;
     if (!u->tex) {
@@ -305,6 +313,7 @@ SDL_Texture* SdlRenderBackend::scratch(int kind, int w, int h) {
   scratchW_[kind] = scratch_[kind] ? nw : 0;
   scratchH_[kind] = scratch_[kind] ? nh : 0;
   if (scratch_[kind]) SDL_SetTextureBlendMode(scratch_[kind], SDL_BLENDMODE_NONE);
+  ++stateEpoch_;
   return scratch_[kind];
 }
 
@@ -458,6 +467,7 @@ void SdlRenderBackend::beginTarget(const DrawCommand& cmd) {
         SDL_SetTextureBlendMode(old, SDL_BLENDMODE_NONE);
         SDL_SetTextureColorMod(old, 255, 255, 255);
         SDL_SetTextureAlphaMod(old, 255);
+        ++stateEpoch_;
         SDL_RenderCopyEx(renderer_, old, nullptr, nullptr, 0, nullptr, SDL_FLIP_VERTICAL);
       }
       st.map.designH = static_cast<float>(h);
@@ -513,9 +523,27 @@ bool SdlRenderBackend::blendModeFor(Blend b, SDL_BlendMode* mode) {
   if (it != blendSupport_.end()) return it->second;
   if (!probe_) probe_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 1, 1);
   bool ok = probe_ && SDL_SetTextureBlendMode(probe_, *mode) == 0 && SDL_SetRenderDrawBlendMode(renderer_, *mode) == 0;
+  ++stateEpoch_;
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   blendSupport_[static_cast<uint32_t>(*mode)] = ok;
   return ok;
+}
+
+void SdlRenderBackend::setTextureState(Upload* u, SDL_Texture* tex, SDL_BlendMode mode, Rgba color) {
+  // Runs of sprites from one texture mostly ask for what it already has.
+  const uint32_t packed = static_cast<uint32_t>(color.r) << 24 | static_cast<uint32_t>(color.g) << 16 |
+                          static_cast<uint32_t>(color.b) << 8 | color.a;
+  if (u && u->tex == tex && u->stateEpoch == stateEpoch_ && u->stateMode == mode && u->stateColor == packed) return;
+  SDL_SetTextureBlendMode(tex, mode);
+  SDL_SetTextureColorMod(tex, color.r, color.g, color.b);
+  SDL_SetTextureAlphaMod(tex, color.a);
+  if (u && u->tex == tex) {
+    u->stateEpoch = stateEpoch_;
+    u->stateMode = mode;
+    u->stateColor = packed;
+  } else {
+    ++stateEpoch_;
+  }
 }
 
 void SdlRenderBackend::drawQuad(const DrawCommand& cmd) {
@@ -534,6 +562,7 @@ void SdlRenderBackend::drawQuad(const DrawCommand& cmd) {
   Texture* t = cmd.texture.get();
   SDL_Texture* tex = nullptr;
   bool deviceSource = false;  // a render target, whose rows run top-down
+  Upload* upload = nullptr;   // the texture's upload when `tex` is its own image
   Rgba color = cmd.color;
   float tw = 0, th = 0;
   if (t) {
@@ -545,7 +574,7 @@ void SdlRenderBackend::drawQuad(const DrawCommand& cmd) {
     if ((tex = deviceImage(t))) {
       deviceSource = true;
     } else {
-      tex = textureFor(t);
+      tex = textureFor(t, &upload);
     }
     if (tex) {
       tw = static_cast<float>(t->pixelsWide());
@@ -558,7 +587,7 @@ void SdlRenderBackend::drawQuad(const DrawCommand& cmd) {
       (blend.dst == BlendFactor::OneMinusSrcAlpha || blend.dst == BlendFactor::One))
     return;
 
-  if (tex && !deviceSource && drawPlainCopy(cmd, tex, tw, th, color, blend)) return;
+  if (tex && !deviceSource && drawPlainCopy(cmd, upload, tw, th, color, blend)) return;
 
   sdl::TexPolygon poly = sdl::quadPolygon(cmd.pos, cmd.uv);
   if (tex) {
@@ -599,9 +628,7 @@ void SdlRenderBackend::drawQuad(const DrawCommand& cmd) {
     return;
   }
   if (tex) {
-    SDL_SetTextureBlendMode(tex, mode);
-    SDL_SetTextureColorMod(tex, color.r, color.g, color.b);
-    SDL_SetTextureAlphaMod(tex, color.a);
+    setTextureState(deviceSource ? nullptr : upload, tex, mode, color);
     if (drawAsCopy(tex, poly)) return;
   } else {
     SDL_SetRenderDrawBlendMode(renderer_, mode);
@@ -615,8 +642,9 @@ void SdlRenderBackend::drawQuad(const DrawCommand& cmd) {
 // its texture, all of it on the texture. Drawn with the same copy the general
 // path ends in, without building and clipping its polygon first. False (and
 // nothing done) for every other quad.
-bool SdlRenderBackend::drawPlainCopy(const DrawCommand& cmd, SDL_Texture* tex, float tw, float th, Rgba color,
+bool SdlRenderBackend::drawPlainCopy(const DrawCommand& cmd, Upload* upload, float tw, float th, Rgba color,
                                      Blend blend) {
+  SDL_Texture* const tex = upload->tex;
   const Vec2* p = cmd.pos;
   const Vec2* uv = cmd.uv;
   if (p[0].y != p[1].y || p[2].y != p[3].y || p[0].x != p[2].x || p[1].x != p[3].x) return false;
@@ -638,9 +666,7 @@ bool SdlRenderBackend::drawPlainCopy(const DrawCommand& cmd, SDL_Texture* tex, f
   }
   SDL_BlendMode mode;
   if (!blendModeFor(blend, &mode)) return false;
-  SDL_SetTextureBlendMode(tex, mode);
-  SDL_SetTextureColorMod(tex, color.r, color.g, color.b);
-  SDL_SetTextureAlphaMod(tex, color.a);
+  setTextureState(upload, tex, mode, color);
   const SDL_Rect src{static_cast<int>(roundToLong(u0)), static_cast<int>(roundToLong(v0)),
                      static_cast<int>(roundToLong(u1 - u0)), static_cast<int>(roundToLong(v1 - v0))};
   const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
@@ -724,6 +750,7 @@ void SdlRenderBackend::drawGeometry(SDL_Texture* tex, const sdl::TexPolygon& pol
     // The vertex colour carries the tint here.
     SDL_SetTextureColorMod(tex, 255, 255, 255);
     SDL_SetTextureAlphaMod(tex, 255);
+    ++stateEpoch_;
   }
   SDL_RenderGeometry(renderer_, tex, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
                      static_cast<int>(indices_.size()));
@@ -773,6 +800,7 @@ void SdlRenderBackend::drawComposed(SDL_Texture* tex, const sdl::TexPolygon& pol
   SDL_RenderFillRect(renderer_, &both);
   drawGeometry(nullptr, covLocal, 0, 0, Rgba(255, 255, 255, 255), false);
   if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+  ++stateEpoch_;
   drawGeometry(tex, srcLocal, tw, th, color, false);
   SDL_RenderReadPixels(renderer_, &both, SDL_PIXELFORMAT_RGBA32, composeBoth_.data(), 2 * bw * 4);
 

@@ -107,7 +107,8 @@ class SdlRenderBackend : public RenderBackend {
   };
 
   Upload* uploadFor(Texture* t);
-  SDL_Texture* textureFor(Texture* t);
+  // `upload`, when given, receives the texture's upload.
+  SDL_Texture* textureFor(Texture* t, Upload** upload = nullptr);
   // The render target that holds the texture's newest image, or null.
   SDL_Texture* deviceImage(Texture* t);
   // Reads a render target's image back into its texture.
@@ -116,7 +117,11 @@ class SdlRenderBackend : public RenderBackend {
 
   void beginFrame(Size designSize, bool clearScreen);
   void drawQuad(const DrawCommand& cmd);
-  bool drawPlainCopy(const DrawCommand& cmd, SDL_Texture* tex, float tw, float th, Rgba color, Blend blend);
+  bool drawPlainCopy(const DrawCommand& cmd, Upload* upload, float tw, float th, Rgba color, Blend blend);
+  // Blend mode, colour and alpha modulation of `tex`; skipped when `u` (the
+  // upload `tex` belongs to, or null) knows it has them already. Every other
+  // change of a texture's modulation bumps stateEpoch_.
+  void setTextureState(Upload* u, SDL_Texture* tex, SDL_BlendMode mode, Rgba color);
   void pushClip(const Rect& r);
   void popClip();
   void beginTarget(const DrawCommand& cmd);
@@ -148,6 +153,7 @@ class SdlRenderBackend : public RenderBackend {
   std::vector<SDL_Vertex> vertices_;
   std::vector<uint8_t> composeBoth_, composeDst_;  // drawComposed's read-backs
   std::vector<int> indices_;
+  uint64_t stateEpoch_ = 1;
 };
 
 }  // namespace engine

@@ -164,6 +164,37 @@ TEST_F(SdlBackendTest, TintAndOpacityMatchOnBothPaths) {
   EXPECT_EQ(backend->stats().geometry, 1u);
 }
 
+TEST_F(SdlBackendTest, EachCopyGetsItsOwnTintWhateverCameBefore) {
+  // One texture, its modulation changed between copies by the geometry path,
+  // a hand-composed blend and other tints: every copy shows its own.
+  const Rgba base{200, 200, 100, 255};
+  RefPtr<Texture> tex = solidTexture(10, 10, base);
+  const Rgba red{255, 0, 0, 255}, faint{255, 255, 255, 128}, plain{255, 255, 255, 255};
+  const Blend multiply{BlendFactor::DstColor, BlendFactor::Zero};
+  struct Step {
+    DrawCommand cmd;
+    float x;  // a design point inside it, y 15
+    Rgba expected;
+  };
+  const std::vector<Step> steps = {
+      {rect(tex, 0, 10, 10, 10, red), 5, over(testing_sdl::tint(base, red), kBackground)},
+      {rect(tex, 12, 10, 10, 10, red), 17, over(testing_sdl::tint(base, red), kBackground)},
+      {turned(tex, 29, 15, 10, 10, red), 29, over(testing_sdl::tint(base, red), kBackground)},
+      {rect(tex, 36, 10, 10, 10, red), 41, over(testing_sdl::tint(base, red), kBackground)},
+      {rect(tex, 48, 10, 10, 10, plain), 53, base},
+      {rect(tex, 60, 10, 10, 10, faint), 65, over(testing_sdl::tint(base, faint), kBackground)},
+      {rect(tex, 72, 10, 10, 10, plain, multiply), 77, Rgba(31, 63, 47, 255)},
+      {rect(tex, 84, 10, 10, 10, faint), 89, over(testing_sdl::tint(base, faint), kBackground)},
+      {rect(tex, 96, 10, 10, 10, plain), 101, base},
+  };
+  std::vector<DrawCommand> cmds;
+  for (const Step& s : steps) cmds.push_back(s.cmd);
+  for (int frame = 0; frame < 2; ++frame) {  // the second frame starts from the first one's state
+    Image img = draw(cmds);
+    for (const Step& s : steps) EXPECT_TRUE(near(at(img, s.x, 15), s.expected)) << "frame " << frame << " x " << s.x;
+  }
+}
+
 TEST_F(SdlBackendTest, PlaceholderIsFlatMagentaAndFilledQuadsUseTheColour) {
   RefPtr<Texture> ph = Texture::createPlaceholder(16, 16, "missing.png");
   Image img = draw({rect(ph, 10, 10, 16, 16), rect(ph, 40, 10, 16, 16, {255, 255, 255, 128}),
