@@ -26,6 +26,7 @@
 #include "selection/Tollgate.h"
 #include "state/Global.h"
 #include "tests/support/scene_queries.h"
+#include "tests/support/stage_setup.h"
 
 namespace {
 
@@ -42,9 +43,8 @@ TEST(StoryFlowTest, FromTheMainMenuToALevelAndBack) {
   engine::testing::HeadlessFixture fx;
   const std::string tree = resourceTree();
   if (tree.empty()) GTEST_SKIP() << "no generated resource tree";
-  engine::FileUtils::instance().setResourceRoot(tree);
   quvora::setChannel(2014);
-  quvora::qvDevice::getDevice()->setViewSizeType(3, 0);
+  qvtest::useTree(tree);
   Singleton<Global>::destroyInstance();
   engine::RefPtr<Game> stage = engine::RefPtr<Game>::adopt(new Game());
   fx.runScene();

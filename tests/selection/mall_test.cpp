@@ -42,6 +42,7 @@
 #include "state/TipLayerSingle.h"
 #include "state/Weapon.h"
 #include "tests/support/scene_queries.h"
+#include "tests/support/stage_setup.h"
 #include "widgets/ScrollView.h"
 #include "widgets/SheetHelpers.h"
 
@@ -93,11 +94,8 @@ class MallTest : public ::testing::Test {
  protected:
   void SetUp() override {
     tree = resourceTree();
-    if (!tree.empty()) engine::FileUtils::instance().setResourceRoot(tree);
-    quvora::qvDevice::getDevice()->setViewSizeType(3, 0);
-    Singleton<Global>::destroyInstance();
+    stage = qvtest::newStage(tree);
     global = Global::instance();
-    stage = engine::RefPtr<Game>::adopt(new Game());
     root = fx.runScene();
     engine::SpriteFrameCache::instance().addList(quvora::viewImagePath("mallTexture.plist"));
     quvora::qvScreens::clear();

@@ -30,6 +30,7 @@
 #include "state/Global.h"
 #include "state/Weapon.h"
 #include "tests/support/scene_queries.h"
+#include "tests/support/stage_setup.h"
 #include "widgets/ScrollView.h"
 
 namespace {
@@ -64,12 +65,9 @@ class SelectWeaponTest : public ::testing::Test {
   void SetUp() override {
     tree = resourceTree();
     ASSERT_FALSE(tree.empty()) << "the generated resource tree is missing: build the 'resources' target";
-    engine::FileUtils::instance().setResourceRoot(tree);
-    quvora::qvDevice::getDevice()->setViewSizeType(3, 0);
     engine::SettingsStore::reset();
-    Singleton<Global>::destroyInstance();
+    stage = qvtest::newStage(tree);
     global = Global::instance();
-    stage = engine::RefPtr<Game>::adopt(new Game());
     Weapon* held = new Weapon();
     game->setWeapon(held);
     held->release();
