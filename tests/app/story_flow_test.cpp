@@ -11,7 +11,6 @@
 #include "battle_scene/GameScene.h"
 #include "engine/assets/texture_cache.h"
 #include "engine/menu/menu_item.h"
-#include "engine/platform/file_utils.h"
 #include "engine/platform/settings_store.h"
 #include "engine/testing/headless_fixture.h"
 #include "framework/Game.h"

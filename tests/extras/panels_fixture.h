@@ -17,7 +17,6 @@
 
 #include "engine/formats/image.h"
 #include "engine/menu/menu_item.h"
-#include "engine/platform/file_utils.h"
 #include "engine/scene/layer.h"
 #include "engine/sdl/sdl_render_backend.h"
 #include "engine/testing/headless_fixture.h"

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "engine/formats/image.h"
-#include "engine/platform/file_utils.h"
 #include "engine/platform/settings_store.h"
 #include "engine/scene/layer.h"
 #include "engine/sdl/sdl_render_backend.h"

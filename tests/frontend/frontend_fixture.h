@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/file_utils.h"
 #include "engine/platform/settings_store.h"
 #include "engine/testing/headless_fixture.h"
 #include "framework/Game.h"

@@ -23,7 +23,6 @@
 #include "engine/assets/sprite_frame_cache.h"
 #include "engine/assets/texture_cache.h"
 #include "engine/formats/image.h"
-#include "engine/platform/file_utils.h"
 #include "engine/platform/settings_store.h"
 #include "engine/scene/layer.h"
 #include "engine/sdl/sdl_render_backend.h"

@@ -14,7 +14,6 @@
 #include "engine/assets/animation.h"
 #include "engine/formats/image.h"
 #include "engine/menu/menu_item.h"
-#include "engine/platform/file_utils.h"
 #include "engine/platform/settings_store.h"
 #include "engine/scene/layer.h"
 #include "engine/sdl/sdl_render_backend.h"

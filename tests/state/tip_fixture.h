@@ -20,7 +20,6 @@
 #include "battle_scene/GameLayer.h"
 #include "battle_scene/GameScene.h"
 #include "engine/menu/menu.h"
-#include "engine/platform/file_utils.h"
 #include "engine/platform/settings_store.h"
 #include "engine/testing/headless_fixture.h"
 #include "engine/text/bitmap_label.h"
