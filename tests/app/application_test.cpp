@@ -21,6 +21,7 @@
 #include "framework/qvDevice.h"
 #include "frontend/LogoScene.h"
 #include "state/TipLayerSingle.h"
+#include "tests/app/app_shutdown.h"
 
 namespace {
 
@@ -42,20 +43,37 @@ class AppTest : public ::testing::Test {
   }
   void TearDown() override {
     BattleLink::setCurrent(nullptr);
-    delete engine::Application::instance();
-    quvora::qvStage::destroy();
-    Game::setFirstScreenFactory(nullptr);
-    engine::Director::reset();
-    engine::HostBridge::setCurrent(nullptr);
-    engine::AudioEngine::setInstance(nullptr);
-    quvora::qvDevice::purgeDevice();
-    quvora::resetChannel();
+    qvtest::closeApplication();
     engine::SettingsStore::reset();
     engine::FileUtils::reset();
     std::error_code ec;
     if (!dataDir.empty()) std::filesystem::remove_all(dataDir, ec);
   }
   static engine::Director& director() { return engine::Director::instance(); }
+  // The stage on the logo screen, its first frame drawn.
+  static void startOnTheLogo() {
+    quvora::app::onRendererInit(800, 480);
+    director().stepFrame(0);
+  }
+  // A running battle's screen, layer and logic without a map, as the current
+  // screen: the battle link only needs the objects.
+  struct BareBattle {
+    GameLayer* layer;
+    GameLogic* logic;
+  };
+  static BareBattle openBareBattle() {
+    GameScene* screen = engine::makeAutoreleased<GameScene>();
+    game->inBattle = 1;
+    game->battleActive = true;
+    game->relpaceScene(game->currentScene, screen);
+    GameLayer* layer = engine::makeAutoreleased<GameLayer>();
+    screen->addChild(layer);
+    auto* logic = new GameLogic();
+    layer->gameLogic = logic;
+    layer->addChild(logic, 1);
+    logic->release();
+    return {layer, logic};
+  }
 
   engine::HostBridge host;
   engine::RecordingAudioEngine* audio = nullptr;
@@ -95,8 +113,7 @@ TEST_F(AppTest, SecondInitOnlyReloadsTextures) {
 }
 
 TEST_F(AppTest, BackKeyOnTheLogoScreenEndsTheGameAfterTheFrame) {
-  quvora::app::onRendererInit(800, 480);
-  director().stepFrame(0);
+  startOnTheLogo();
   EXPECT_TRUE(quvora::app::onKey(engine::Key::Back));
   EXPECT_TRUE(quvora::app::shouldQuit());
   director().stepFrame(0);
@@ -158,8 +175,7 @@ TEST_F(AppTest, BackgroundActsOnlyOnARunningUncoveredBattle) {
       {"loading screen", 1, true, false, true, false, false, {}},
       {"outside a battle", 0, true, true, true, false, false, {}},
   };
-  quvora::app::onRendererInit(800, 480);
-  director().stepFrame(0);
+  startOnTheLogo();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeBattle battle;
@@ -211,19 +227,8 @@ TEST_F(AppTest, BackgroundActsOnlyOnARunningUncoveredBattle) {
 // The installed link reaches the real battle: a background during a running
 // battle stops GameLogic, keeps its earlier stop state and asks for the pause.
 TEST_F(AppTest, BackgroundStopsTheRealBattle) {
-  quvora::app::onRendererInit(800, 480);
-  director().stepFrame(0);
-  // The battle screen and layer without a map: the link only needs the objects.
-  GameScene* screen = engine::makeAutoreleased<GameScene>();
-  game->inBattle = 1;
-  game->battleActive = true;
-  game->relpaceScene(game->currentScene, screen);
-  GameLayer* layer = engine::makeAutoreleased<GameLayer>();
-  screen->addChild(layer);
-  auto* logic = new GameLogic();
-  layer->gameLogic = logic;
-  layer->addChild(logic, 1);
-  logic->release();
+  startOnTheLogo();
+  auto [layer, logic] = openBareBattle();
   layer->setTouchEnabled(true);
   logic->isStopped = true;  // the in-place pause toggle was on
 
@@ -243,21 +248,11 @@ TEST_F(AppTest, BackgroundTellsTheCountdownFromABoxOnTheRealBattle) {
     bool countdown;
     bool paused;
   };
-  quvora::app::onRendererInit(800, 480);
-  director().stepFrame(0);
+  startOnTheLogo();
   for (Case c : {Case{"start countdown", true, true}, Case{"box after the countdown", false, false}}) {
     SCOPED_TRACE(c.name);
-    GameScene* screen = engine::makeAutoreleased<GameScene>();
-    game->inBattle = 1;
-    game->battleActive = true;
     game->battleStatus = 0;
-    game->relpaceScene(game->currentScene, screen);
-    GameLayer* layer = engine::makeAutoreleased<GameLayer>();
-    screen->addChild(layer);
-    auto* logic = new GameLogic();
-    layer->gameLogic = logic;
-    layer->addChild(logic, 1);
-    logic->release();
+    auto [layer, logic] = openBareBattle();
     ASSERT_EQ(game->gameLayer, layer);
     ASSERT_TRUE(game->battleActive);
     logic->countdownRunning = c.countdown;
@@ -282,21 +277,11 @@ TEST_F(AppTest, BackgroundPauseAndResumeRestoreTheBattle) {
     const char* name;
     bool countdown, box;
   };
-  quvora::app::onRendererInit(800, 480);
-  director().stepFrame(0);
+  startOnTheLogo();
   for (Case c :
        {Case{"running battle", false, false}, Case{"start countdown", true, false}, Case{"message box", false, true}}) {
     SCOPED_TRACE(c.name);
-    GameScene* screen = engine::makeAutoreleased<GameScene>();
-    game->inBattle = 1;
-    game->battleActive = true;
-    game->relpaceScene(game->currentScene, screen);
-    GameLayer* layer = engine::makeAutoreleased<GameLayer>();
-    screen->addChild(layer);
-    auto* logic = new GameLogic();
-    layer->gameLogic = logic;
-    layer->addChild(logic, 1);
-    logic->release();
+    auto [layer, logic] = openBareBattle();
     logic->countdownRunning = c.countdown;
     layer->setTouchEnabled(!c.countdown);
     game->battleStatus = 0;

@@ -13,6 +13,7 @@
 #include "framework/qvLayer.h"
 #include "online/HttpClient.h"
 #include "state/Global.h"
+#include "tests/app/app_shutdown.h"
 
 namespace {
 
@@ -23,16 +24,7 @@ class GameHooksTest : public ::testing::Test {
     engine::HostBridge::setCurrent(&host);
     quvora::app::onLibraryLoad(&host);
   }
-  void TearDown() override {
-    delete engine::Application::instance();
-    quvora::qvStage::destroy();
-    Game::setFirstScreenFactory(nullptr);
-    engine::Director::reset();
-    engine::HostBridge::setCurrent(nullptr);
-    engine::AudioEngine::setInstance(nullptr);
-    quvora::qvDevice::purgeDevice();
-    quvora::resetChannel();
-  }
+  void TearDown() override { qvtest::closeApplication(); }
   static void step() { engine::Director::instance().stepFrame(1.0f / 60); }
   engine::HostBridge host;
 };

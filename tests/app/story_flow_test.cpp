@@ -11,7 +11,6 @@
 #include "battle_scene/GameScene.h"
 #include "engine/assets/texture_cache.h"
 #include "engine/menu/menu_item.h"
-#include "engine/platform/file_utils.h"
 #include "engine/platform/settings_store.h"
 #include "engine/testing/headless_fixture.h"
 #include "framework/Game.h"
@@ -26,6 +25,7 @@
 #include "selection/Tollgate.h"
 #include "state/Global.h"
 #include "tests/support/scene_queries.h"
+#include "tests/support/stage_setup.h"
 
 namespace {
 
@@ -42,9 +42,8 @@ TEST(StoryFlowTest, FromTheMainMenuToALevelAndBack) {
   engine::testing::HeadlessFixture fx;
   const std::string tree = resourceTree();
   if (tree.empty()) GTEST_SKIP() << "no generated resource tree";
-  engine::FileUtils::instance().setResourceRoot(tree);
   quvora::setChannel(2014);
-  quvora::qvDevice::getDevice()->setViewSizeType(3, 0);
+  qvtest::useTree(tree);
   Singleton<Global>::destroyInstance();
   engine::RefPtr<Game> stage = engine::RefPtr<Game>::adopt(new Game());
   fx.runScene();

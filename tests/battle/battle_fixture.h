@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -15,13 +13,13 @@
 #include "battle_scene/BattleScreens.h"
 #include "battle_scene/GameLayer.h"
 #include "battle_scene/GameScene.h"
-#include "engine/platform/file_utils.h"
 #include "engine/testing/headless_fixture.h"
 #include "framework/Game.h"
 #include "framework/Singleton.h"
 #include "framework/qvDevice.h"
 #include "framework/qvStage.h"
 #include "state/Global.h"
+#include "tests/support/stage_setup.h"
 
 namespace battle_testing {
 
@@ -30,13 +28,8 @@ constexpr float kFrame = 1.0f / 60.0f;
 class BattleFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* root = std::getenv("QV_TEST_ROOT");
-    res = root ? std::string(root) + "/res/" : std::string();
-    if (!root || !std::ifstream(res + "map/map1.tmx")) GTEST_SKIP() << "no generated resource tree";
-    fx = std::make_unique<engine::testing::HeadlessFixture>();
-    engine::FileUtils::instance().setResourceRoot(res);
-    quvora::qvDevice::getDevice()->setViewSizeType(3, 0);
-    new Game();
+    fx = qvtest::engineOnTree("map/map1.tmx", res);
+    if (!fx) GTEST_SKIP() << "no generated resource tree";
     random = std::make_unique<ScopedFixedRandom>(20261226, 1767000000);
     GameLogic::setTutorialEnabled(true);
     fx->runScene();

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,7 +11,6 @@
 #include "battle_scene/GameLayer.h"
 #include "engine/assets/sprite_frame_cache.h"
 #include "engine/assets/texture_cache.h"
-#include "engine/platform/file_utils.h"
 #include "engine/platform/settings_store.h"
 #include "engine/scene/sprite.h"
 #include "engine/testing/headless_fixture.h"
@@ -23,6 +20,7 @@
 #include "state/Global.h"
 #include "state/TipLayerProp.h"
 #include "state/Weapon.h"
+#include "tests/support/stage_setup.h"
 
 using engine::Vec2;
 
@@ -40,13 +38,8 @@ bool contains(const std::vector<std::string>& steps, const std::string& name) {
 class GameLogicTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* root = std::getenv("QV_TEST_ROOT");
-    res = root ? std::string(root) + "/res/" : std::string();
-    if (!root || !std::ifstream(res + "map/map1.tmx")) GTEST_SKIP() << "no generated resource tree";
-    fx = std::make_unique<engine::testing::HeadlessFixture>();
-    engine::FileUtils::instance().setResourceRoot(res);
-    quvora::qvDevice::getDevice()->setViewSizeType(3, 0);
-    new Game();
+    fx = qvtest::engineOnTree("map/map1.tmx", res);
+    if (!fx) GTEST_SKIP() << "no generated resource tree";
     Global::instance()->init();
     engine::SpriteFrameCache::instance().addList("v3/game_texturePack.plist");
     GameLogic::setStepObserver(observe, &steps);

@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 
 #include "battle/Enemy.h"
 #include "battle/Gold.h"
 #include "engine/formats/image.h"
 #include "engine/scene/sprite.h"
-#include "engine/sdl/sdl_render_backend.h"
 #include "tests/battle/battle_fixture.h"
+#include "tests/support/screen_capture.h"
 
 namespace {
 
@@ -19,9 +18,8 @@ class CoinsScreenshotTest : public battle_testing::BattleFixture {};
 // battle_coins.png in the build folder: endless round 10, the first monsters
 // struck down, their coins in the air on the way to the gold counter.
 TEST_F(CoinsScreenshotTest, CoinsFlyFromTheFallenToTheGoldCounter) {
-  std::unique_ptr<engine::SdlRenderBackend> backend = engine::SdlRenderBackend::createHeadless(800, 480);
-  if (!backend) GTEST_SKIP() << "no headless renderer";
-  fx->director().setBackend(backend.get());
+  qvtest::ScreenCapture capture(fx);
+  if (const char* missing = capture.missing()) GTEST_SKIP() << missing;
   open(1, 9);
   runCountdown();
   fx->step(600, kFrame);
@@ -40,22 +38,16 @@ TEST_F(CoinsScreenshotTest, CoinsFlyFromTheFallenToTheGoldCounter) {
     if (auto* drop = dynamic_cast<Gold*>(child.get())) flying += drop->isFlying() ? drop->pieceCount : 0;
   EXPECT_GE(flying, killed);
 
-  engine::formats::Image shot;
-  shot.rgba = backend->readPixels(&shot.width, &shot.height);
+  const engine::formats::Image shot = capture.grab();
   ASSERT_TRUE(shot.valid());
-  EXPECT_TRUE(engine::formats::writePng(std::string(std::getenv("QV_TEST_ROOT")) + "/battle_coins.png", shot));
+  EXPECT_TRUE(capture.write(shot, "battle_coins.png"));
 
   // The coins are what differs from the same frame without them.
   for (const auto& child : logic->getChildren())
     if (dynamic_cast<Gold*>(child.get())) child->setVisible(false);
   fx->step(1, 0);
-  engine::formats::Image bare;
-  bare.rgba = backend->readPixels(&bare.width, &bare.height);
-  int differing = 0;
-  for (int y = 0; y < shot.height; ++y)
-    for (int x = 0; x < shot.width; ++x) differing += shot.pixel(x, y) != bare.pixel(x, y);
-  EXPECT_GT(differing, flying * 100) << "each coin covers a patch";
-  fx->director().setBackend(&fx->backend());
+  const engine::formats::Image bare = capture.grab();
+  EXPECT_GT(qvtest::differingPixels(shot, bare), flying * 100) << "each coin covers a patch";
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -26,6 +25,7 @@
 #include "framework/qvScreens.h"
 #include "state/Global.h"
 #include "state/TipHosts.h"
+#include "tests/support/stage_setup.h"
 
 using engine::Vec2;
 
@@ -114,13 +114,8 @@ TEST(GameLayerTable, BackgroundAndMapByLevel) {
 class BattleSceneTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* root = std::getenv("QV_TEST_ROOT");
-    res = root ? std::string(root) + "/res/" : std::string();
-    if (!root || !std::ifstream(res + "map/map1.tmx")) GTEST_SKIP() << "no generated resource tree";
-    fx = std::make_unique<engine::testing::HeadlessFixture>();
-    engine::FileUtils::instance().setResourceRoot(res);
-    quvora::qvDevice::getDevice()->setViewSizeType(3, 0);
-    new Game();
+    fx = qvtest::engineOnTree("map/map1.tmx", res);
+    if (!fx) GTEST_SKIP() << "no generated resource tree";
     fx->runScene();
   }
   void TearDown() override {

@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 
 #include "battle/Enemy.h"
 #include "engine/formats/image.h"
 #include "engine/scene/sprite.h"
-#include "engine/sdl/sdl_render_backend.h"
 #include "state/Weapon.h"
 #include "tests/battle/battle_fixture.h"
+#include "tests/support/screen_capture.h"
 
 namespace {
 
@@ -20,9 +19,8 @@ class HudScreenshotTest : public battle_testing::BattleFixture {};
 // gold, prop counts, a rage gauge of 8 with four flames, and a monster
 // struck with a heavy hit (its blood bar and the hit label), and a swing.
 TEST_F(HudScreenshotTest, HudOverTheSecondSeason) {
-  std::unique_ptr<engine::SdlRenderBackend> backend = engine::SdlRenderBackend::createHeadless(800, 480);
-  if (!backend) GTEST_SKIP() << "no headless renderer";
-  fx->director().setBackend(backend.get());
+  qvtest::ScreenCapture capture(fx);
+  if (const char* missing = capture.missing()) GTEST_SKIP() << missing;
   engine::RefPtr<Weapon> weapon = engine::RefPtr<Weapon>::adopt(new Weapon());
   weapon->weaponId = 1;
   game->setWeapon(weapon.get());
@@ -53,21 +51,15 @@ TEST_F(HudScreenshotTest, HudOverTheSecondSeason) {
   fx->step(6, kFrame);
   EXPECT_EQ(logic->weaponBatch->getChildrenCount(), 1u);
 
-  engine::formats::Image shot;
-  shot.rgba = backend->readPixels(&shot.width, &shot.height);
+  const engine::formats::Image shot = capture.grab();
   ASSERT_TRUE(shot.valid());
-  EXPECT_TRUE(engine::formats::writePng(std::string(std::getenv("QV_TEST_ROOT")) + "/battle_hud.png", shot));
+  EXPECT_TRUE(capture.write(shot, "battle_hud.png"));
 
   // The HUD's frame is what differs from the same frame without the logic.
   logic->setVisible(false);
   fx->step(1, 0);
-  engine::formats::Image bare;
-  bare.rgba = backend->readPixels(&bare.width, &bare.height);
-  int differing = 0;
-  for (int y = 0; y < shot.height; ++y)
-    for (int x = 0; x < shot.width; ++x) differing += shot.pixel(x, y) != bare.pixel(x, y);
-  EXPECT_GT(differing, 800 * 95) << "the top plate at least";
-  fx->director().setBackend(&fx->backend());
+  const engine::formats::Image bare = capture.grab();
+  EXPECT_GT(qvtest::differingPixels(shot, bare), 800 * 95) << "the top plate at least";
 }
 
 }  // namespace

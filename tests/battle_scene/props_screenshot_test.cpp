@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "battle/Enemy.h"
 #include "engine/formats/image.h"
 #include "engine/scene/sprite.h"
-#include "engine/sdl/sdl_render_backend.h"
 #include "tests/battle/battle_fixture.h"
+#include "tests/support/screen_capture.h"
 
 namespace {
 
@@ -32,9 +31,8 @@ class PropsScreenshotTest : public battle_testing::BattleFixture {
 // a bomb and two roadblocks on the map, the spikes selected with their
 // hints, while hail, rain of fire and lightning fall on the first wave.
 TEST_F(PropsScreenshotTest, PropsPlacedAndSpellsFalling) {
-  std::unique_ptr<engine::SdlRenderBackend> backend = engine::SdlRenderBackend::createHeadless(800, 480);
-  if (!backend) GTEST_SKIP() << "no headless renderer";
-  fx->director().setBackend(backend.get());
+  qvtest::ScreenCapture capture(fx);
+  if (const char* missing = capture.missing()) GTEST_SKIP() << missing;
   Global::instance()->passInfos[1].unlocked = 1;  // no locks over the spells
   open(0, 2);
   for (int& count : game->propCount) count = 1;
@@ -64,11 +62,9 @@ TEST_F(PropsScreenshotTest, PropsPlacedAndSpellsFalling) {
   EXPECT_TRUE(logic->rainRunning || logic->hailRunning);
   EXPECT_NE(logic->childWithTag(GameLogic::kTagSelectMarker), nullptr);
 
-  engine::formats::Image shot;
-  shot.rgba = backend->readPixels(&shot.width, &shot.height);
+  const engine::formats::Image shot = capture.grab();
   ASSERT_TRUE(shot.valid());
-  EXPECT_TRUE(engine::formats::writePng(std::string(std::getenv("QV_TEST_ROOT")) + "/battle_props.png", shot));
-  fx->director().setBackend(&fx->backend());
+  EXPECT_TRUE(capture.write(shot, "battle_props.png"));
 }
 
 }  // namespace

@@ -17,7 +17,6 @@
 
 #include "engine/formats/image.h"
 #include "engine/menu/menu_item.h"
-#include "engine/platform/file_utils.h"
 #include "engine/scene/layer.h"
 #include "engine/sdl/sdl_render_backend.h"
 #include "engine/testing/headless_fixture.h"
@@ -30,6 +29,7 @@
 #include "framework/qvScreens.h"
 #include "state/Global.h"
 #include "tests/support/scene_queries.h"
+#include "tests/support/stage_setup.h"
 
 namespace panels {
 
@@ -60,11 +60,8 @@ class PanelTest : public ::testing::Test {
 
   void SetUp() override {
     tree = resourceTree();
-    if (!tree.empty()) engine::FileUtils::instance().setResourceRoot(tree);
-    quvora::qvDevice::getDevice()->setViewSizeType(3, 0);
-    Singleton<Global>::destroyInstance();
+    stage = qvtest::newStage(tree);
     global = Global::instance();
-    stage = engine::RefPtr<Game>::adopt(new Game());
     root = fx.runScene();
     quvora::qvScreens::clear();
     quvora::installExtrasScreens();

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "engine/formats/image.h"
-#include "engine/platform/file_utils.h"
 #include "engine/platform/settings_store.h"
 #include "engine/scene/layer.h"
 #include "engine/sdl/sdl_render_backend.h"
@@ -22,6 +21,7 @@
 #include "framework/qvDevice.h"
 #include "framework/qvScreens.h"
 #include "tests/support/scene_queries.h"
+#include "tests/support/stage_setup.h"
 
 namespace {
 
@@ -42,8 +42,7 @@ class SigninScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
     tree = resourceTree();
-    if (!tree.empty()) engine::FileUtils::instance().setResourceRoot(tree);
-    quvora::qvDevice::getDevice()->setViewSizeType(3, 0);
+    qvtest::useTree(tree);
     stage = engine::RefPtr<Game>::adopt(new Game());
     root = fx.runScene();
     quvora::qvScreens::install("EntryScene",

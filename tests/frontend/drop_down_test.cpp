@@ -11,7 +11,6 @@
 #include "engine/actions/action.h"
 #include "engine/assets/sprite_frame_cache.h"
 #include "engine/formats/image.h"
-#include "engine/sdl/sdl_render_backend.h"
 #include "framework/qvMenu.h"
 #include "framework/qvMenuHost.h"
 #include "framework/qvPluma.h"
@@ -298,21 +297,13 @@ TEST_F(DropDownTest, MoreGamesButtonHangsUnderTheMallButtonForCarrierChannels) {
 }
 
 TEST_F(DropDownTest, ScreenshotOfTheOpenColumn) {
-  const char* out = std::getenv("QV_TEST_ROOT");
-  if (!out || tree.empty()) GTEST_SKIP() << "no generated resource tree";
-  std::unique_ptr<engine::SdlRenderBackend> backend = engine::SdlRenderBackend::createHeadless(800, 480);
-  if (!backend) GTEST_SKIP() << "no headless renderer";
-  fx->director().setBackend(backend.get());
-  struct Restore {
-    std::unique_ptr<engine::testing::HeadlessFixture>* fixture;
-    ~Restore() { (*fixture)->director().setBackend(&(*fixture)->backend()); }
-  } restore{&fx};
+  qvtest::ScreenCapture capture(fx, !tree.empty());
+  if (const char* missing = capture.missing()) GTEST_SKIP() << missing;
   store().setBool("firstEntryScene", false);
   openColumn();
-  engine::formats::Image frame;
-  frame.rgba = backend->readPixels(&frame.width, &frame.height);
+  const engine::formats::Image frame = capture.grab();
   ASSERT_TRUE(frame.valid());
-  EXPECT_TRUE(engine::formats::writePng(std::string(out) + "/frontend_drop_down.png", frame));
+  EXPECT_TRUE(capture.write(frame, "frontend_drop_down.png"));
 }
 
 }  // namespace

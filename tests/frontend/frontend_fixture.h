@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/file_utils.h"
 #include "engine/platform/settings_store.h"
 #include "engine/testing/headless_fixture.h"
 #include "framework/Game.h"
@@ -23,6 +22,8 @@
 #include "frontend/StartupState.h"
 #include "state/Global.h"
 #include "tests/support/scene_queries.h"
+#include "tests/support/screen_capture.h"
+#include "tests/support/stage_setup.h"
 
 namespace fetest {
 
@@ -45,16 +46,12 @@ class FrontendTest : public ::testing::Test {
   void SetUp() override {
     fx = std::make_unique<engine::testing::HeadlessFixture>();
     tree = resourceTree();
-    if (!tree.empty()) engine::FileUtils::instance().setResourceRoot(tree);
     quvora::setChannel(2014);
-    quvora::qvDevice* device = quvora::qvDevice::getDevice();
-    device->setScreenSize(800, 480);
-    device->setViewSizeType(3, 0);
-    Singleton<Global>::destroyInstance();
-    global = Global::instance();
+    quvora::qvDevice::getDevice()->setScreenSize(800, 480);
     forgetScoreInfoRead();
     quvora::qvScreens::clear();
-    stage = engine::RefPtr<Game>::adopt(new Game());
+    stage = qvtest::newStage(tree);
+    global = Global::instance();
   }
 
   void TearDown() override {

@@ -12,7 +12,6 @@
 #include "engine/assets/sprite_frame_cache.h"
 #include "engine/assets/texture_cache.h"
 #include "engine/formats/image.h"
-#include "engine/sdl/sdl_render_backend.h"
 #include "engine/text/truetype_label.h"
 #include "frontend/EntryLayer.h"
 #include "frontend/FrontendScreens.h"
@@ -283,23 +282,15 @@ TEST_F(LoadingScreenTest, EndlessFromTheMainMenuReachesTheBattle) {
 }
 
 TEST_F(LoadingScreenTest, Screenshot) {
-  const char* out = std::getenv("QV_TEST_ROOT");
-  if (!out || tree.empty()) GTEST_SKIP() << "no generated resource tree";
-  std::unique_ptr<engine::SdlRenderBackend> backend = engine::SdlRenderBackend::createHeadless(800, 480);
-  if (!backend) GTEST_SKIP() << "no headless renderer";
-  fx->director().setBackend(backend.get());
-  struct Restore {
-    std::unique_ptr<engine::testing::HeadlessFixture>* fixture;
-    ~Restore() { (*fixture)->director().setBackend(&(*fixture)->backend()); }
-  } restore{&fx};
+  qvtest::ScreenCapture capture(fx, !tree.empty());
+  if (const char* missing = capture.missing()) GTEST_SKIP() << missing;
   game->level = 12;
   openLoading();
   fx->advance(2.5);  // the bar half full, the tomato in the air
-  engine::formats::Image frame;
-  frame.rgba = backend->readPixels(&frame.width, &frame.height);
+  const engine::formats::Image frame = capture.grab();
   ASSERT_TRUE(frame.valid());
   EXPECT_NE(frame.pixel(400, 240), engine::Rgba(0, 0, 0, 255));
-  EXPECT_TRUE(engine::formats::writePng(std::string(out) + "/frontend_loading.png", frame));
+  EXPECT_TRUE(capture.write(frame, "frontend_loading.png"));
 }
 
 }  // namespace

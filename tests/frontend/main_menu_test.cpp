@@ -12,7 +12,6 @@
 #include "engine/assets/texture_cache.h"
 #include "engine/formats/image.h"
 #include "engine/menu/menu.h"
-#include "engine/sdl/sdl_render_backend.h"
 #include "frontend/EntryLayer.h"
 #include "frontend/EntryScene.h"
 #include "state/FileUtil.h"
@@ -284,21 +283,8 @@ TEST_F(MainMenuTest, LeavingPurgesTheImagesOfTheMainMenuAndItsPanels) {
 }
 
 TEST_F(MainMenuTest, ScreenshotOfTheLogoAndTheMainMenu) {
-  const char* out = std::getenv("QV_TEST_ROOT");
-  if (!out || tree.empty()) GTEST_SKIP() << "no generated resource tree";
-  std::unique_ptr<engine::SdlRenderBackend> backend = engine::SdlRenderBackend::createHeadless(800, 480);
-  if (!backend) GTEST_SKIP() << "no headless renderer";
-  fx->director().setBackend(backend.get());
-  // The recording backend goes back before the headless one goes.
-  struct Restore {
-    std::unique_ptr<engine::testing::HeadlessFixture>* fixture;
-    ~Restore() { (*fixture)->director().setBackend(&(*fixture)->backend()); }
-  } restore{&fx};
-  auto grab = [&backend] {
-    engine::formats::Image frame;
-    frame.rgba = backend->readPixels(&frame.width, &frame.height);
-    return frame;
-  };
+  qvtest::ScreenCapture capture(fx, !tree.empty());
+  if (const char* missing = capture.missing()) GTEST_SKIP() << missing;
 
   // The game's own channel: the white frame the first frame draws. Then a
   // carrier channel's logo half-way through its fade (the carrier supplies
@@ -307,7 +293,7 @@ TEST_F(MainMenuTest, ScreenshotOfTheLogoAndTheMainMenu) {
   for (int channel : {2014, 2000}) {
     TearDown();
     SetUp();
-    fx->director().setBackend(backend.get());
+    capture.attach();
     quvora::setChannel(channel);
     if (channel == 2000)
       engine::TextureCache::instance().add(quvora::viewImagePath("cnl_logo.png"),
@@ -316,30 +302,30 @@ TEST_F(MainMenuTest, ScreenshotOfTheLogoAndTheMainMenu) {
     stage->open();
     fx->step();
     if (channel == 2000) fx->advance(0.75);
-    engine::formats::Image frame = grab();
+    engine::formats::Image frame = capture.grab();
     ASSERT_TRUE(frame.valid());
     if (channel == 2014) {
       EXPECT_EQ(frame.pixel(400, 240), engine::Rgba(255, 255, 255, 255));
     }
     logos.blit(frame, channel == 2014 ? 0 : 800, 0);
   }
-  EXPECT_TRUE(engine::formats::writePng(std::string(out) + "/frontend_logo.png", logos));
+  EXPECT_TRUE(capture.write(logos, "frontend_logo.png"));
 
   // The main menu on the first visit and on a later one.
   TearDown();
   SetUp();
-  fx->director().setBackend(backend.get());
+  capture.attach();
   engine::formats::Image sheet(1600, 480);
   for (int visit = 0; visit < 2; ++visit) {
     openMainMenu();
     fx->advance(0.2);  // group A of the lights half lit
-    engine::formats::Image frame = grab();
+    engine::formats::Image frame = capture.grab();
     ASSERT_TRUE(frame.valid());
     // The background covers the screen; the story button sits where it should.
     EXPECT_NE(frame.pixel(400, 240), engine::Rgba(0, 0, 0, 255));
     sheet.blit(frame, visit * 800, 0);
   }
-  EXPECT_TRUE(engine::formats::writePng(std::string(out) + "/frontend_main_menu.png", sheet));
+  EXPECT_TRUE(capture.write(sheet, "frontend_main_menu.png"));
 }
 
 }  // namespace

@@ -3,14 +3,12 @@
 // levels, where its buttons lead, the gold counters, and a screenshot.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/formats/image.h"
 #include "engine/menu/menu_item.h"
-#include "engine/sdl/sdl_render_backend.h"
 #include "engine/text/bitmap_label.h"
 #include "selection/ModelScene.h"
 #include "selection/StroyLayer.h"
@@ -428,32 +426,21 @@ TEST_F(LevelGridTest, GoldCountersStopAtOneBillion) {
 }
 
 TEST_F(LevelGridTest, Screenshot) {
-  const char* out = std::getenv("QV_TEST_ROOT");
-  std::unique_ptr<engine::SdlRenderBackend> backend = engine::SdlRenderBackend::createHeadless(800, 480);
-  if (!out || !backend) GTEST_SKIP() << "no headless renderer";
-  fx->director().setBackend(backend.get());
-  struct Restore {
-    engine::testing::HeadlessFixture* fixture;
-    ~Restore() { fixture->director().setBackend(&fixture->backend()); }
-  } restore{fx.get()};
   // Spring with stars and locks and a message; summer breaking level 10's lock.
-  loadLevelFile({record(1, 3, true, true), record(2, 2, true, true), record(3, 1, true, true), record(9, 3, true, true),
-                 record(10, 0, true, false)});
-  game->gold = 2600;
-  engine::formats::Image sheet(1600, 480);
-  open(1);
-  tapCell(4);
-  fx->advance(0.2);
-  engine::formats::Image frame;
-  frame.rgba = backend->readPixels(&frame.width, &frame.height);
-  ASSERT_TRUE(frame.valid());
-  EXPECT_NE(frame.pixel(400, 240), engine::Rgba(0, 0, 0, 255));
-  sheet.blit(frame, 0, 0);
-  open(10);
-  fx->advance(0.95);
-  frame.rgba = backend->readPixels(&frame.width, &frame.height);
-  sheet.blit(frame, 800, 0);
-  EXPECT_TRUE(engine::formats::writePng(std::string(out) + "/selection_level_grid.png", sheet));
+  screenshotPair(
+      "selection_level_grid.png",
+      [this] {
+        loadLevelFile({record(1, 3, true, true), record(2, 2, true, true), record(3, 1, true, true),
+                       record(9, 3, true, true), record(10, 0, true, false)});
+        game->gold = 2600;
+        open(1);
+        tapCell(4);
+        fx->advance(0.2);
+      },
+      [this] {
+        open(10);
+        fx->advance(0.95);
+      });
 }
 
 }  // namespace

@@ -23,7 +23,6 @@
 #include "engine/assets/sprite_frame_cache.h"
 #include "engine/assets/texture_cache.h"
 #include "engine/formats/image.h"
-#include "engine/platform/file_utils.h"
 #include "engine/platform/settings_store.h"
 #include "engine/scene/layer.h"
 #include "engine/sdl/sdl_render_backend.h"
@@ -42,6 +41,7 @@
 #include "state/TipLayerSingle.h"
 #include "state/Weapon.h"
 #include "tests/support/scene_queries.h"
+#include "tests/support/stage_setup.h"
 #include "widgets/ScrollView.h"
 #include "widgets/SheetHelpers.h"
 
@@ -93,11 +93,8 @@ class MallTest : public ::testing::Test {
  protected:
   void SetUp() override {
     tree = resourceTree();
-    if (!tree.empty()) engine::FileUtils::instance().setResourceRoot(tree);
-    quvora::qvDevice::getDevice()->setViewSizeType(3, 0);
-    Singleton<Global>::destroyInstance();
+    stage = qvtest::newStage(tree);
     global = Global::instance();
-    stage = engine::RefPtr<Game>::adopt(new Game());
     root = fx.runScene();
     engine::SpriteFrameCache::instance().addList(quvora::viewImagePath("mallTexture.plist"));
     quvora::qvScreens::clear();

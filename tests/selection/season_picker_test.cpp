@@ -12,7 +12,6 @@
 #include "engine/formats/image.h"
 #include "engine/menu/menu.h"
 #include "engine/menu/menu_item.h"
-#include "engine/sdl/sdl_render_backend.h"
 #include "selection/ModelScene.h"
 #include "selection/StroyLayer.h"
 #include "selection/TollScene.h"
@@ -370,29 +369,18 @@ TEST_F(SeasonPickerTest, LeavingTakesItsPicturesOutOfTheCache) {
 }
 
 TEST_F(SeasonPickerTest, Screenshot) {
-  const char* out = std::getenv("QV_TEST_ROOT");
-  std::unique_ptr<engine::SdlRenderBackend> backend = engine::SdlRenderBackend::createHeadless(800, 480);
-  if (!out || !backend) GTEST_SKIP() << "no headless renderer";
-  fx->director().setBackend(backend.get());
-  struct Restore {
-    engine::testing::HeadlessFixture* fixture;
-    ~Restore() { fixture->director().setBackend(&fixture->backend()); }
-  } restore{fx.get()};
   // Spring as first opened, and summer with its badge just after its pass.
-  engine::formats::Image sheet(1600, 480);
-  game->gold = 12345;
-  open(0);
-  fx->step();
-  engine::formats::Image frame;
-  frame.rgba = backend->readPixels(&frame.width, &frame.height);
-  ASSERT_TRUE(frame.valid());
-  EXPECT_NE(frame.pixel(400, 240), engine::Rgba(0, 0, 0, 255));
-  sheet.blit(frame, 0, 0);
-  open(16);
-  fx->advance(0.7);
-  frame.rgba = backend->readPixels(&frame.width, &frame.height);
-  sheet.blit(frame, 800, 0);
-  EXPECT_TRUE(engine::formats::writePng(std::string(out) + "/selection_season_picker.png", sheet));
+  screenshotPair(
+      "selection_season_picker.png",
+      [this] {
+        game->gold = 12345;
+        open(0);
+        fx->step();
+      },
+      [this] {
+        open(16);
+        fx->advance(0.7);
+      });
 }
 
 }  // namespace

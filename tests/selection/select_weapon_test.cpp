@@ -14,7 +14,6 @@
 #include "engine/assets/animation.h"
 #include "engine/formats/image.h"
 #include "engine/menu/menu_item.h"
-#include "engine/platform/file_utils.h"
 #include "engine/platform/settings_store.h"
 #include "engine/scene/layer.h"
 #include "engine/sdl/sdl_render_backend.h"
@@ -30,6 +29,7 @@
 #include "state/Global.h"
 #include "state/Weapon.h"
 #include "tests/support/scene_queries.h"
+#include "tests/support/stage_setup.h"
 #include "widgets/ScrollView.h"
 
 namespace {
@@ -64,12 +64,9 @@ class SelectWeaponTest : public ::testing::Test {
   void SetUp() override {
     tree = resourceTree();
     ASSERT_FALSE(tree.empty()) << "the generated resource tree is missing: build the 'resources' target";
-    engine::FileUtils::instance().setResourceRoot(tree);
-    quvora::qvDevice::getDevice()->setViewSizeType(3, 0);
     engine::SettingsStore::reset();
-    Singleton<Global>::destroyInstance();
+    stage = qvtest::newStage(tree);
     global = Global::instance();
-    stage = engine::RefPtr<Game>::adopt(new Game());
     Weapon* held = new Weapon();
     game->setWeapon(held);
     held->release();

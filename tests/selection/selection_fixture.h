@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/file_utils.h"
 #include "engine/platform/settings_store.h"
 #include "engine/scene/sprite.h"
 #include "engine/testing/headless_fixture.h"
@@ -25,6 +24,8 @@
 #include "selection/SelectionScreens.h"
 #include "state/Global.h"
 #include "tests/support/scene_queries.h"
+#include "tests/support/screen_capture.h"
+#include "tests/support/stage_setup.h"
 
 namespace seltest {
 
@@ -57,11 +58,8 @@ class SelectionTest : public ::testing::Test {
     fx = std::make_unique<engine::testing::HeadlessFixture>();
     tree = resourceTree();
     if (tree.empty()) GTEST_SKIP() << "no generated resource tree";
-    engine::FileUtils::instance().setResourceRoot(tree);
-    quvora::qvDevice::getDevice()->setViewSizeType(3, 0);
-    Singleton<Global>::destroyInstance();
+    stage = qvtest::newStage(tree);
     global = Global::instance();
-    stage = engine::RefPtr<Game>::adopt(new Game());
     fx->runScene();
     quvora::qvScreens::clear();
     quvora::installSelectionScreens();
@@ -126,6 +124,24 @@ class SelectionTest : public ::testing::Test {
     for (const std::string& c : fx->audio().calls())
       if (c.rfind("playEffect ", 0) == 0) out.push_back(c.substr(11));
     return out;
+  }
+
+  // Two frames side by side as the file `name` in the build folder: the
+  // screen after `first` (drawn, not black in the middle), then after
+  // `second`.
+  void screenshotPair(const std::string& name, const std::function<void()>& first,
+                      const std::function<void()>& second) {
+    qvtest::ScreenCapture capture(fx);
+    if (const char* missing = capture.missing()) GTEST_SKIP() << missing;
+    engine::formats::Image sheet(1600, 480);
+    first();
+    engine::formats::Image frame = capture.grab();
+    ASSERT_TRUE(frame.valid());
+    EXPECT_NE(frame.pixel(400, 240), engine::Rgba(0, 0, 0, 255));
+    sheet.blit(frame, 0, 0);
+    second();
+    sheet.blit(capture.grab(), 800, 0);
+    EXPECT_TRUE(capture.write(sheet, name));
   }
 
   static engine::SettingsStore& store() { return engine::SettingsStore::instance(); }

@@ -20,7 +20,6 @@
 #include "battle_scene/GameLayer.h"
 #include "battle_scene/GameScene.h"
 #include "engine/menu/menu.h"
-#include "engine/platform/file_utils.h"
 #include "engine/platform/settings_store.h"
 #include "engine/testing/headless_fixture.h"
 #include "engine/text/bitmap_label.h"
@@ -32,6 +31,7 @@
 #include "state/Global.h"
 #include "state/TipLayerSingle.h"
 #include "tests/support/scene_queries.h"
+#include "tests/support/stage_setup.h"
 
 namespace tiptest {
 
@@ -66,11 +66,8 @@ class TipTest : public ::testing::Test {
   void SetUp() override {
     fx = std::make_unique<engine::testing::HeadlessFixture>();
     tree = resourceTree();
-    if (!tree.empty()) engine::FileUtils::instance().setResourceRoot(tree);
-    quvora::qvDevice::getDevice()->setViewSizeType(3, 0);
-    Singleton<Global>::destroyInstance();
+    stage = qvtest::newStage(tree);
     global = Global::instance();
-    stage = engine::RefPtr<Game>::adopt(new Game());
     root = fx->runScene();
     quvora::qvScreens::clear();
     quvora::installFrontendScreens();

@@ -1,0 +1,27 @@
+// The end of a test that booted the game through the host's hooks: the
+// application, its stage and the engine's singletons gone, as the next
+// process finds them.
+#pragma once
+
+#include "engine/director/application.h"
+#include "engine/director/director.h"
+#include "engine/platform/audio_engine.h"
+#include "engine/platform/host_bridge.h"
+#include "framework/Game.h"
+#include "framework/qvDevice.h"
+#include "framework/qvStage.h"
+
+namespace qvtest {
+
+inline void closeApplication() {
+  delete engine::Application::instance();
+  quvora::qvStage::destroy();
+  Game::setFirstScreenFactory(nullptr);
+  engine::Director::reset();
+  engine::HostBridge::setCurrent(nullptr);
+  engine::AudioEngine::setInstance(nullptr);
+  quvora::qvDevice::purgeDevice();
+  quvora::resetChannel();
+}
+
+}  // namespace qvtest
