@@ -1,10 +1,15 @@
 // Fuzzes the battle's map reader: arbitrary text loaded as a level map the
 // way the battle loads it (its tileset images exist). A map it accepts keeps
-// every entrance and the target on the 10x7 grid and its grids hold 0 or 1.
+// every entrance and the target on the 10x7 grid and its grids hold 0 or 1,
+// and the route from each entrance to the target, when there is one, runs
+// from the target back to the entrance in steps of one open cell.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "battle/AStar.h"
 #include "battle/GameMap.h"
 #include "engine/base/log.h"
 #include "engine/formats/formats.h"
@@ -51,6 +56,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         __builtin_trap();
     (void)map->isBlockedPoint(static_cast<unsigned>(map->targetEntry->tile.x),
                               static_cast<unsigned>(map->targetEntry->tile.y));
+    for (Entry* entry : *map->getEntryArray()) {
+      AStar finder;
+      finder.setMapHandler(map);
+      finder.setStartPoint(entry->tile);
+      finder.setEndPoint(map->targetEntry->tile);
+      finder.startSearch();
+      std::vector<engine::Vec2> path;
+      finder.getPathList(path);
+      if (path.empty()) continue;
+      if (!(path.front() == map->targetEntry->tile) || !(path.back() == entry->tile)) __builtin_trap();
+      for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+        const float step = std::fabs(path[i].x - path[i + 1].x) + std::fabs(path[i].y - path[i + 1].y);
+        if (step != 1.0f || !onGrid(path[i])) __builtin_trap();
+        if (map->isBlockedPoint(static_cast<unsigned>(path[i].x), static_cast<unsigned>(path[i].y))) __builtin_trap();
+      }
+    }
   }
   fx.step(1);  // lets the autoreleased map go (the few tileset textures stay cached)
   return 0;
