@@ -44,7 +44,6 @@ constexpr int kRain = 6;
 constexpr int kLightning = 7;
 constexpr int kGuideAllProps = 90;
 // The help offer's hint hand.
-constexpr int kTagHintHand = 6667;
 constexpr int kTagHintHand2 = 66670;
 
 void play(const char* sound) { engine::AudioEngine::instance().playEffect(sound); }

@@ -39,6 +39,7 @@ class qvLabelTTFStroke : public engine::Node {
  public:
   static qvLabelTTFStroke* create(engine::Sprite* label, engine::Rgb strokeColor, engine::Rgb textColor,
                                   float strokeSize);
+  using engine::Node::init;  // the plain init stays callable too
   bool init(engine::Sprite* label, engine::Rgb strokeColor, engine::Rgb textColor, float strokeSize);
   float getStrokeSize() const { return strokeSize; }
   void setStrokeSize(float s) { strokeSize = s; }

@@ -23,6 +23,7 @@ class BitmapLabel : public Node {
   // Autoreleased. When the font cannot be read (logged) the label is empty:
   // no glyphs, size (0, 0).
   static BitmapLabel* create(const std::string& text, const std::string& fntFile);
+  using Node::init;  // the plain init stays callable too
   bool init(const std::string& text, const std::string& fntFile);
 
   // Rebuilds the glyphs.

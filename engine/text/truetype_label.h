@@ -36,6 +36,7 @@ class TrueTypeLabel : public Sprite {
   static TrueTypeLabel* create(const std::string& text, const std::string& fontName, float fontSize);
   static TrueTypeLabel* create(const std::string& text, const std::string& fontName, float fontSize, Size dimensions,
                                TextAlign align = TextAlign::Center);
+  using Node::init;  // the plain init stays callable too
   bool init(const std::string& text, const std::string& fontName, float fontSize, Size dimensions, TextAlign align);
   // A missing font is logged once per name; this forgets which were (tests).
   static void forgetLoggedFonts();
