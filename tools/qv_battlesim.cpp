@@ -1,7 +1,10 @@
 // Runs one battle headless and prints its result and trace hash:
 //   qv_battlesim [--mode 0|1] [--level N] [--weapon N] [--seed N]
-//                [--frames N] [--strike N] [--box N] [--draw] [--resources DIR]
-// Two runs with the same arguments print the same line.
+//                [--frames N] [--strike N] [--box N] [--lessons] [--draw]
+//                [--resources DIR]
+// --lessons answers the tutorial's steps as they come (level 1 teaches at
+// every play, so without it level 1 waits at its first lesson). Two runs with
+// the same arguments print the same line.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,7 +25,7 @@ bool number(const char* text, long* out) {
 int usage(const char* program) {
   std::fprintf(stderr,
                "usage: %s [--mode 0|1] [--level N] [--weapon N] [--seed N] [--frames N] [--strike N] [--box N] "
-               "[--draw] [--resources DIR]\n",
+               "[--lessons] [--draw] [--resources DIR]\n",
                program);
   return 2;
 }
@@ -37,6 +40,11 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--draw") {
       setup.draw = true;
+      continue;
+    }
+    if (arg == "--lessons") {
+      setup.guidesDone = false;
+      setup.autoTutorial = true;
       continue;
     }
     if (i + 1 >= argc) return usage(argv[0]);

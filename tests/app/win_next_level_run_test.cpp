@@ -1,6 +1,6 @@
 // Level 1 won and on to level 2 through the real application: the first
-// battle (its end condition reached by the test: the last wave over with
-// every vegetable kept), the win overlay's stars and saves, its next-level
+// battle played (its lessons answered as they come, a monster struck every
+// third of a second), the win overlay's stars and saves, its next-level
 // button, the prop and weapon unlock boxes, the level grid with level 2's
 // lock breaking, the weapon choice and level 2's battle. Screenshots of each
 // screen go to the build folder as win_next_<step>.png.
@@ -21,6 +21,7 @@
 #include "state/TipLayerSingle.h"
 #include "state/Weapon.h"
 #include "tests/app/app_run_fixture.h"
+#include "tools/battlesim/AutoPlayer.h"
 
 namespace {
 
@@ -56,17 +57,27 @@ TEST_F(WinNextLevelRunTest, LevelOneWonThenNextLevelIntoLevelTwo) {
   fx->step(30, kFrame);
   shot("win_next_01_battle");
 
-  // The end condition: the boss wave over, all six vegetables kept.
-  ASSERT_EQ(logic->vegetablesLeft, 6);
-  game->waveNumber = 7;
-  logic->initStoryMonster();
-  EXPECT_EQ(game->battleStatus, 1) << "the battle is won";
+  // Played to its end: every lesson answered, a monster struck every 20
+  // frames, boxes answered after half a second.
+  battlesim::AutoPlayer player(*fx);
+  int frames = 0;
+  for (; frames < 60 * 60 * 8 && game->battleStatus == 0; ++frames) {
+    player.answerLesson();
+    player.answerBoxes(30);
+    if (frames % 20 == 0) player.strikeFirstMonster();
+    fx->step(1, kFrame);
+    if (frames == 60 * 40) shot("win_next_01b_battle_played");
+  }
+  ASSERT_EQ(game->battleStatus, 1) << "the battle is won (" << frames << " frames)";
+  EXPECT_GT(game->waveNumber, 5) << "after the boss wave";
   ASSERT_NE(game->resultLayer, nullptr) << "the win overlay comes";
-  EXPECT_EQ(Global::instance()->passInfos[0].stars, 3);
+  const int stars = Global::instance()->passInfos[0].stars;
+  EXPECT_EQ(stars, logic->vegetablesLeft / 2) << "a star per two vegetables kept (a first win)";
+  EXPECT_GE(stars, 1);
   EXPECT_EQ(Global::instance()->passInfos[1].unlocked, 1) << "level 2 is unlocked";
   EXPECT_TRUE(savedFile(FileUtil::kPassFile));
-  EXPECT_EQ(store().getInt("star0", 0), 3) << "the level's best";
-  EXPECT_EQ(store().getInt("starNum", 0), starNumBefore + 3) << "the total with the best";
+  EXPECT_EQ(store().getInt("star0", 0), stars) << "the level's best";
+  EXPECT_EQ(store().getInt("starNum", 0), starNumBefore + stars) << "the total with the best";
   EXPECT_EQ(store().getInt("weaponId", 0), 1) << "level 1's win gives the second weapon";
 
   // The star reveal, then next (the only button on level 1).
@@ -75,7 +86,7 @@ TEST_F(WinNextLevelRunTest, LevelOneWonThenNextLevelIntoLevelTwo) {
   for (int i = 0; i < 600 && !overlay->starsDone; ++i) fx->step(1, kFrame);
   ASSERT_TRUE(overlay->starsDone);
   fx->step(60, kFrame);
-  EXPECT_EQ(overlay->starsShown, 3);
+  EXPECT_EQ(overlay->starsShown, stars);
   EXPECT_NE(overlay->childWithTag(GameSOfFScene::kTagGuideHand), nullptr) << "level 1's hand on next";
   shot("win_next_02_win_overlay");
   engine::Node* resultMenu = overlay->childWithTag(GameSOfFScene::kTagMenu);
@@ -126,9 +137,9 @@ TEST_F(WinNextLevelRunTest, LevelOneWonThenNextLevelIntoLevelTwo) {
   EXPECT_EQ(game->battleStatus, 0);
   fx->step(120, kFrame);
   shot("win_next_08_level_two");
-  EXPECT_EQ(Global::instance()->passInfos[0].stars, 3);
-  EXPECT_EQ(store().getInt("star0", 0), 3);
-  EXPECT_EQ(store().getInt("starNum", 0), starNumBefore + 3);
+  EXPECT_EQ(Global::instance()->passInfos[0].stars, stars);
+  EXPECT_EQ(store().getInt("star0", 0), stars);
+  EXPECT_EQ(store().getInt("starNum", 0), starNumBefore + stars);
 }
 
 }  // namespace

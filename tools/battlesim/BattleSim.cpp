@@ -31,6 +31,7 @@
 #include "state/TipLayerProp.h"
 #include "state/TipLayerSingle.h"
 #include "state/Weapon.h"
+#include "tools/battlesim/AutoPlayer.h"
 
 #ifndef QV_BATTLESIM_RES
 #define QV_BATTLESIM_RES ""
@@ -49,61 +50,6 @@ time_t simNow() { return g_clockBase + (g_frame ? *g_frame / 60 : 0); }
 // The battle reseeds from its clock; the run's own seed goes into every
 // reseed, so the same clock with another seed gives another battle.
 void simSeed(long s) { srand48(s ^ (g_seed * 2654435761L)); }
-
-constexpr int kTrialBoxTag = 3333;
-
-template <class T>
-void collect(engine::Node* node, std::vector<T*>& out) {
-  if (auto* t = dynamic_cast<T*>(node)) out.push_back(t);
-  for (const auto& c : node->getChildren()) collect(c.get(), out);
-}
-
-void collectTagged(engine::Node* node, int tag, std::vector<engine::Node*>& out) {
-  if (node->getTag() == tag) out.push_back(node);
-  for (const auto& c : node->getChildren()) collectTagged(c.get(), tag, out);
-}
-
-engine::Menu* firstMenu(engine::Node* node) {
-  std::vector<engine::Menu*> menus;
-  collect(node, menus);
-  return menus.empty() ? nullptr : menus.front();
-}
-
-// Activates item `tag` of `menu` the way a finger would: only when the menu
-// takes touches and the item is on and shown.
-bool press(engine::Menu* menu, int tag) {
-  if (!menu || !menu->isTouchEnabled() || !menu->isVisible()) return false;
-  auto* item = dynamic_cast<engine::MenuItem*>(menu->childWithTag(tag));
-  if (!item || !item->isEnabled() || !item->isVisible()) return false;
-  item->activate();
-  return true;
-}
-
-// The message box on top: the last one in tree order.
-// The item tag of a box's button: the trial box's only button, its OK, is
-// item 1; the message boxes number theirs from 0.
-int boxItem(engine::Node* box, int button) {
-  if (box && box->getTag() == kTrialBoxTag && button == SimEvent::kOk) return 1;
-  return button;
-}
-
-engine::Node* topBox(engine::Node* root) {
-  if (!root) return nullptr;
-  std::vector<quvora::qvLayer*> layers;
-  collect(root, layers);
-  engine::Node* top = nullptr;
-  for (quvora::qvLayer* l : layers)
-    if (dynamic_cast<TipLayerSingle*>(l) || dynamic_cast<TipLayerProp*>(l)) top = l;
-  std::vector<engine::Node*> trial;
-  collectTagged(root, kTrialBoxTag, trial);
-  if (!trial.empty()) top = trial.back();
-  return top;
-}
-
-engine::Vec2 centreOf(const engine::Node* node) {
-  const engine::Size s = node->getContentSize();
-  return node->toWorld(engine::Vec2(s.width / 2, s.height / 2));
-}
 
 }  // namespace
 
@@ -167,6 +113,7 @@ BattleSim::~BattleSim() {
     fx_->step(1, kFrame);
     setGameRandomHooks(GameRandomHooks{});
     g_frame = nullptr;
+    player_.reset();
     fx_.reset();
     quvora::qvScreens::clear();
     quvora::qvStage::destroy();
@@ -210,6 +157,7 @@ bool BattleSim::start() {
   engine::testing::HeadlessFixture::Options options;
   options.dt = kFrame;
   fx_ = std::make_unique<engine::testing::HeadlessFixture>(options);
+  player_ = std::make_unique<AutoPlayer>(*fx_);
   engine::FileUtils::instance().setResourceRoot(res);
   quvora::qvDevice::getDevice()->setViewSizeType(3, 0);
   new Game();
@@ -252,7 +200,7 @@ bool BattleSim::start() {
   return true;
 }
 
-GameLogic* BattleSim::logic() const { return game && game->gameLayer ? game->gameLayer->gameLogic : nullptr; }
+GameLogic* BattleSim::logic() const { return battleLogic(); }
 
 void BattleSim::deliver(const SimEvent& event) {
   switch (event.kind) {
@@ -271,80 +219,19 @@ void BattleSim::deliver(const SimEvent& event) {
       }
       break;
     case SimEvent::Kind::TapEnemy:
-      if (!tapEnemy(event.index)) engine::log("battle sim: monster %d is not there at frame %d", event.index, frame_);
+      if (!player_->tapEnemy(event.index))
+        engine::log("battle sim: monster %d is not there at frame %d", event.index, frame_);
       break;
     case SimEvent::Kind::TapNode:
-      if (!tapNodeTagged(event.index)) engine::log("battle sim: no node %d at frame %d", event.index, frame_);
+      if (!player_->tapNodeTagged(event.index)) engine::log("battle sim: no node %d at frame %d", event.index, frame_);
       break;
   }
-}
-
-bool BattleSim::tapEnemy(int index) {
-  GameLogic* l = logic();
-  if (!l || !l->enemyArray || index < 0 || static_cast<std::size_t>(index) >= l->enemyArray->count()) return false;
-  Enemy* e = l->enemyArray->at(static_cast<std::size_t>(index));
-  if (e->isDead || !e->body) return false;
-  fx_->tap(centreOf(e->body));
-  return true;
-}
-
-bool BattleSim::tapNodeTagged(int tag) {
-  std::vector<engine::Node*> found;
-  collectTagged(fx_->scene(), tag, found);
-  if (found.empty()) return false;
-  fx_->tap(centreOf(found.front()));
-  return true;
-}
-
-// The first battle's lessons by step: 0 taps the first monster; 2, 4, 10, 14
-// and 15 tap the bubble; 8, 90 and 12 press bar items 3, 5 and 6; 9 taps the
-// hint.
-void BattleSim::runTutorial() {
-  const int step = Global::instance()->guideStep;
-  if (step < 0 || step == tutorialStepDone_) return;
-  bool done = false;
-  switch (step) {
-    case 0:
-      done = tapEnemy(0);
-      break;
-    case 2:
-    case 4:
-    case 10:
-    case 14:
-    case 15:
-      done = tapNodeTagged(6668);
-      break;
-    case 8:
-    case 90:
-    case 12: {
-      const int item = step == 8 ? 3 : step == 90 ? 5 : 6;
-      if (GameLogic* l = logic())
-        done = press(dynamic_cast<engine::Menu*>(l->childWithTag(GameLogic::kTagPropBarMenu)), item);
-      break;
-    }
-    case 9:
-      done = tapNodeTagged(30084);
-      break;
-    default:
-      break;
-  }
-  if (done) tutorialStepDone_ = step;
 }
 
 void BattleSim::runPolicies() {
-  if (setup_.autoTutorial) runTutorial();
-  if (setup_.autoBox > 0) {
-    if (engine::Node* box = topBox(fx_->scene())) {
-      if (++boxFrames_ >= setup_.autoBox && press(firstMenu(box), boxItem(box, SimEvent::kOk))) boxFrames_ = 0;
-    } else {
-      boxFrames_ = 0;
-    }
-  }
-  GameLogic* l = logic();
-  if (setup_.autoStrike > 0 && l && l->enemyArray && frame_ % setup_.autoStrike == 0) {
-    for (std::size_t i = 0; i < l->enemyArray->count(); ++i)
-      if (l->enemyArray->at(i)->body && l->enemyArray->at(i)->body->isVisible() && tapEnemy(static_cast<int>(i))) break;
-  }
+  if (setup_.autoTutorial) player_->answerLesson();
+  if (setup_.autoBox > 0) player_->answerBoxes(setup_.autoBox);
+  if (setup_.autoStrike > 0 && frame_ % setup_.autoStrike == 0) player_->strikeFirstMonster();
 }
 
 // Monsters are counted by the frame they leave: one that was alive in the

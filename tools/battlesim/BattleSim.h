@@ -26,6 +26,8 @@ class HeadlessFixture;
 
 namespace battlesim {
 
+class AutoPlayer;
+
 constexpr float kFrame = 1.0f / 60.0f;
 
 // One scripted input, delivered before the frame it names is stepped.
@@ -162,15 +164,13 @@ class BattleSim {
  private:
   void applyPlayerState();
   void runPolicies();
-  void runTutorial();
-  bool tapNodeTagged(int tag);
-  bool tapEnemy(int index);
   void trace();
   void countLosses();
   BattleResult::Outcome endNow() const;
 
   BattleSetup setup_;
   std::unique_ptr<engine::testing::HeadlessFixture> fx_;
+  std::unique_ptr<AutoPlayer> player_;
   std::unique_ptr<engine::SdlRenderBackend> renderer_;
   std::vector<Enemy*> lastLive_;
   GameScene* scene_ = nullptr;
@@ -178,8 +178,6 @@ class BattleSim {
   std::size_t nextEvent_ = 0;
   int frame_ = 0;
   int endFrame_ = -1;
-  int boxFrames_ = 0;
-  int tutorialStepDone_ = -2;
   int kills_ = 0;
   int escapes_ = 0;
   int livePeak_ = 0;
