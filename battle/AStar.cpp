@@ -114,13 +114,6 @@ inline int cellIndex(unsigned x, unsigned y) { return isGridCell(x, y) ? static_
 // The grid index of a node's cell, or -1 when it lies off the grid.
 inline int indexOf(const Node* node) { return cellIndex(cellOf(node->x), cellOf(node->y)); }
 
-// 10 x Manhattan distance, each axis truncated as a whole number of steps.
-inline int heuristic(float x, float y, const engine::Vec2& end) {
-  const int dx = static_cast<int>(std::fabs(x - end.x));
-  const int dy = static_cast<int>(std::fabs(y - end.y));
-  return 10 * (dx + dy);
-}
-
 }  // namespace
 
 AStar::AStar() = default;
@@ -156,64 +149,26 @@ bool AStar::startSearch() {
   clearStatus();
   if (searchWholeCells()) return true;
 
+  // Any other start (half a cell in, or off the grid): the plain search.
   Node* current = NodePool::allocNode();
   current->x = m_startPoint.x;
   current->y = m_startPoint.y;
   current->g = 0;
   current->parent = nullptr;
-  current->cell = static_cast<int32_t>(indexOf(current));
-
-  // The loop below is validAddToOpenList for each neighbour, with the cell
-  // worked out once and nothing allocated for a neighbour that is turned
-  // away.
-  for (;;) {
-    if (current->x == m_endPoint.x && current->y == m_endPoint.y) {
-      pushClosed(current);
-      break;
-    }
-    // A neighbour's cell is the current cell moved by one, as long as the
-    // current node is on the grid (cellOf truncates, and below zero gives the
-    // same off-grid value as the unsigned step).
-    const unsigned cx = cellOf(current->x), cy = cellOf(current->y);
-    const bool onGrid = isGridCell(cx, cy);
+  while (!isSearchFinished(current)) {
     for (int i = 0; i < 4; ++i) {
       if (i == 0 && current->y == kMapRows - 1) continue;
       if (i == 1 && current->x == kMapColumns - 1) continue;
       if (i == 2 && current->x == 0) continue;
       if (i == 3 && current->y == 0) continue;
-      const float x = current->x + static_cast<float>(m_xoff[i]);
-      const float y = current->y + static_cast<float>(m_yoff[i]);
-      const unsigned nx = onGrid ? cx + static_cast<unsigned>(m_xoff[i]) : cellOf(x);
-      const unsigned ny = onGrid ? cy + static_cast<unsigned>(m_yoff[i]) : cellOf(y);
-      if (isWallOrClosed(nx, ny)) continue;
-      const int g = current->g + 10;
-      const int h = heuristic(x, y, m_endPoint);
-      const uint32_t f = static_cast<uint32_t>(g + h);
-      const int cell = cellIndex(nx, ny);
-      if (Node* open = firstAt(0, cell, nx, ny)) {
-        if (f < open->f) {
-          open->f = f;
-          open->g = g;
-          open->h = h;
-          open->parent = current;
-          removeFromOpenList(open);
-          insertOpen(open);
-        }
-        continue;
-      }
       Node* candidate = NodePool::allocNode();
       candidate->parent = current;
-      candidate->x = x;
-      candidate->y = y;
-      candidate->g = g;
-      candidate->h = h;
-      candidate->f = f;
-      candidate->cell = static_cast<int32_t>(cell);
-      insertOpen(candidate);
+      candidate->x = current->x + static_cast<float>(m_xoff[i]);
+      candidate->y = current->y + static_cast<float>(m_yoff[i]);
+      validAddToOpenList(candidate);
     }
-    pushClosed(current);
+    addToCloseList(current);
     current = getBestOpenNode();
-    if (!current) break;
   }
   return true;
 }
@@ -365,7 +320,11 @@ Node* AStar::firstAt(int list, int cell, unsigned x, unsigned y) const {
 
 void AStar::setGn(Node* node) { node->g = (node->parent ? node->parent->g : 0) + 10; }
 
-void AStar::setHn(Node* node) { node->h = heuristic(node->x, node->y, m_endPoint); }
+void AStar::setHn(Node* node) {
+  const int dx = static_cast<int>(std::fabs(node->x - m_endPoint.x));
+  const int dy = static_cast<int>(std::fabs(node->y - m_endPoint.y));
+  node->h = 10 * (dx + dy);
+}
 
 void AStar::setFn(Node* node) { node->f = static_cast<uint32_t>(node->g + node->h); }
 
@@ -425,12 +384,6 @@ bool AStar::isSearchFinished(Node* node) {
   return false;
 }
 
-bool AStar::isWallOrClosed(unsigned x, unsigned y) const {
-  if (isBlocked(x, y)) return true;
-  if (isGridCell(x, y)) return m_index[1].count[gridIndex(x, y)] != 0;
-  return scanList(x, y, 1) != nullptr;
-}
-
 Node* AStar::getFromList(unsigned x, unsigned y, int list) const {
   if (list != 0 && list != 1) return nullptr;
   return firstAt(list, cellIndex(x, y), x, y);
@@ -461,10 +414,7 @@ void AStar::validAddToOpenList(Node* node) {
     NodePool::freeNode(node);
     return;
   }
-  offerOpen(node, x, y);
-}
-
-void AStar::offerOpen(Node* node, unsigned x, unsigned y) {
+  // Kept when new, or when cheaper than the open node on its cell.
   if (Node* open = getFromList(x, y, 0)) {
     if (node->f < open->f) {
       open->f = node->f;

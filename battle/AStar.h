@@ -108,11 +108,6 @@ class AStar {
   // The search when both ends are whole cells on the grid and the walls a
   // plain grid; false (nothing done) otherwise.
   bool searchWholeCells();
-  // A neighbour that validAddToOpenList would turn away whatever its cost.
-  bool isWallOrClosed(unsigned x, unsigned y) const;
-  // The rest of validAddToOpenList for a costed node on neither a wall nor
-  // the closed list: kept when new or cheaper than the open node there.
-  void offerOpen(Node* node, unsigned x, unsigned y);
 
   const uint8_t* m_grid = nullptr;
   CellIndex m_index[2];

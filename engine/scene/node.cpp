@@ -331,13 +331,10 @@ void Node::visit(DrawList& list, const AffineTransform& parentToWorld) {
   }
   sortChildren();
   // Sorted by z: the children below the node come first, so one walk draws
-  // them, the node, then the rest. The next child is fetched ahead, since the
-  // children lie apart on the heap.
-  const std::size_t n = children_.size();
+  // them, the node, then the rest.
   bool drawn = false;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (i + 2 < n) __builtin_prefetch(children_[i + 2].get());
-    Node* c = children_[i].get();
+  for (const RefPtr<Node>& child : children_) {
+    Node* c = child.get();
     if (!c) continue;
     if (!drawn && c->z_ >= 0) {
       draw(list, world);

@@ -27,7 +27,7 @@ struct SdlRenderBackend::Upload : Texture::BackendData {
     if (target) SDL_DestroyTexture(target);
     tex = target = nullptr;
     failed = false;
-    stateEpoch = 0;
+    stateKnown = false;
   }
   SdlRenderBackend* owner;
   Texture* texture = nullptr;     // the engine texture this belongs to
@@ -37,9 +37,9 @@ struct SdlRenderBackend::Upload : Texture::BackendData {
   int targetW = 0, targetH = 0;
   uint32_t targetRevision = 0;  // the texture's revision `target` shows
   bool failed = false;          // the upload of `revision` failed
-  // The blend mode and colour last given to `tex`, good while `stateEpoch`
-  // is the backend's (0: not known).
-  uint64_t stateEpoch = 0;
+  // The blend mode and colour last given to `tex` (every change of them goes
+  // through setTextureState).
+  bool stateKnown = false;
   SDL_BlendMode stateMode = SDL_BLENDMODE_INVALID;
   uint32_t stateColor = 0;
 };
@@ -287,7 +287,7 @@ SDL_Texture* SdlRenderBackend::textureFor(Texture* t, Upload** upload) {
   if (!u->tex || u->w != w || u->h != h) {
     if (u->tex) SDL_DestroyTexture(u->tex);
     u->tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
-    u->stateEpoch = 0;
+    u->stateKnown = false;
     u->w = w;
     u->h = h;
     if (!u->tex) {
@@ -313,7 +313,6 @@ SDL_Texture* SdlRenderBackend::scratch(int kind, int w, int h) {
   scratchW_[kind] = scratch_[kind] ? nw : 0;
   scratchH_[kind] = scratch_[kind] ? nh : 0;
   if (scratch_[kind]) SDL_SetTextureBlendMode(scratch_[kind], SDL_BLENDMODE_NONE);
-  ++stateEpoch_;
   return scratch_[kind];
 }
 
@@ -372,6 +371,8 @@ void SdlRenderBackend::beginFrame(Size designSize, bool clearScreen) {
   int x1 = std::min(static_cast<int>(out.width), static_cast<int>(std::lround(vp.maxX())));
   int y1 = std::min(static_cast<int>(out.height), static_cast<int>(std::lround(vp.maxY())));
   screen.bounds = {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+  screen.fullW = static_cast<int>(out.width);
+  screen.fullH = static_cast<int>(out.height);
   targets_.clear();
   targets_.push_back(std::move(screen));
 
@@ -393,13 +394,8 @@ void SdlRenderBackend::applyClip() {
   const ClipRect& c = currentClip();
   // A clip that is the whole target is no clip: the renderer then skips
   // clipping every copy against it.
-  int tw = 0, th = 0;
-  if (targets_.size() == 1) {
-    SDL_GetRendererOutputSize(renderer_, &tw, &th);
-  } else if (SDL_Texture* t = targets_.back().sdlTarget) {
-    SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
-  }
-  if (c.x == 0 && c.y == 0 && c.w == tw && c.h == th && tw > 0 && th > 0) {
+  const TargetState& t = targets_.back();
+  if (c.x == 0 && c.y == 0 && c.w == t.fullW && c.h == t.fullH && c.w > 0 && c.h > 0) {
     SDL_RenderSetClipRect(renderer_, nullptr);
     return;
   }
@@ -464,14 +460,13 @@ void SdlRenderBackend::beginTarget(const DrawCommand& cmd) {
       if (cmd.clear || !onDevice) SDL_RenderClear(renderer_);
       if (old) {
         // The stored image is bottom-up.
-        SDL_SetTextureBlendMode(old, SDL_BLENDMODE_NONE);
-        SDL_SetTextureColorMod(old, 255, 255, 255);
-        SDL_SetTextureAlphaMod(old, 255);
-        ++stateEpoch_;
+        setTextureState(u, old, SDL_BLENDMODE_NONE, Rgba(255, 255, 255, 255));
         SDL_RenderCopyEx(renderer_, old, nullptr, nullptr, 0, nullptr, SDL_FLIP_VERTICAL);
       }
       st.map.designH = static_cast<float>(h);
       st.bounds = {0, 0, w, h};
+      st.fullW = w;
+      st.fullH = h;
     }
   } else {
     log("render: render target without a texture; its drawing is dropped");
@@ -523,7 +518,6 @@ bool SdlRenderBackend::blendModeFor(Blend b, SDL_BlendMode* mode) {
   if (it != blendSupport_.end()) return it->second;
   if (!probe_) probe_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 1, 1);
   bool ok = probe_ && SDL_SetTextureBlendMode(probe_, *mode) == 0 && SDL_SetRenderDrawBlendMode(renderer_, *mode) == 0;
-  ++stateEpoch_;
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   blendSupport_[static_cast<uint32_t>(*mode)] = ok;
   return ok;
@@ -533,16 +527,15 @@ void SdlRenderBackend::setTextureState(Upload* u, SDL_Texture* tex, SDL_BlendMod
   // Runs of sprites from one texture mostly ask for what it already has.
   const uint32_t packed = static_cast<uint32_t>(color.r) << 24 | static_cast<uint32_t>(color.g) << 16 |
                           static_cast<uint32_t>(color.b) << 8 | color.a;
-  if (u && u->tex == tex && u->stateEpoch == stateEpoch_ && u->stateMode == mode && u->stateColor == packed) return;
+  const bool own = u && u->tex == tex;
+  if (own && u->stateKnown && u->stateMode == mode && u->stateColor == packed) return;
   SDL_SetTextureBlendMode(tex, mode);
   SDL_SetTextureColorMod(tex, color.r, color.g, color.b);
   SDL_SetTextureAlphaMod(tex, color.a);
-  if (u && u->tex == tex) {
-    u->stateEpoch = stateEpoch_;
+  if (own) {
+    u->stateKnown = true;
     u->stateMode = mode;
     u->stateColor = packed;
-  } else {
-    ++stateEpoch_;
   }
 }
 
@@ -624,7 +617,7 @@ void SdlRenderBackend::drawQuad(const DrawCommand& cmd) {
   if (!tex && color.a == 255 && blend == Blend::normal()) blend = {BlendFactor::One, BlendFactor::Zero};
   SDL_BlendMode mode;
   if (!blendModeFor(blend, &mode)) {
-    drawComposed(tex, poly, tw, th, color, blend);
+    drawComposed(deviceSource ? nullptr : upload, tex, poly, tw, th, color, blend);
     return;
   }
   if (tex) {
@@ -635,7 +628,7 @@ void SdlRenderBackend::drawQuad(const DrawCommand& cmd) {
     SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
     if (drawAsCopy(nullptr, poly)) return;
   }
-  drawGeometry(tex, poly, tw, th, color);
+  drawGeometry(deviceSource ? nullptr : upload, tex, mode, poly, tw, th, color);
 }
 
 // The common sprite: an upright, unflipped rectangle showing whole pixels of
@@ -728,8 +721,8 @@ bool SdlRenderBackend::drawAsCopy(SDL_Texture* tex, const sdl::TexPolygon& poly)
   return true;
 }
 
-void SdlRenderBackend::drawGeometry(SDL_Texture* tex, const sdl::TexPolygon& poly, float tw, float th, Rgba color,
-                                    bool counted) {
+void SdlRenderBackend::drawGeometry(Upload* u, SDL_Texture* tex, SDL_BlendMode mode, const sdl::TexPolygon& poly,
+                                    float tw, float th, Rgba color, bool counted) {
   if (poly.size() < 3) return;
   vertices_.clear();
   indices_.clear();
@@ -748,9 +741,7 @@ void SdlRenderBackend::drawGeometry(SDL_Texture* tex, const sdl::TexPolygon& pol
   }
   if (tex) {
     // The vertex colour carries the tint here.
-    SDL_SetTextureColorMod(tex, 255, 255, 255);
-    SDL_SetTextureAlphaMod(tex, 255);
-    ++stateEpoch_;
+    setTextureState(u, tex, mode, Rgba(255, 255, 255, 255));
   }
   SDL_RenderGeometry(renderer_, tex, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
                      static_cast<int>(indices_.size()));
@@ -761,8 +752,8 @@ void SdlRenderBackend::drawGeometry(SDL_Texture* tex, const sdl::TexPolygon& pol
 // scratch target, as coverage and as colour side by side (one read-back for
 // both), the pixels beneath are read back, and the GL blend equation is
 // applied by hand. The buffers are kept from quad to quad.
-void SdlRenderBackend::drawComposed(SDL_Texture* tex, const sdl::TexPolygon& poly, float tw, float th, Rgba color,
-                                    Blend blend) {
+void SdlRenderBackend::drawComposed(Upload* u, SDL_Texture* tex, const sdl::TexPolygon& poly, float tw, float th,
+                                    Rgba color, Blend blend) {
   if (poly.size() < 3) return;
   float x0 = poly[0].pos.x, x1 = x0, y0 = poly[0].pos.y, y1 = y0;
   for (const sdl::TexVertex& v : poly) {
@@ -798,10 +789,8 @@ void SdlRenderBackend::drawComposed(SDL_Texture* tex, const sdl::TexPolygon& pol
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
   SDL_RenderFillRect(renderer_, &both);
-  drawGeometry(nullptr, covLocal, 0, 0, Rgba(255, 255, 255, 255), false);
-  if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
-  ++stateEpoch_;
-  drawGeometry(tex, srcLocal, tw, th, color, false);
+  drawGeometry(nullptr, nullptr, SDL_BLENDMODE_NONE, covLocal, 0, 0, Rgba(255, 255, 255, 255), false);
+  drawGeometry(u, tex, SDL_BLENDMODE_NONE, srcLocal, tw, th, color, false);
   SDL_RenderReadPixels(renderer_, &both, SDL_PIXELFORMAT_RGBA32, composeBoth_.data(), 2 * bw * 4);
 
   SDL_SetRenderTarget(renderer_, targets_.back().sdlTarget);

@@ -102,7 +102,8 @@ class SdlRenderBackend : public RenderBackend {
     Texture* texture = nullptr;  // null for the screen
     SDL_Texture* sdlTarget = nullptr;
     Mapping map;
-    ClipRect bounds;  // everything may draw here (the viewport)
+    ClipRect bounds;           // everything may draw here (the viewport)
+    int fullW = 0, fullH = 0;  // the whole target, in pixels
     std::vector<ClipRect> clips;
   };
 
@@ -119,8 +120,8 @@ class SdlRenderBackend : public RenderBackend {
   void drawQuad(const DrawCommand& cmd);
   bool drawPlainCopy(const DrawCommand& cmd, Upload* upload, float tw, float th, Rgba color, Blend blend);
   // Blend mode, colour and alpha modulation of `tex`; skipped when `u` (the
-  // upload `tex` belongs to, or null) knows it has them already. Every other
-  // change of a texture's modulation bumps stateEpoch_.
+  // upload `tex` belongs to, or null) knows it has them already. Every change
+  // of an upload's modulation goes through here.
   void setTextureState(Upload* u, SDL_Texture* tex, SDL_BlendMode mode, Rgba color);
   void pushClip(const Rect& r);
   void popClip();
@@ -132,8 +133,11 @@ class SdlRenderBackend : public RenderBackend {
   // False when the renderer cannot do `b` itself.
   bool blendModeFor(Blend b, SDL_BlendMode* mode);
   bool drawAsCopy(SDL_Texture* tex, const sdl::TexPolygon& poly);
-  void drawGeometry(SDL_Texture* tex, const sdl::TexPolygon& poly, float tw, float th, Rgba color, bool counted = true);
-  void drawComposed(SDL_Texture* tex, const sdl::TexPolygon& poly, float tw, float th, Rgba color, Blend blend);
+  // `u` is the upload `tex` belongs to, null for a render target's image.
+  void drawGeometry(Upload* u, SDL_Texture* tex, SDL_BlendMode mode, const sdl::TexPolygon& poly, float tw, float th,
+                    Rgba color, bool counted = true);
+  void drawComposed(Upload* u, SDL_Texture* tex, const sdl::TexPolygon& poly, float tw, float th, Rgba color,
+                    Blend blend);
   SDL_Texture* scratch(int kind, int w, int h);
 
   SDL_Renderer* renderer_ = nullptr;
@@ -153,7 +157,6 @@ class SdlRenderBackend : public RenderBackend {
   std::vector<SDL_Vertex> vertices_;
   std::vector<uint8_t> composeBoth_, composeDst_;  // drawComposed's read-backs
   std::vector<int> indices_;
-  uint64_t stateEpoch_ = 1;
 };
 
 }  // namespace engine

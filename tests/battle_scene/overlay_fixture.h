@@ -14,6 +14,7 @@
 #include "framework/qvMenu.h"
 #include "framework/qvMenuHost.h"
 #include "tests/state/tip_fixture.h"
+#include "tests/support/screen_capture.h"
 
 namespace overlaytest {
 
@@ -80,17 +81,12 @@ class OverlayTest : public tiptest::TipTest {
   // Writes the frame as <build>/<name>.png (skipped without the resource
   // tree or a renderer).
   void screenshot(const std::string& name, const std::function<void()>& arrange) {
-    const char* out = std::getenv("QV_TEST_ROOT");
-    if (!out || tree.empty()) GTEST_SKIP() << "no generated resource tree";
-    std::unique_ptr<engine::SdlRenderBackend> backend = engine::SdlRenderBackend::createHeadless(800, 480);
-    if (!backend) GTEST_SKIP() << "no headless renderer";
-    fx->director().setBackend(backend.get());
+    qvtest::ScreenCapture capture(fx, !tree.empty());
+    if (capture.missing()) GTEST_SKIP() << capture.missing();
     arrange();
-    engine::formats::Image frame;
-    frame.rgba = backend->readPixels(&frame.width, &frame.height);
+    const engine::formats::Image frame = capture.grab();
     ASSERT_TRUE(frame.valid());
-    EXPECT_TRUE(engine::formats::writePng(std::string(out) + "/" + name + ".png", frame));
-    fx->director().setBackend(&fx->backend());
+    EXPECT_TRUE(qvtest::ScreenCapture::write(frame, name + ".png"));
   }
 
   FakePanel* lastPanel = nullptr;

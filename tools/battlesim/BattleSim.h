@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/base/geometry.h"
+#include "tools/battlesim/AutoPlayer.h"
 
 class Enemy;
 class GameLogic;
@@ -26,8 +27,6 @@ class HeadlessFixture;
 
 namespace battlesim {
 
-class AutoPlayer;
-
 constexpr float kFrame = 1.0f / 60.0f;
 
 // One scripted input, delivered before the frame it names is stepped.
@@ -39,7 +38,7 @@ struct SimEvent {
     TapEnemy,  // a tap at the centre of monster `index`'s body, if it lives
     TapNode,   // a tap at the centre of the first node tagged `index`
   };
-  static constexpr int kOk = 0;
+  static constexpr int kOk = AutoPlayer::kOk;
   static constexpr int kCancel = 1;
   static constexpr int kBack = 2;
 
