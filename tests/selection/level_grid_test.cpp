@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "engine/formats/image.h"
+#include "engine/menu/menu.h"
 #include "engine/menu/menu_item.h"
 #include "engine/text/bitmap_label.h"
+#include "selection/Mall.h"
 #include "selection/ModelScene.h"
 #include "selection/StroyLayer.h"
 #include "selection/TollScene.h"
@@ -348,29 +350,41 @@ TEST_F(LevelGridTest, BackReturnsToTheSeasonPickerWithLevelZero) {
   EXPECT_EQ(game->seasonPage, 0);
 }
 
-// The mall as the mall frame closes from the grid (code 5): removed, then the
-// grid's touch and menu on again.
+// The real mall over the grid (code 5): cells and buttons take no taps while
+// it is open; its back button removes it, then gives the grid its touch and
+// its menu back.
 TEST_F(LevelGridTest, MallRoundTripGivesTheTapsBackAndShowsTheNewGold) {
-  stub("Mall", true);
   game->gold = 4321;
   open(1);
   ASSERT_EQ(shownNumber(grid(), Tollgate::kTagGold), 4321);
   tapOn(menuItemAt(90));
-  ASSERT_TRUE(wasOpened("Mall"));
-  EXPECT_EQ(opened.back().screenId, 5);
   EXPECT_EQ(game->screenId, 5);
   EXPECT_FALSE(grid()->isTouchEnabled());
   EXPECT_FALSE(menu()->isTouchEnabled());
-  std::vector<seltest::StubPanel*> malls = seltest::all<seltest::StubPanel>(grid());
+  std::vector<Mall*> malls = seltest::all<Mall>(grid());
   ASSERT_EQ(malls.size(), 1u);
   EXPECT_EQ(malls[0]->getZOrder(), 2);
+  // A tap on each cell that no button of the mall covers.
+  auto* mallMenu = dynamic_cast<engine::Menu*>(malls[0]->childWithTag(Mall::kTagMenu));
+  ASSERT_NE(mallMenu, nullptr);
+  int tapped = 0;
+  for (int i = 0; i < 8; ++i) {
+    if (mallMenu->itemAt(centreOf(cell(i)))) continue;
+    tapCell(i);
+    ++tapped;
+  }
+  EXPECT_GT(tapped, 0);
+  EXPECT_FALSE(wasOpened("SelectWeapon")) << "no cell answers under the mall";
+  EXPECT_TRUE(messages().empty());
+
   game->gold = 21;
-  malls[0]->removeFromParent(true);
-  game->tollgate->setTouchEnabled(true);
-  menu()->setTouchEnabled(true);
-  fx->step();
+  fx->log().clear();
+  tapOn(malls[0]->childWithTag(Mall::kTagMenu)->childWithTag(Mall::kTagBack));
+  EXPECT_TRUE(seltest::all<Mall>(grid()).empty());
+  EXPECT_FALSE(fx->log().contains("no screen under code"));
+  EXPECT_TRUE(grid()->isTouchEnabled());
+  EXPECT_TRUE(menu()->isTouchEnabled());
   EXPECT_EQ(shownNumber(grid(), Tollgate::kTagGold), 21);
-  opened.clear();
   tapCell(0);
   EXPECT_TRUE(wasOpened("SelectWeapon"));
 }
