@@ -18,6 +18,7 @@
 
 #include "battle/GameLogic.h"
 #include "battle_scene/GameLayer.h"
+#include "battle_scene/GameMenu.h"
 #include "battle_scene/GameScene.h"
 #include "engine/assets/animation.h"
 #include "engine/assets/sprite_frame_cache.h"
@@ -102,6 +103,8 @@ class MallTest : public ::testing::Test {
     GameLogic::setStepObserver(&MallTest::noteStep, this);
     opener = engine::Layer::create();
     root->addChild(opener);
+    // Last, so that TearDown finds everything it takes down.
+    ASSERT_FALSE(tree.empty()) << "the generated resource tree is missing: build the 'resources' target";
   }
   void TearDown() override {
     GameLogic::setStepObserver(nullptr, nullptr);
@@ -206,9 +209,11 @@ class MallTest : public ::testing::Test {
 
 // --- The frame ------------------------------------------------------------------
 
-// The back button gives control back to the screen registered under the
-// opener's code: after the mall has left for the season picker and the level
-// grid, before it leaves for the others. The code stays as it was.
+// The mall's own dispatch on the code, seen by a stand-in under every code:
+// only the host of the opener's code is called, after the mall has left for
+// the season picker and the level grid, before it leaves for the others, and
+// the code stays as it was. The real screens' round trips follow below and
+// in the picker's, the grid's and the application's tests.
 TEST_F(MallTest, BackGivesControlToTheOpenerOfEachCode) {
   const struct {
     int code;
@@ -245,11 +250,53 @@ TEST_F(MallTest, BackGivesControlToTheOpenerOfEachCode) {
   EXPECT_TRUE(fx.log().contains("code 7"));
 }
 
+// The battle screens as real openers: the HUD (code 1) and the pause dialog
+// (code 3) open the mall as their buttons do and get their input back from
+// its back button.
+TEST_F(MallTest, BackGivesTheBattleScreensTheirInputBack) {
+  ASSERT_NO_FATAL_FAILURE(startBattle());
+  fx.advance(5);  // past the countdown
+  ASSERT_TRUE(layer->isTouchEnabled());
+  auto mallOn = [](engine::Node* node) {
+    auto malls = all<Mall>(node);
+    return malls.empty() ? nullptr : malls.front();
+  };
+
+  // The HUD's mall button.
+  logic->openMall();
+  Mall* mall = mallOn(layer);
+  ASSERT_NE(mall, nullptr);
+  EXPECT_EQ(game->screenId, 1);
+  EXPECT_TRUE(logic->isNodePaused());
+  EXPECT_FALSE(layer->isTouchEnabled());
+  fx.log().clear();
+  press(item(mall, Mall::kTagBack));
+  EXPECT_EQ(mallOn(layer), nullptr);
+  EXPECT_FALSE(fx.log().contains("takes control back"));
+  EXPECT_FALSE(logic->isNodePaused());
+  EXPECT_TRUE(layer->isTouchEnabled());
+
+  // The pause dialog's mall button.
+  GameMenu* dialog = GameMenu::create();
+  ASSERT_NE(dialog, nullptr);
+  layer->addChild(dialog, 10);
+  fx.step();
+  press(item(dialog, GameMenu::kMall));
+  mall = mallOn(dialog);
+  ASSERT_NE(mall, nullptr);
+  EXPECT_EQ(game->screenId, 3);
+  EXPECT_FALSE(menuOf(dialog)->isTouchEnabled());
+  press(item(mall, Mall::kTagBack));
+  EXPECT_EQ(mallOn(dialog), nullptr);
+  EXPECT_FALSE(fx.log().contains("takes control back"));
+  EXPECT_TRUE(menuOf(dialog)->isTouchEnabled());
+}
+
 // Leaving a battle visit (codes 1 and 3), the swing sheet follows the held
 // weapon and the two other sheets leave the texture cache; from the result
 // overlay (4) nothing changes.
 TEST_F(MallTest, SwingSheetFollowsTheHeldWeaponAfterABattleVisit) {
-  startBattle();
+  ASSERT_NO_FATAL_FAILURE(startBattle());
   const struct { int id, sheet; } weapons[] = {{0, 1}, {3, 1}, {4, 2}, {7, 2}, {8, 3}, {10, 3}};
   for (int code : {1, 3}) {
     for (const auto& w : weapons) {
@@ -470,7 +517,7 @@ TEST_F(MallTest, PurchaseMessageRoundTrip) {
 // Over a live battle (the HUD, or the pause dialog above it) a purchase
 // redraws the prop counts; over the result overlay it does not.
 TEST_F(MallTest, PropPurchaseOverABattleRedrawsTheCounts) {
-  startBattle();
+  ASSERT_NO_FATAL_FAILURE(startBattle());
   for (int code : {1, 3, 4}) {
     SCOPED_TRACE(code);
     steps.clear();
@@ -640,7 +687,7 @@ TEST_F(MallTest, BuyActsOnTheTappedSideCard) {
 // overlay it stays. Over the season picker (code 0) only a weapon choice
 // beneath would be refreshed.
 TEST_F(MallTest, EquipOverABattleReplacesTheHudIcon) {
-  startBattle();
+  ASSERT_NO_FATAL_FAILURE(startBattle());
   global->weaponInfos[5].owned = 1;
   for (int code : {1, 3, 4}) {
     SCOPED_TRACE(code);
