@@ -1,7 +1,8 @@
-// The mall opened from the story screens of the real application, from a
-// fresh data folder: over the season picker and over the level grid, its back
-// button gives the screen under it every control back (drag, arrows, cards,
-// cells, back), through the hosts the screens register themselves.
+// The mall opened from the screens of the real application outside a battle,
+// from a fresh data folder: over the main menu's drop-down, the season picker
+// and the level grid, its back button gives the screen under it every control
+// back (drag, arrows, cards, cells, buttons), through the hosts the screens
+// register themselves.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -61,6 +62,14 @@ class MallOpenersRunTest : public qvtest::AppRunFixture {
     fx->touchUp(0, from + Vec2(dx, 0));
     fx->step(60, kFrame);
   }
+  // A button of the main menu's drop-down column (or its toggle).
+  void tapDropDown(int child, int tag, int frames) {
+    engine::Node* node = game->entryLayer->childWithTag(child);
+    ASSERT_NE(node, nullptr);
+    engine::Node* menu = node->childWithTag(EntryLayer::kTagNodeMenu);
+    ASSERT_NE(menu, nullptr);
+    tapOn(menu->childWithTag(tag), frames);
+  }
   // To the season picker from the main menu.
   void openPicker() {
     tapOn(mainMenuItem(EntryLayer::kTagStory));
@@ -77,10 +86,21 @@ class MallOpenersRunTest : public qvtest::AppRunFixture {
   }
 };
 
-TEST_F(MallOpenersRunTest, PickerAndGridAnswerAgainAfterTheMall) {
+TEST_F(MallOpenersRunTest, MainMenuPickerAndGridAnswerAgainAfterTheMall) {
   ASSERT_NO_FATAL_FAILURE(launchToMainMenu());
   // A player past the very first story start, which goes straight to level 1.
   store().setInt("isfirstplay", 0);
+
+  // Main menu -> drop-down -> mall -> back: the column closes again.
+  EntryLayer* mainMenu = game->entryLayer;
+  ASSERT_NO_FATAL_FAILURE(tapDropDown(EntryLayer::kTagToggle, EntryLayer::kTagDropDown, 90));
+  ASSERT_EQ(mainMenu->dropDownState(), EntryLayer::DropDown::Open);
+  ASSERT_NO_FATAL_FAILURE(tapDropDown(EntryLayer::kTagColumn, EntryLayer::kTagMall, 10));
+  ASSERT_NE(mallOn(mainMenu), nullptr);
+  EXPECT_EQ(game->screenId, EntryLayer::kHostCode);
+  ASSERT_NO_FATAL_FAILURE(closeMall(mainMenu));
+  ASSERT_NO_FATAL_FAILURE(tapDropDown(EntryLayer::kTagColumn, EntryLayer::kTagClose, 90));
+  EXPECT_EQ(mainMenu->dropDownState(), EntryLayer::DropDown::Closed);
 
   // Main menu -> season picker -> mall -> back.
   ASSERT_NO_FATAL_FAILURE(openPicker());
