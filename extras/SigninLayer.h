@@ -9,8 +9,9 @@
 // The screen is due when today is the day after the last claimed one; a day
 // missed starts a new streak on day 1; an earlier or the same day shows
 // nothing, and a last claim that lies after today (the clock stood ahead) is
-// set back to today, so that the next real day signs in again. The streak moves on only when the reward is claimed,
-// together with the gold, so leaving the screen early shows it again at the next launch of the same day.
+// set back to today, so that the next real day signs in again. The streak
+// moves on only when the reward is claimed, together with the gold, so
+// leaving the screen early shows it again at the next launch of the same day.
 #pragma once
 
 #include <cstdint>
