@@ -74,9 +74,7 @@ bool ownedBy(const Target& t) {
   return false;
 }
 
-bool registered(engine::Layer* layer) {
-  return engine::Director::instance().touchDispatcher().hasHandler(layer);
-}
+bool registered(engine::Layer* layer) { return engine::Director::instance().touchDispatcher().hasHandler(layer); }
 
 std::string ownerName(engine::Node* item) {
   for (engine::Node* n = item->getParent(); n; n = n->getParent()) {
@@ -126,17 +124,9 @@ bool takesTouches(engine::Node* scene) {
 
 bool isErrorLine(const std::string& line) {
   static const char* const kFaults[] = {
-      "takes control back",
-      "could not be built",
-      "no running scene",
-      "threw",
-      "no battle to resume",
-      "no battle layer",
-      "continues nowhere",
-      "not written completely",
-      "cannot replace",
-      "use after",
-      "no screen named",
+      "takes control back",  "could not be built", "no running scene",  "threw",
+      "no battle to resume", "no battle layer",    "continues nowhere", "not written completely",
+      "cannot replace",      "use after",          "no screen named",
   };
   // A local hunt can set aside a fault it already knows of.
   if (const char* known = std::getenv("QV_MONKEY_KNOWN"); known && *known && line.find(known) != std::string::npos)
@@ -152,7 +142,8 @@ std::string Monkey::draw(std::mt19937_64& rng) {
   std::vector<Target> ts = targets(d_.runningScene());
   // The main menu's exit ends the application: only now and then.
   std::erase_if(ts, [&](const Target& t) {
-    return ownedBy<EntryLayer>(t) && t.tag == EntryLayer::kTagExit && dynamic_cast<engine::Menu*>(t.item->getParent()) &&
+    return ownedBy<EntryLayer>(t) && t.tag == EntryLayer::kTagExit &&
+           dynamic_cast<engine::Menu*>(t.item->getParent()) &&
            t.item->getParent()->getTag() == EntryLayer::kTagModeMenu && pick(20) != 0;
   });
   auto at = [&](Vec2 p) {
@@ -317,8 +308,7 @@ void Monkey::escape(Failure& f) {
   auto onMainMenu = [&] {
     engine::Node* s = d_.runningScene();
     return game && dynamic_cast<EntryScene*>(game->currentScene) && s && !findIn<Help>(s) && !findIn<About>(s) &&
-           !findIn<Chart>(s) && !findIn<Music>(s) && !findIn<Mall>(s) && !findIn<TipLayerSingle>(s) &&
-           takesTouches(s);
+           !findIn<Chart>(s) && !findIn<Music>(s) && !findIn<Mall>(s) && !findIn<TipLayerSingle>(s) && takesTouches(s);
   };
   std::mt19937_64 rng(7);
   std::vector<std::string> tried;

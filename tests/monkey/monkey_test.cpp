@@ -3,6 +3,8 @@
 // tests/monkey/found/ replayed, and a long soak when asked for
 // (scripts/monkey-soak). A failing seed is cut down to a short script,
 // written to <build>/monkey-found/ and printed, to be kept in found/.
+#include "tests/monkey/monkey.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -21,7 +23,6 @@
 #include "state/FileUtil.h"
 #include "state/Global.h"
 #include "tests/app/app_run_fixture.h"
-#include "tests/monkey/monkey.h"
 
 namespace {
 
@@ -237,11 +238,13 @@ class MonkeySoak : public MonkeyFixture {};
 TEST_F(MonkeySoak, Long) {
   const char* seedsEnv = std::getenv("QV_MONKEY_SEEDS");
   const char* minutesEnv = std::getenv("QV_MONKEY_MINUTES");
-  if (!seedsEnv && !minutesEnv) GTEST_SKIP() << "set QV_MONKEY_SEEDS or QV_MONKEY_MINUTES for the long soak";
+  if (!(seedsEnv && *seedsEnv) && !(minutesEnv && *minutesEnv))
+    GTEST_SKIP() << "set QV_MONKEY_SEEDS or QV_MONKEY_MINUTES for the long soak";
   if (!ready()) GTEST_SKIP() << "no generated resource tree";
-  const long seeds = seedsEnv ? std::atol(seedsEnv) : 1000000;
-  const double minutes = minutesEnv ? std::atof(minutesEnv) : 1e9;
-  const uint64_t first = std::getenv("QV_MONKEY_FIRST_SEED") ? std::strtoull(std::getenv("QV_MONKEY_FIRST_SEED"), nullptr, 10) : 1000;
+  const long seeds = seedsEnv && *seedsEnv ? std::atol(seedsEnv) : 1000000;
+  const double minutes = minutesEnv && *minutesEnv ? std::atof(minutesEnv) : 1e9;
+  const uint64_t first =
+      std::getenv("QV_MONKEY_FIRST_SEED") ? std::strtoull(std::getenv("QV_MONKEY_FIRST_SEED"), nullptr, 10) : 1000;
   const auto t0 = std::chrono::steady_clock::now();
   long runs = 0, failures = 0, frames = 0;
   std::set<std::string> screens;
