@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (c.kind == engine::testing::ScriptCommand::Kind::Screenshot) return 0;
   engine::testing::RunnerHooks hooks;
   hooks.rendererInit = [](int, int) {
-    if (!engine::Director::instance().runningScene()) engine::Director::instance().runWithScene(engine::Scene::create());
+    if (!engine::Director::instance().runningScene())
+      engine::Director::instance().runWithScene(engine::Scene::create());
   };
   engine::testing::RunnerOptions options;
   options.maxFrames = 600;

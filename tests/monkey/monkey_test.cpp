@@ -178,15 +178,15 @@ TEST_P(MonkeySeeds, PlaysWithoutBreakingAnInvariant) {
 }
 
 // Enough seeds to reach every screen; the long soak goes further.
-INSTANTIATE_TEST_SUITE_P(Monkey, MonkeySeeds,
-                         ::testing::Values(SeedCase{1, Start::Fresh}, SeedCase{2, Start::Fresh},
-                                           SeedCase{3, Start::Fresh}, SeedCase{4, Start::Fresh},
-                                           SeedCase{5, Start::Fresh}, SeedCase{6, Start::Fresh},
-                                           SeedCase{7, Start::Progress}, SeedCase{8, Start::Progress},
-                                           SeedCase{9, Start::Progress}, SeedCase{10, Start::Progress}),
-                         [](const auto& info) {
-                           return "Seed" + std::to_string(info.param.seed) + "_" + startName(info.param.start);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Monkey, MonkeySeeds,
+    ::testing::Values(SeedCase{1, Start::Fresh}, SeedCase{2, Start::Fresh}, SeedCase{3, Start::Fresh},
+                      SeedCase{4, Start::Fresh}, SeedCase{5, Start::Fresh}, SeedCase{6, Start::Fresh},
+                      SeedCase{7, Start::Fresh}, SeedCase{8, Start::Fresh}, SeedCase{9, Start::Fresh},
+                      SeedCase{10, Start::Fresh}, SeedCase{11, Start::Progress}, SeedCase{12, Start::Progress},
+                      SeedCase{13, Start::Progress}, SeedCase{14, Start::Progress}, SeedCase{15, Start::Progress},
+                      SeedCase{16, Start::Progress}),
+    [](const auto& info) { return "Seed" + std::to_string(info.param.seed) + "_" + startName(info.param.start); });
 
 // --- Kept reproducers --------------------------------------------------------
 
