@@ -137,9 +137,13 @@ Failure runSeed(MonkeyFixture& m, uint64_t seed, Start start, int steps, std::st
   std::vector<std::string> shortest = played;
   if (f.step >= 0) shortest.resize(static_cast<std::size_t>(f.step) + 1);
   if (!std::getenv("QV_MONKEY_NO_REDUCE")) {
+    // A minute at most: a sanitizer build replays slowly, and the failure
+    // and its whole script are reported either way.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     shortest = qvtest::monkey::reduce(
         shortest,
         [&](const std::vector<std::string>& trial) {
+          if (std::chrono::steady_clock::now() > deadline) return false;
           m.restart();
           if (!m.ready()) return false;
           return qvtest::monkey::Monkey(m, options).replay(trial).failed;
