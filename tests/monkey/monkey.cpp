@@ -25,9 +25,11 @@
 #include "frontend/EntryLayer.h"
 #include "frontend/EntryScene.h"
 #include "selection/Mall.h"
+#include "selection/ModelScene.h"
 #include "selection/PropPage.h"
 #include "selection/SelectWeapon.h"
 #include "selection/StroyLayer.h"
+#include "selection/TollScene.h"
 #include "selection/Tollgate.h"
 #include "selection/WeaponPage.h"
 #include "state/FileUtil.h"
@@ -259,6 +261,14 @@ void Monkey::checkInvariants(Failure& f, int step) {
       fail("level " + std::to_string(i + 1) + " unlocked without level " + std::to_string(i));
   }
   if (!g->passInfos[0].unlocked) fail("level 1 locked");
+  // On a menu screen nothing is in flight: what the game holds is stored.
+  engine::Director& director = engine::Director::instance();
+  const bool menuScreen = dynamic_cast<EntryScene*>(game->currentScene) ||
+                          dynamic_cast<ModelScene*>(game->currentScene) || dynamic_cast<TollScene*>(game->currentScene);
+  if (menuScreen && !director.pendingScene() && !game->gameLayer) {
+    checkAtRest(f);
+    if (f.failed && f.step < 0) f.step = step;
+  }
 }
 
 void Monkey::checkAtRest(Failure& f) {
