@@ -45,7 +45,7 @@ echo "shuffled pass done"
 if command -v clang++ >/dev/null; then
   CC=clang CXX=clang++ cmake -S fuzz -B build-fuzz -G Ninja >/dev/null
   cmake --build build-fuzz -j "$JOBS"
-  for t in tmx plist fnt particle scene settings saves online gamemap; do
+  for t in tmx plist fnt particle scene settings saves online gamemap startup script hostargs; do
     mkdir -p "build-fuzz/out/$t"
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=halt_on_error=1 \
       "build-fuzz/fuzz_$t" -runs=2000 "build-fuzz/out/$t" "fuzz/corpus/$t" >"build-fuzz/fuzz_$t.log" 2>&1 ||
