@@ -2,8 +2,9 @@
 // tap on one runs its callback, which tints a square; the third is
 // disabled. Run it in a window and click, or headless:
 //   ./build/examples/example_menu --headless --frames 60 --screenshot shot.png
-#include "engine/base/log.h"
 #include "engine/menu/menu.h"
+
+#include "engine/base/log.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/sprite.h"
 #include "examples/example_host.h"

@@ -2,12 +2,13 @@
 // its size and layers logged, and a marker on the centre of one tile, found
 // with the map's own tile size.
 //   ./build/examples/example_tiled_map --resources build/res [--headless --frames 30 --screenshot shot.png]
+#include "engine/tilemap/tiled_map.h"
+
 #include <string>
 
 #include "engine/base/log.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/sprite.h"
-#include "engine/tilemap/tiled_map.h"
 #include "examples/example_host.h"
 
 using namespace engine;

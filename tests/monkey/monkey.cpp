@@ -69,11 +69,24 @@ T* findIn(engine::Node* scene) {
   return nullptr;
 }
 
+// The screen part an item belongs to: its nearest ancestor of a class the
+// escape knows (a mall opened from the pause dialog is the dialog's child,
+// and its buttons are the mall's, not the dialog's).
+engine::Node* knownOwner(engine::Node* item) {
+  for (engine::Node* n = item->getParent(); n; n = n->getParent()) {
+    if (dynamic_cast<TipLayerSingle*>(n) || dynamic_cast<TipLayerProp*>(n) || dynamic_cast<GameMenu*>(n) ||
+        dynamic_cast<GameSOfFScene*>(n) || dynamic_cast<SigninLayer*>(n) || dynamic_cast<Music*>(n) ||
+        dynamic_cast<Help*>(n) || dynamic_cast<About*>(n) || dynamic_cast<Chart*>(n) || dynamic_cast<Mall*>(n) ||
+        dynamic_cast<WeaponPage*>(n) || dynamic_cast<PropPage*>(n) || dynamic_cast<EntryLayer*>(n) ||
+        dynamic_cast<SelectWeapon*>(n) || dynamic_cast<Tollgate*>(n) || dynamic_cast<StroyLayer*>(n))
+      return n;
+  }
+  return nullptr;
+}
+
 template <class T>
 bool ownedBy(const Target& t) {
-  for (engine::Node* n = t.item; n; n = n->getParent())
-    if (dynamic_cast<T*>(n)) return true;
-  return false;
+  return dynamic_cast<T*>(knownOwner(t.item)) != nullptr;
 }
 
 bool registered(engine::Layer* layer) { return engine::Director::instance().touchDispatcher().hasHandler(layer); }
@@ -353,7 +366,7 @@ void Monkey::escape(Failure& f) {
     if (!t)
       t = first([](const Target& x) {
         return (ownedBy<Help>(x) || ownedBy<About>(x) || ownedBy<Chart>(x) || ownedBy<WeaponPage>(x) ||
-                ownedBy<Mall>(x)) &&
+                ownedBy<PropPage>(x) || ownedBy<Mall>(x)) &&
                x.tag == 0 && x.item->getParent()->getTag() == Mall::kTagMenu;
       });
     if (!t)
@@ -366,6 +379,12 @@ void Monkey::escape(Failure& f) {
       t = first([](const Target& x) {
         return (ownedBy<Tollgate>(x) || ownedBy<StroyLayer>(x)) && x.item->getPositionX() == 20;
       });
+    // A button that three taps in a row did not take away is not the way
+    // out (the first weapon choice keeps its back button for its lesson):
+    // another item then.
+    const bool repeating = tried.size() >= 3 && tried[tried.size() - 1] == tried[tried.size() - 2] &&
+                           tried[tried.size() - 2] == tried[tried.size() - 3];
+    if (repeating) t = nullptr;
     std::string step;
     if (t) {
       char b[64];
@@ -374,7 +393,7 @@ void Monkey::escape(Failure& f) {
     } else if (game && game->gameLayer && !findIn<GameSOfFScene>(scene) && !findIn<GameMenu>(scene) && i % 3 == 0) {
       // A running battle: the background opens the pause dialog over it.
       step = "bgfg";
-    } else if (!ts.empty() && i % 2 == 0) {
+    } else if (!ts.empty() && (i % 2 == 0 || repeating)) {
       const Target& any = ts[rng() % ts.size()];
       if (ownedBy<EntryLayer>(any) && any.tag == EntryLayer::kTagExit) continue;
       char b[64];
@@ -391,9 +410,11 @@ void Monkey::escape(Failure& f) {
   if (f.failed) return;
   std::string last;
   for (std::size_t i = tried.size() > 8 ? tried.size() - 8 : 0; i < tried.size(); ++i) last += tried[i] + "; ";
-  f = {true,
-       std::string("stuck: the escape did not reach the main menu; on ") +
-           (game && game->currentScene ? typeid(*game->currentScene).name() : "no screen") + ", last: " + last,
+  std::string items;
+  for (const Target& t : targets(d_.runningScene()))
+    items += " " + t.owner + "#" + std::to_string(t.tag) + "@" + std::to_string(static_cast<int>(t.centre.x)) + "," +
+             std::to_string(static_cast<int>(t.centre.y));
+  f = {true, "stuck: the escape did not reach the main menu; on " + where() + "; items:" + items + "; last: " + last,
        -1};
 }
 

@@ -196,6 +196,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 std::vector<std::string> foundScripts() {
   std::vector<std::string> out;
+  // QV_MONKEY_REPLAY=FILE replays one script of the caller's instead.
+  if (const char* one = std::getenv("QV_MONKEY_REPLAY"); one && *one) return {one};
   std::error_code ec;
   for (const auto& e : std::filesystem::directory_iterator(QV_MONKEY_FOUND, ec))
     if (e.path().extension() == ".txt") out.push_back(e.path().string());
