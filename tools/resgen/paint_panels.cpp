@@ -68,6 +68,25 @@ void panel(Ctx& x) {
   }
 }
 
+// A panel for white writing: a wooden rim round a dark slate, so a white
+// label over it reads (the loading screen's tips).
+void darkPanel(Ctx& x) {
+  Canvas& c = x.c;
+  Box b = x.all();
+  float r = std::clamp(x.minSide() / 6.f, 3.f, 18.f);
+  int band = std::clamp(x.minSide() / 14, 2, 10);
+  Rgba rim(110, 66, 30, 255), wood(196, 132, 70, 255), slate(62, 74, 70, 255);
+  c.fillRoundRect(b, r, rim);
+  c.fillRoundRect(b.inset(1), r - 1, wood);
+  Box inner = b.inset(band + 1);
+  float ri = std::max(2.f, r - band);
+  c.fillRoundRect(inner.inset(-1), ri + 1, darker(wood, 0.6f));
+  c.fillRoundRect(inner, ri, slate);
+  roundGradient(c, {inner.x, inner.y, inner.w, inner.h / 2}, inner, ri, withAlpha(lighter(slate, 0.2f), 255),
+                withAlpha(slate, 0));
+  x.debugText(x.label(), b.inset(3), std::clamp(x.minSide() / 5, 8, 24), kWhite, 1, Rgba(0, 0, 0, 200));
+}
+
 // A glossy candy button with its word; "*" marks the pressed look.
 void button(Ctx& x) {
   if (x.caption == "-") {
@@ -250,9 +269,11 @@ void arrow(Ctx& x) {
                   withAlpha(lighter(col, 0.45f), 200));
 }
 
+// The locked level's veil: a pale grey wash, so the card reads as out of
+// reach while the black message the grid writes over it stays legible (the
+// grid draws the padlock itself).
 void mask(Ctx& x) {
-  x.c.fillRoundRect(x.all(), 10, Rgba(30, 30, 40, 170));
-  padlock(x.c, x.W / 2, x.H * 0.5f, x.side() * 0.45f, Rgba(235, 185, 60, 255));
+  x.c.fillRoundRect(x.all(), 10, Rgba(214, 218, 226, 190));
   x.debugText("锁", x.all().inset(x.w / 4), x.h / 3, Rgba(220, 220, 220, 230), 0);
 }
 
@@ -271,6 +292,19 @@ void bubble(Ctx& x) {
   x.c.fillRoundRect({0, 0, x.w, static_cast<int>(H * 0.8f)}, H * 0.2f, rim);
   x.c.fillRoundRect({2, 2, x.w - 4, static_cast<int>(H * 0.8f) - 4}, H * 0.2f - 2, fill);
   x.c.fillPolygon({{W * 0.17f, H * 0.7f}, {W * 0.08f, H * 0.93f}, {W * 0.32f, H * 0.7f}}, fill);
+}
+
+// The tutorial's bubble: the body on the left, where the game centres its
+// text, and the tail out of the right edge towards the pointing hand (the
+// game mirrors the picture for a hand on the left).
+void guideBubble(Ctx& x) {
+  float W = x.W, H = x.H;
+  Rgba rim(90, 70, 60, 255), fill(255, 252, 240, 255);
+  int body = static_cast<int>(W * 0.86f);
+  x.c.fillPolygon({{body - 14.f, H * 0.45f}, {W - 1, H * 0.96f}, {body - 14.f, H * 0.82f}}, rim);
+  x.c.fillRoundRect({0, 0, body, x.h}, H * 0.22f, rim);
+  x.c.fillRoundRect({2, 2, body - 4, x.h - 4}, H * 0.22f - 2, fill);
+  x.c.fillPolygon({{body - 16.f, H * 0.5f}, {W - 5, H * 0.9f}, {body - 16.f, H * 0.76f}}, fill);
 }
 
 // A help page: paper with a picture frame and lines of writing.

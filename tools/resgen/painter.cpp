@@ -219,6 +219,7 @@ struct Style {
 const std::map<std::string, Style>& styles() {
   static const std::map<std::string, Style> table = {
       {"panel", {panel, false}},
+      {"darkpanel", {darkPanel, false}},
       {"button", {button, true}},
       {"digits", {digits, true}},
       {"monster", {monster, false}},
@@ -272,6 +273,7 @@ const std::map<std::string, Style>& styles() {
       {"mask", {mask, false}},
       {"frame", {frameOutline, false}},
       {"bubble", {bubble, false}},
+      {"guidebubble", {guideBubble, false}},
       {"page", {page, false}},
       {"groundtiles", {groundTiles, false}},
       {"obstacles", {obstacles, false}},

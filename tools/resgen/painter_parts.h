@@ -147,6 +147,7 @@ void spikes(Ctx& x);
 void fence(Ctx& x);
 // Panels and buttons.
 void panel(Ctx& x);
+void darkPanel(Ctx& x);
 void button(Ctx& x);
 void digits(Ctx& x);
 void card(Ctx& x);
@@ -161,6 +162,7 @@ void arrow(Ctx& x);
 void mask(Ctx& x);
 void frameOutline(Ctx& x);
 void bubble(Ctx& x);
+void guideBubble(Ctx& x);
 void page(Ctx& x);
 void countdown(Ctx& x);
 // Effects.
