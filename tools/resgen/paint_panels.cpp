@@ -1,4 +1,7 @@
 // Panels, buttons, banners, bars and the other pieces of the screens' frames.
+#include <cctype>
+#include <sstream>
+
 #include "tools/resgen/painter_parts.h"
 
 namespace resgen::paint {
@@ -153,6 +156,48 @@ void card(Ctx& x) {
   }
   x.debugMarker();
   if (!x.caption.empty()) x.debugCaption({6, x.h / 3, x.w - 12, x.h / 3}, kWhite);
+  x.debugLabel();
+}
+
+// A weapon's card in the weapon choice: the weapon at the left, its name
+// and price at the right, and under the owned badge the game pins at
+// (95, 67) the level that unlocks it. The caption holds the three words,
+// "name price level".
+void weaponSign(Ctx& x) {
+  Canvas& c = x.c;
+  std::vector<std::string> words;
+  {
+    std::stringstream ss(x.caption);
+    for (std::string w; ss >> w;) words.push_back(w);
+  }
+  words.resize(3);
+  const std::string &name = words[0], &price = words[1], &level = words[2];
+  PanelLook l = panelLook(x.shortName());
+  Box b = x.all().inset(2);
+  float r = std::min(14.f, x.minSide() / 8.f);
+  c.fillRoundRect(b, r, l.rim);
+  c.fillRoundRect(b.inset(2), r - 1, l.band);
+  Box inner = b.inset(std::max(5, x.minSide() / 18));
+  c.fillRoundRect(inner, r * 0.7f, l.fill);
+  roundGradient(c, {inner.x, inner.y + inner.h / 2, inner.w, inner.h / 2 + 1}, inner, r * 0.7f, withAlpha(l.fillLow, 0),
+                l.fillLow);
+  c.radial(x.H * 0.42f, x.H / 2, x.H * 0.42f, Rgba(255, 255, 255, 220), Rgba(255, 255, 255, 0));
+  drawWeapon(c, name, {x.H * 0.12f, x.H * 0.86f}, 45.f * kPi / 180.f, x.H * 0.8f);
+  const Rgba ink(70, 45, 20, 255), gold(150, 95, 0, 255);
+  const int right = x.w * 45 / 100, rw = x.w - right - 10;
+  x.text.drawCentred(c, name, {right, x.h / 10, rw, x.h * 4 / 10}, x.h * 3 / 10, ink);
+  // The price with a coin before it, when it is a number.
+  auto [pw, ph] = x.text.measure(price, x.h / 4);
+  const bool priced = !price.empty() && std::isdigit(static_cast<unsigned char>(price[0]));
+  const int coinR = x.h / 10, rowY = x.h * 7 / 10;
+  int startX = right + (rw - pw - (priced ? coinR * 2 + 6 : 0)) / 2;
+  if (priced) {
+    c.fillCircle(startX + coinR, rowY, coinR, Rgba(160, 105, 10, 255));
+    c.fillCircle(startX + coinR, rowY - 1, coinR * 0.85f, Rgba(255, 200, 40, 255));
+    startX += coinR * 2 + 6;
+  }
+  x.text.drawCentred(c, price, {startX, rowY - ph / 2 - 2, pw + 2, ph + 4}, x.h / 4, gold);
+  x.text.drawCentred(c, level, {x.w * 16 / 100, x.h * 56 / 100, x.w * 27 / 100, x.h * 34 / 100}, x.h / 5, ink);
   x.debugLabel();
 }
 

@@ -242,6 +242,7 @@ const std::map<std::string, Style>& styles() {
       {"figure", {figure, false}},
       {"badge", {badge, false}},
       {"card", {card, false}},
+      {"weaponsign", {weaponSign, true}},
       {"coins", {coins, false}},
       {"pulse", {pulse, false}},
       {"spikes", {spikes, false}},

@@ -151,6 +151,7 @@ void darkPanel(Ctx& x);
 void button(Ctx& x);
 void digits(Ctx& x);
 void card(Ctx& x);
+void weaponSign(Ctx& x);
 void banner(Ctx& x);
 void glyphPanel(Ctx& x);
 void topPlate(Ctx& x);
