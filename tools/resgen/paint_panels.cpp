@@ -123,6 +123,30 @@ void button(Ctx& x) {
   if (roomForLabel) x.debugLabel();
 }
 
+// A tab of the help screen; "*" marks the open tab, drawn bright in a gold
+// ring with a notch towards its page, while the others fade back.
+void tab(Ctx& x) {
+  bool open = !x.caption.empty() && x.caption.back() == '*';
+  if (open) x.caption.pop_back();
+  button(x);
+  Canvas& c = x.c;
+  if (open) {
+    Rgba gold(255, 214, 40, 255);
+    c.strokeRoundRect(x.all(), std::min(x.minSide() / 3.f, 16.f), 3, darker(gold, 0.55f));
+    c.strokeRoundRect(x.all().inset(1), std::min(x.minSide() / 3.f, 16.f) - 1, 2, gold);
+    c.fillPolygon({{x.W - 1, x.H / 2}, {x.W - 9, x.H / 2 - 7}, {x.W - 9, x.H / 2 + 7}}, darker(gold, 0.55f));
+    return;
+  }
+  for (int y = 0; y < x.h; ++y)
+    for (int px = 0; px < x.w; ++px) {
+      Rgba p = x.img.pixel(px, y);
+      if (!p.a) continue;
+      Rgba pale(static_cast<uint8_t>((p.r + 214) / 2), static_cast<uint8_t>((p.g + 214) / 2),
+                static_cast<uint8_t>((p.b + 220) / 2), p.a);
+      x.img.setPixel(px, y, pale);
+    }
+}
+
 void digits(Ctx& x) {
   // Transparent cell with the digit in the font, filling the height.
   Rgba colour = hsv(hueOf(x.shortName()), 0.35f, 1.f);

@@ -221,6 +221,7 @@ const std::map<std::string, Style>& styles() {
       {"panel", {panel, false}},
       {"darkpanel", {darkPanel, false}},
       {"button", {button, true}},
+      {"tab", {tab, true}},
       {"digits", {digits, true}},
       {"monster", {monster, false}},
       {"boss", {boss, false}},

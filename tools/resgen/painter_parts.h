@@ -149,6 +149,7 @@ void fence(Ctx& x);
 void panel(Ctx& x);
 void darkPanel(Ctx& x);
 void button(Ctx& x);
+void tab(Ctx& x);
 void digits(Ctx& x);
 void card(Ctx& x);
 void weaponSign(Ctx& x);
