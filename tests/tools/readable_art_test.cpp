@@ -111,12 +111,11 @@ TEST_F(ReadableArt, LabelGlyphsHaveTheirRimOrNone) {
     const char* character;
     int rim;  // the rim's width in pixels, 0 for none
   } cases[] = {
-      {"fnt/signin2.fnt", "喜", 2},  // the sign-in reward over the rays
-      {"fnt/brim.fnt", "武", 2},     // message boxes
-      {"fnt/newGuide.fnt", "怪", 2},
-      {"fnt/tollgate1.fnt", "0", 2},  // level numbers on the cards
-      {"fnt/chart.fnt", "5", 1},      // also the mall's black prices
-      {"fnt/tollgate2.fnt", "锁", 0},  // the locked-level message, tinted black
+      {"fnt/signin2.fnt", "喜", 2},                                   // the sign-in reward over the rays
+      {"fnt/brim.fnt", "武", 2},                                      // message boxes
+      {"fnt/newGuide.fnt", "怪", 2},  {"fnt/tollgate1.fnt", "0", 2},  // level numbers on the cards
+      {"fnt/chart.fnt", "5", 1},                                      // also the mall's black prices
+      {"fnt/tollgate2.fnt", "锁", 0},                                 // the locked-level message, tinted black
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.font);
@@ -229,8 +228,8 @@ TEST_F(ReadableArt, FixedPositionsLandInsideTheirFrames) {
     Box view{84, H - 416, 84 + 348, H - 416 + 351};
     Box panel = anchored(70, 22, width("v3/weapon_scroll_bg.png"), height("v3/weapon_scroll_bg.png"), 0, 0);
     for (int i = 0; i < 3; ++i) {
-      Box card = anchored(258, H - 364.5f + 124 * i, width("v3/weapon_sign.png"), height("v3/weapon_sign.png"), 0.5f,
-                          0.5f);
+      Box card =
+          anchored(258, H - 364.5f + 124 * i, width("v3/weapon_sign.png"), height("v3/weapon_sign.png"), 0.5f, 0.5f);
       EXPECT_TRUE(card.inside(view)) << i << ": " << card;
       EXPECT_TRUE(card.inside(inset(panel, rim))) << i << ": " << card << " in " << panel;
     }
