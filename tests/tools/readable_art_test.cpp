@@ -171,6 +171,10 @@ TEST_F(ReadableArt, TutorialTextsFitTheirBubble) {
   Box label = anchored(bubble.x0 + 85, bubble.y0 + 42, tw, th, 0.5f, 0.5f);
   EXPECT_GE(bubble.y0, 0) << bubble;
   EXPECT_TRUE(label.inside({0, 0, W, H})) << label;
+  // Step 2: the rage lesson's bubble at (80, 422), mirrored, has moved by
+  // (120, -20); it stays under the gold counter at (85, 470 - h).
+  Box rage = anchored(200, 402, bw, bh, 0.5f, 0.5f);
+  EXPECT_LE(rage.y1, 470 - height("v3/digtal.png")) << rage;
 }
 
 // The weapon cards show the weapon's name, price and unlock level from the
