@@ -71,6 +71,17 @@ void panel(Ctx& x) {
   }
 }
 
+// A panel that carries its word (the HUD's "暂停" in place of the wave
+// counter while the battle is halted).
+void wordPanel(Ctx& x) {
+  const std::string word = x.caption;
+  x.caption.clear();
+  panel(x);
+  x.caption = word;
+  const int band = std::clamp(x.minSide() / 14, 2, 10) + 2;
+  x.gameCaption(x.all().inset(band), kWhite, (x.h - 2 * band) * 9 / 10);
+}
+
 // A panel for white writing: a wooden rim round a dark slate, so a white
 // label over it reads (the loading screen's tips).
 void darkPanel(Ctx& x) {

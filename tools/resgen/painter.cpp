@@ -220,6 +220,7 @@ const std::map<std::string, Style>& styles() {
   static const std::map<std::string, Style> table = {
       {"panel", {panel, false}},
       {"darkpanel", {darkPanel, false}},
+      {"wordpanel", {wordPanel, true}},
       {"button", {button, true}},
       {"tab", {tab, true}},
       {"digits", {digits, true}},

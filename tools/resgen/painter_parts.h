@@ -148,6 +148,7 @@ void fence(Ctx& x);
 // Panels and buttons.
 void panel(Ctx& x);
 void darkPanel(Ctx& x);
+void wordPanel(Ctx& x);
 void button(Ctx& x);
 void tab(Ctx& x);
 void digits(Ctx& x);
