@@ -254,4 +254,39 @@ TEST_F(ReadableArt, FixedPositionsLandInsideTheirFrames) {
   }
 }
 
+// The help screen shows tab r open with cell 2r and closed with cell 2r + 1:
+// the open one is ringed in gold and in full colour, the closed ones faded.
+TEST_F(ReadableArt, TheOpenHelpTabIsMarked) {
+  const resgen::Entry& tabs = entry("v3/help_btn.png");
+  engine::DecodedImage img = engine::decodeImageFile(std::string(QV_RES_DIR) + "/" + tabs.path);
+  ASSERT_TRUE(img.ok());
+  const int cw = tabs.cellWidth(), ch = tabs.cellHeight();
+  struct Look {
+    int gold = 0;
+    double saturation = 0;
+  };
+  auto look = [&](int cell) {
+    Look l;
+    int n = 0;
+    for (int y = (cell / tabs.cols) * ch; y < (cell / tabs.cols + 1) * ch; ++y)
+      for (int x = (cell % tabs.cols) * cw; x < (cell % tabs.cols + 1) * cw; ++x) {
+        const uint8_t* p = &img.rgba[(static_cast<std::size_t>(y) * img.width + x) * 4];
+        if (p[3] < 200) continue;
+        const int hi = std::max({p[0], p[1], p[2]}), lo = std::min({p[0], p[1], p[2]});
+        l.gold += p[0] > 230 && p[1] > 180 && p[1] < 235 && p[2] < 90;
+        l.saturation += hi ? (hi - lo) / static_cast<double>(hi) : 0;
+        ++n;
+      }
+    if (n) l.saturation /= n;
+    return l;
+  };
+  for (int r = 0; r < 4; ++r) {
+    SCOPED_TRACE(r);
+    const Look open = look(2 * r), closed = look(2 * r + 1);
+    EXPECT_GT(open.gold, 2 * (cw + ch)) << "a gold ring round the open tab";
+    EXPECT_LT(closed.gold, open.gold / 4);
+    EXPECT_GT(open.saturation, closed.saturation * 1.5) << open.saturation << " vs " << closed.saturation;
+  }
+}
+
 }  // namespace
