@@ -165,13 +165,11 @@ void digits(Ctx& x) {
   x.text.drawCentred(x.c, x.caption, x.all(), x.h, colour, std::max(1, x.h / 14), Rgba(40, 20, 0, 255));
 }
 
-// A card: the shop's weapon signs carry the weapon, the sign-in days a
-// highlight for today.
-void card(Ctx& x) {
+namespace {
+
+// A card's rounded frame and its light inside, in the look `l`.
+void cardFrame(Ctx& x, const PanelLook& l) {
   Canvas& c = x.c;
-  PanelLook l = panelLook(x.shortName());
-  bool today = x.caption == "今天";
-  if (today) l = {Rgba(150, 90, 0, 255), Rgba(250, 200, 50, 255), Rgba(255, 250, 220, 255), Rgba(255, 236, 170, 255)};
   Box b = x.all().inset(2);
   float r = std::min(14.f, x.minSide() / 8.f);
   c.fillRoundRect(b, r, l.rim);
@@ -180,6 +178,18 @@ void card(Ctx& x) {
   c.fillRoundRect(inner, r * 0.7f, l.fill);
   roundGradient(c, {inner.x, inner.y + inner.h / 2, inner.w, inner.h / 2 + 1}, inner, r * 0.7f, withAlpha(l.fillLow, 0),
                 l.fillLow);
+}
+
+}  // namespace
+
+// A card: the shop's weapon signs carry the weapon, the sign-in days a
+// highlight for today.
+void card(Ctx& x) {
+  Canvas& c = x.c;
+  PanelLook l = panelLook(x.shortName());
+  bool today = x.caption == "今天";
+  if (today) l = {Rgba(150, 90, 0, 255), Rgba(250, 200, 50, 255), Rgba(255, 250, 220, 255), Rgba(255, 236, 170, 255)};
+  cardFrame(x, l);
   bool weapon = !x.caption.empty() && x.caption != "今天" && x.caption != "其他";
   if (weapon) {
     c.radial(x.W / 2, x.H / 2, x.side() * 0.4f, Rgba(255, 255, 255, 200), Rgba(255, 255, 255, 0));
@@ -208,14 +218,7 @@ void weaponSign(Ctx& x) {
   words.resize(3);
   const std::string &name = words[0], &price = words[1], &level = words[2];
   PanelLook l = panelLook(x.shortName());
-  Box b = x.all().inset(2);
-  float r = std::min(14.f, x.minSide() / 8.f);
-  c.fillRoundRect(b, r, l.rim);
-  c.fillRoundRect(b.inset(2), r - 1, l.band);
-  Box inner = b.inset(std::max(5, x.minSide() / 18));
-  c.fillRoundRect(inner, r * 0.7f, l.fill);
-  roundGradient(c, {inner.x, inner.y + inner.h / 2, inner.w, inner.h / 2 + 1}, inner, r * 0.7f, withAlpha(l.fillLow, 0),
-                l.fillLow);
+  cardFrame(x, l);
   c.radial(x.H * 0.42f, x.H / 2, x.H * 0.42f, Rgba(255, 255, 255, 220), Rgba(255, 255, 255, 0));
   drawWeapon(c, name, {x.H * 0.12f, x.H * 0.86f}, 45.f * kPi / 180.f, x.H * 0.8f);
   const Rgba ink(70, 45, 20, 255), gold(150, 95, 0, 255);
