@@ -1,7 +1,4 @@
 // Panels, buttons, banners, bars and the other pieces of the screens' frames.
-#include <cctype>
-#include <sstream>
-
 #include "tools/resgen/painter_parts.h"
 
 namespace resgen::paint {
@@ -211,9 +208,10 @@ void card(Ctx& x) {
 void weaponSign(Ctx& x) {
   Canvas& c = x.c;
   std::vector<std::string> words;
-  {
-    std::stringstream ss(x.caption);
-    for (std::string w; ss >> w;) words.push_back(w);
+  for (std::size_t at = 0; at <= x.caption.size();) {
+    std::size_t end = std::min(x.caption.find(' ', at), x.caption.size());
+    if (end > at) words.push_back(x.caption.substr(at, end - at));
+    at = end + 1;
   }
   words.resize(3);
   const std::string &name = words[0], &price = words[1], &level = words[2];
@@ -226,7 +224,7 @@ void weaponSign(Ctx& x) {
   x.text.drawCentred(c, name, {right, x.h / 10, rw, x.h * 4 / 10}, x.h * 3 / 10, ink);
   // The price with a coin before it, when it is a number.
   auto [pw, ph] = x.text.measure(price, x.h / 4);
-  const bool priced = !price.empty() && std::isdigit(static_cast<unsigned char>(price[0]));
+  const bool priced = !price.empty() && price[0] >= '0' && price[0] <= '9';
   const int coinR = x.h / 10, rowY = x.h * 7 / 10;
   int startX = right + (rw - pw - (priced ? coinR * 2 + 6 : 0)) / 2;
   if (priced) {
