@@ -3,6 +3,7 @@
 // levels, where its buttons lead, the gold counters, and a screenshot.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -455,6 +456,46 @@ TEST_F(LevelGridTest, Screenshot) {
         open(10);
         fx->advance(0.95);
       });
+}
+
+// The locked-level message is black on a light card: over the card, the
+// letters are solid dark strokes and what shows between them is light.
+TEST_F(LevelGridTest, TheLockedMessageReadsBlackOnALightCard) {
+  qvtest::ScreenCapture capture(fx);
+  if (const char* missing = capture.missing()) GTEST_SKIP() << missing;
+  loadLevelFile({record(1, 3, true, true)});
+  open(1);
+  tapCell(4);
+  fx->advance(0.2);
+  engine::BitmapLabel* message = nullptr;
+  for (const auto& c : grid()->getChildren())
+    if (!c->getChildren().empty())
+      if (auto* l = dynamic_cast<engine::BitmapLabel*>(c->getChildren().front().get())) message = l;
+  ASSERT_NE(message, nullptr);
+  const engine::formats::Image frame = capture.grab();
+  ASSERT_TRUE(frame.valid());
+  const engine::Size ls = message->getContentSize();
+  const engine::Vec2 l0 = message->toWorld(engine::Vec2(0, 0)),
+                     l1 = message->toWorld(engine::Vec2(ls.width, ls.height));
+  const engine::Size cs = cell(4)->getContentSize();
+  const engine::Vec2 c0 = cell(4)->toWorld(engine::Vec2(0, 0)),
+                     c1 = cell(4)->toWorld(engine::Vec2(cs.width, cs.height));
+  // The part of the message over the card, 12 px in from the card's edges.
+  const int x0 = static_cast<int>(std::max(l0.x, c0.x + 12)), x1 = static_cast<int>(std::min(l1.x, c1.x - 12));
+  const int y0 = static_cast<int>(std::max(l0.y, c0.y + 12)), y1 = static_cast<int>(std::min(l1.y, c1.y - 12));
+  ASSERT_LT(x0 + 40, x1);
+  ASSERT_LT(y0 + 20, y1);
+  int dark = 0, light = 0, total = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const engine::Rgba p = frame.pixel(x, 479 - y);
+      const int lum = (p.r * 3 + p.g * 6 + p.b) / 10;
+      dark += lum < 50;
+      light += lum > 170;
+      ++total;
+    }
+  EXPECT_GT(dark, total / 12) << "the letters";
+  EXPECT_GT(light, total / 2) << "the card behind them";
 }
 
 }  // namespace

@@ -112,7 +112,8 @@ TEST_F(SeasonPickerTest, OpensOnSpringWhenNoSeasonWasJustFinished) {
     // Layout: the cards one window apart, all with the spring card's size.
     for (int i = 0; i < 4; ++i) EXPECT_EQ(card(i)->getPosition(), Vec2(150 + i * W, 80)) << i;
     EXPECT_EQ(title()->getPosition(), Vec2(288, 385));
-    EXPECT_EQ(back()->getPosition(), Vec2(20, 480 - 48 - 3));
+    // The back picture is 40 px high.
+    EXPECT_EQ(back()->getPosition(), Vec2(20, 480 - 40 - 3));
     // The arrow picture is 47 px wide.
     EXPECT_EQ(picker()->rightArrow->getPosition(), Vec2(W - 47 - 9, 200));
   }

@@ -101,6 +101,9 @@ TEST_F(Painter, ByDefaultPicturesCarryOnlyTheirOwnWords) {
     for (std::string c : caps) {
       if (!c.empty() && c.back() == '*') c.pop_back();
       allowed.insert(c);
+      // A caption of several words (a weapon's name, price and level) draws them one by one.
+      std::stringstream words(c);
+      for (std::string w; words >> w;) allowed.insert(w);
     }
     for (const auto& s : drawn) {
       EXPECT_TRUE(allowed.count(s)) << e->path << " draws \"" << s << "\"";
