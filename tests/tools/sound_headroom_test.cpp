@@ -1,0 +1,157 @@
+// The generated sounds leave headroom: each one, decoded from the tree the
+// way the game loads it, peaks well under full scale, and the busiest moment
+// of a battle mixed as the mixer sums its channels (strikes, spells, coins
+// and a monster's cry over the music) does not clip.
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tools/resgen/manifest.h"
+#include "tools/resgen/sound.h"
+
+namespace {
+
+constexpr int kRate = 22050;
+constexpr int kFullScale = 32767;
+
+using Samples = std::vector<int16_t>;
+
+int peakOf(const Samples& s) {
+  int peak = 0;
+  for (int16_t v : s) peak = std::max(peak, std::abs(static_cast<int>(v)));
+  return peak;
+}
+
+class SoundHeadroom : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::vector<std::string> errors;
+    resgen::loadManifest(QV_RES_MANIFEST, manifest_, errors);
+    for (const auto& e : errors) ADD_FAILURE() << e;
+  }
+
+  void SetUp() override {
+    if (!std::filesystem::exists(std::string(QV_RES_DIR) + "/.generated"))
+      GTEST_SKIP() << "no generated resource tree";
+    SDL_InitSubSystem(SDL_INIT_AUDIO);
+    Mix_Init(MIX_INIT_MP3);
+    ASSERT_EQ(Mix_OpenAudio(kRate, AUDIO_S16SYS, 1, 1024), 0) << Mix_GetError();
+    open_ = true;
+  }
+  void TearDown() override {
+    if (!open_) return;
+    Mix_CloseAudio();
+    Mix_Quit();
+  }
+
+  // The file as the mixer plays it: 16-bit mono at kRate.
+  static Samples decoded(const std::string& path) {
+    std::string full = std::string(QV_RES_DIR) + "/" + path;
+    Mix_Chunk* chunk = Mix_LoadWAV(full.c_str());
+    if (!chunk) {
+      ADD_FAILURE() << path << ": " << Mix_GetError();
+      return {};
+    }
+    const auto* data = reinterpret_cast<const int16_t*>(chunk->abuf);
+    Samples out(data, data + chunk->alen / 2);
+    Mix_FreeChunk(chunk);
+    return out;
+  }
+
+  static resgen::Manifest manifest_;
+  bool open_ = false;
+};
+
+resgen::Manifest SoundHeadroom::manifest_;
+
+TEST(SoundSynthesis, EveryWaveformPeaksAtItsLevelWithNoSampleAtFullScale) {
+  struct Case {
+    const char* style;
+    const char* data;
+    int peak;
+  };
+  // The bright noise (a high cut-off) is the one that used to overflow.
+  const Case cases[] = {
+      {"sine", "880 880 120", resgen::kEffectPeak},
+      {"square", "1490 496 210", resgen::kEffectPeak * 6 / 10},
+      {"saw", "900 450 320", resgen::kEffectPeak * 8 / 10},
+      {"noise", "3000 1500 250", resgen::kEffectPeak},
+      {"noise", "300 40 400", resgen::kEffectPeak},
+      {"melody", "250 60 64 67 72", resgen::kMusicPeak},
+  };
+  for (const Case& c : cases) {
+    Samples s;
+    std::string why;
+    ASSERT_TRUE(resgen::synthesise(c.style, c.data, s, why)) << c.style << ": " << why;
+    EXPECT_NEAR(peakOf(s), c.peak, 1) << c.style << " " << c.data;
+    EXPECT_LT(peakOf(s), kFullScale / 4) << c.style << " " << c.data;
+  }
+}
+
+TEST_F(SoundHeadroom, EverySoundOfTheTreePeaksUnderHalfScaleAndIsHeard) {
+  int checked = 0;
+  for (const auto& e : manifest_.entries) {
+    if (e.kind != resgen::Kind::Effect && e.kind != resgen::Kind::Music) continue;
+    Samples s = decoded(e.path);
+    ASSERT_FALSE(s.empty()) << e.path;
+    EXPECT_LT(peakOf(s), kFullScale / 2) << e.path;
+    EXPECT_GT(peakOf(s), kFullScale / 20) << e.path << " is too quiet to hear";
+    ++checked;
+  }
+  EXPECT_GT(checked, 40);
+}
+
+// Sounds started at given times (ms), summed as the mixer sums its channels.
+struct Cue {
+  const char* path;
+  int atMs;
+};
+
+TEST_F(SoundHeadroom, TheBusiestBattleMomentStaysUnderFullScale) {
+  std::map<std::string, Samples> sounds;
+  const Samples& music = sounds["tone/func.mp3"] = decoded("tone/func.mp3");
+  ASSERT_FALSE(music.empty());
+  // Rain of fire, lightning and a bomb at once, three quick strikes with the
+  // strongest weapons, two coins flying home and a monster's cry.
+  const Cue moment[] = {
+      {"tone/rainOfFire.mp3", 0}, {"tone/wOfh.mp3", 30},     {"tone/bomb.mp3", 40},   {"tone/hail.mp3", 50},
+      {"tone/weapon_11.mp3", 0},  {"tone/weapon_11.mp3", 90}, {"tone/weapon_10.mp3", 180},
+      {"tone/gold.mp3", 10},      {"tone/gold.mp3", 80},     {"tone/monster_24.mp3", 20},
+  };
+  std::size_t length = 0;
+  for (const Cue& cue : moment) {
+    Samples& s = sounds[cue.path];
+    if (s.empty()) s = decoded(cue.path);
+    ASSERT_FALSE(s.empty()) << cue.path;
+    length = std::max(length, static_cast<std::size_t>(cue.atMs) * kRate / 1000 + s.size());
+  }
+  // The moment against every part of the tune.
+  int peak = 0, clipped = 0;
+  for (std::size_t start = 0; start + length <= music.size(); start += kRate / 20) {
+    std::vector<int> mix(length, 0);
+    for (std::size_t i = 0; i < length; ++i) mix[i] = music[start + i];
+    for (const Cue& cue : moment) {
+      const Samples& s = sounds[cue.path];
+      std::size_t at = static_cast<std::size_t>(cue.atMs) * kRate / 1000;
+      for (std::size_t i = 0; i < s.size(); ++i) mix[at + i] += s[i];
+    }
+    for (int v : mix) {
+      peak = std::max(peak, std::abs(v));
+      clipped += std::abs(v) >= kFullScale;
+    }
+  }
+  EXPECT_EQ(clipped, 0);
+  // A decibel of room left for the resampling to the device's rate.
+  EXPECT_LT(peak, kFullScale * 89 / 100) << "peak " << peak;
+  RecordProperty("MixPeak", peak);
+}
+
+}  // namespace
