@@ -39,8 +39,7 @@ class SoundHeadroom : public ::testing::Test {
   }
 
   void SetUp() override {
-    if (!std::filesystem::exists(std::string(QV_RES_DIR) + "/.generated"))
-      GTEST_SKIP() << "no generated resource tree";
+    if (!std::filesystem::exists(std::string(QV_RES_DIR) + "/.generated")) GTEST_SKIP() << "no generated resource tree";
     SDL_InitSubSystem(SDL_INIT_AUDIO);
     Mix_Init(MIX_INIT_MP3);
     ASSERT_EQ(Mix_OpenAudio(kRate, AUDIO_S16SYS, 1, 1024), 0) << Mix_GetError();
@@ -80,12 +79,9 @@ TEST(SoundSynthesis, EveryWaveformPeaksAtItsLevelWithNoSampleAtFullScale) {
   };
   // The bright noise (a high cut-off) is the one that used to overflow.
   const Case cases[] = {
-      {"sine", "880 880 120", resgen::kEffectPeak},
-      {"square", "1490 496 210", resgen::kEffectPeak * 6 / 10},
-      {"saw", "900 450 320", resgen::kEffectPeak * 8 / 10},
-      {"noise", "3000 1500 250", resgen::kEffectPeak},
-      {"noise", "300 40 400", resgen::kEffectPeak},
-      {"melody", "250 60 64 67 72", resgen::kMusicPeak},
+      {"sine", "880 880 120", resgen::kEffectPeak},         {"square", "1490 496 210", resgen::kEffectPeak * 6 / 10},
+      {"saw", "900 450 320", resgen::kEffectPeak * 8 / 10}, {"noise", "3000 1500 250", resgen::kEffectPeak},
+      {"noise", "300 40 400", resgen::kEffectPeak},         {"melody", "250 60 64 67 72", resgen::kMusicPeak},
   };
   for (const Case& c : cases) {
     Samples s;
@@ -122,9 +118,9 @@ TEST_F(SoundHeadroom, TheBusiestBattleMomentStaysUnderFullScale) {
   // Rain of fire, lightning and a bomb at once, three quick strikes with the
   // strongest weapons, two coins flying home and a monster's cry.
   const Cue moment[] = {
-      {"tone/rainOfFire.mp3", 0}, {"tone/wOfh.mp3", 30},     {"tone/bomb.mp3", 40},   {"tone/hail.mp3", 50},
-      {"tone/weapon_11.mp3", 0},  {"tone/weapon_11.mp3", 90}, {"tone/weapon_10.mp3", 180},
-      {"tone/gold.mp3", 10},      {"tone/gold.mp3", 80},     {"tone/monster_24.mp3", 20},
+      {"tone/rainOfFire.mp3", 0}, {"tone/wOfh.mp3", 30},       {"tone/bomb.mp3", 40},       {"tone/hail.mp3", 50},
+      {"tone/weapon_11.mp3", 0},  {"tone/weapon_11.mp3", 90},  {"tone/weapon_10.mp3", 180}, {"tone/gold.mp3", 10},
+      {"tone/gold.mp3", 80},      {"tone/monster_24.mp3", 20},
   };
   std::size_t length = 0;
   for (const Cue& cue : moment) {
