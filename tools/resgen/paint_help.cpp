@@ -185,14 +185,10 @@ void introVegetables(Ctx& x) {
 
 // What each prop kind does, in the kinds' order (trap ... lightning).
 const char* const kPropEffects[kPropKinds] = {
-    "放在路上，踩中的怪物会被困住一会儿。",
-    "放在路上，刺伤走过的怪物，刺过几次后消失。",
-    "放在路上，踩中的怪物被炸掉很多血。",
-    "挡住一格路，怪物要绕远路，但不能把路全堵死。",
-    "马上把怒气补满，攻击力提到最高。",
-    "冻住场上所有的怪物，让他们停下一会儿。",
-    "火球从天而降，伤害分给场上所有怪物。",
-    "雷电劈下，伤害分给场上所有怪物，比火雨更强。",
+    "放在路上，踩中的怪物会被困住一会儿。", "放在路上，刺伤走过的怪物，刺过几次后消失。",
+    "放在路上，踩中的怪物被炸掉很多血。",   "挡住一格路，怪物要绕远路，但不能把路全堵死。",
+    "马上把怒气补满，攻击力提到最高。",     "冻住场上所有的怪物，让他们停下一会儿。",
+    "火球从天而降，伤害分给场上所有怪物。", "雷电劈下，伤害分给场上所有怪物，比火雨更强。",
 };
 
 void props(Ctx& x, int first, const std::string& title) {
@@ -284,7 +280,9 @@ void monsters(Ctx& x) {
 
 }  // namespace
 
-bool isHelpPageName(const std::string& name) { return name.rfind("help_", 0) == 0 && name != "help_bg" && name != "help_btn"; }
+bool isHelpPageName(const std::string& name) {
+  return name.rfind("help_", 0) == 0 && name != "help_bg" && name != "help_btn";
+}
 
 bool helpPage(Ctx& x) {
   const std::string name = x.shortName();
