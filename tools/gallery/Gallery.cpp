@@ -40,8 +40,8 @@
 #include "selection/PropPage.h"
 #include "selection/SelectWeapon.h"
 #include "selection/TollScene.h"
-#include "selection/WeaponPage.h"
 #include "selection/Tollgate.h"
+#include "selection/WeaponPage.h"
 #include "state/Global.h"
 #include "state/TipLayerProp.h"
 #include "state/TipLayerSingle.h"
@@ -145,6 +145,17 @@ class Session {
     step(frames);
     return true;
   }
+  // A finger drawn across by dx in small moves, then the glide settling.
+  void drag(engine::Vec2 from, float dx) {
+    fx_->touchDown(0, from);
+    step(1);
+    for (int i = 1; i <= 8; ++i) {
+      fx_->touchMove(0, engine::Vec2(from.x + dx * static_cast<float>(i) / 8, from.y));
+      step(1);
+    }
+    fx_->touchUp(0, engine::Vec2(from.x + dx, from.y));
+    step(90);
+  }
   static engine::Node* item(engine::Node* owner, int menuTag, int itemTag) {
     engine::Node* menu = owner ? owner->childWithTag(menuTag) : nullptr;
     return menu ? menu->childWithTag(itemTag) : nullptr;
@@ -222,9 +233,14 @@ void mainMenuPanels(Session& s) {
   s.tap(columnItem(s, EntryLayer::kTagHelp), 30, "the help button");
   if (Help* help = s.one<Help>(); s.need(help != nullptr, "the help screen")) {
     const char* tabs[] = {"help_intro", "help_props", "help_weapons", "help_monsters"};
+    const int pages[] = {3, 2, 2, 1};  // the weapons' first two of eleven
     for (int tab = 0; tab < Help::kTabCount; ++tab) {
       if (tab > 0) s.tap(Session::item(help, Help::kTagMenu, tab + 1), 30, "a help tab");
-      s.shot(tabs[tab], std::string("help, tab ") + std::to_string(tab + 1));
+      for (int page = 0; page < pages[tab]; ++page) {
+        if (page > 0) s.drag(engine::Vec2(446, 214), -300);
+        std::string n = std::to_string(page + 1);
+        s.shot(tabs[tab] + std::string(page ? "_" + n : ""), "help, tab " + std::to_string(tab + 1) + ", page " + n);
+      }
     }
     s.tap(Session::item(help, Help::kTagMenu, Help::kTagBack), 30, "help's back");
   }
