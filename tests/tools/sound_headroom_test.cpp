@@ -32,12 +32,6 @@ int peakOf(const Samples& s) {
 
 class SoundHeadroom : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    std::vector<std::string> errors;
-    resgen::loadManifest(QV_RES_MANIFEST, manifest_, errors);
-    for (const auto& e : errors) ADD_FAILURE() << e;
-  }
-
   void SetUp() override {
     if (!std::filesystem::exists(std::string(QV_RES_DIR) + "/.generated")) GTEST_SKIP() << "no generated resource tree";
     SDL_InitSubSystem(SDL_INIT_AUDIO);
@@ -65,11 +59,8 @@ class SoundHeadroom : public ::testing::Test {
     return out;
   }
 
-  static resgen::Manifest manifest_;
   bool open_ = false;
 };
-
-resgen::Manifest SoundHeadroom::manifest_;
 
 TEST(SoundSynthesis, EveryWaveformPeaksAtItsLevelWithNoSampleAtFullScale) {
   struct Case {
@@ -93,8 +84,12 @@ TEST(SoundSynthesis, EveryWaveformPeaksAtItsLevelWithNoSampleAtFullScale) {
 }
 
 TEST_F(SoundHeadroom, EverySoundOfTheTreePeaksUnderHalfScaleAndIsHeard) {
+  resgen::Manifest manifest;
+  std::vector<std::string> errors;
+  resgen::loadManifest(QV_RES_MANIFEST, manifest, errors);
+  ASSERT_TRUE(errors.empty()) << errors.front();
   int checked = 0;
-  for (const auto& e : manifest_.entries) {
+  for (const auto& e : manifest.entries) {
     if (e.kind != resgen::Kind::Effect && e.kind != resgen::Kind::Music) continue;
     Samples s = decoded(e.path);
     ASSERT_FALSE(s.empty()) << e.path;

@@ -7,9 +7,7 @@
 #include <set>
 #include <typeinfo>
 
-#include "app/BattleLink.h"
-#include "app/GameApplication.h"
-#include "app/entry.h"
+#include "app/HeadlessStart.h"
 #include "battle/BattleView.h"
 #include "battle/GameLogic.h"
 #include "battle_scene/GameLayer.h"
@@ -30,7 +28,6 @@
 #include "extras/SigninLayer.h"
 #include "extras/SigninScene.h"
 #include "framework/Game.h"
-#include "framework/qvDevice.h"
 #include "frontend/EntryLayer.h"
 #include "frontend/EntryScene.h"
 #include "frontend/LoadScene.h"
@@ -78,26 +75,13 @@ class Session {
       fault("no headless renderer");
       return;
     }
-    Singleton<Global>::destroyInstance();
+    Singleton<Global>::destroyInstance();  // a new process: no records in memory
     fx_->director().setBackend(renderer_.get());
-    quvora::app::onLibraryLoad(&fx_->bridge());
-    quvora::setChannel(2014);
-    quvora::qvDevice* device = quvora::qvDevice::getDevice();
-    device->setScreenSize(800, 480);
-    device->setViewSizeType(3, 1);
-    device->applyToView();
-    auto* app = new GameApplication();
-    app->run();
+    quvora::app::startOnHeadlessView(&fx_->bridge());
   }
   ~Session() {
     fx_->director().setBackend(&fx_->backend());
-    BattleLink::setCurrent(nullptr);
-    delete engine::Application::instance();
-    quvora::qvStage::destroy();
-    Game::setFirstScreenFactory(nullptr);
-    Singleton<Global>::destroyInstance();
-    quvora::qvDevice::purgeDevice();
-    quvora::resetChannel();
+    if (renderer_) quvora::app::endApplication();
     fx_.reset();
   }
   Session(const Session&) = delete;
@@ -226,6 +210,28 @@ engine::Node* columnItem(Session& s, int tag) {
   return Session::item(menu->childWithTag(EntryLayer::kTagColumn), EntryLayer::kTagNodeMenu, tag);
 }
 
+// A page of the mall from its button, shown, and back to the frame (both
+// pages' back buttons are item 0 of their menu, tag 100).
+template <class Page>
+void mallPage(Session& s, Mall* mall, int button, const char* name, const char* what) {
+  s.tap(Session::item(mall, Mall::kTagMenu, button), 60, what);
+  if (Page* page = s.one<Page>(); s.need(page != nullptr, what)) {
+    s.shot(name, what);
+    s.tap(Session::item(page, Page::kTagMenu, 0), 30, "the page's back");
+  }
+}
+
+// A panel of the drop-down column, shown (after its slide), and closed by
+// its back button (an item of its menu, tag 100).
+template <class Panel>
+void columnPanel(Session& s, int columnTag, int backTag, const char* name, const char* what) {
+  s.tap(columnItem(s, columnTag), 60, what);
+  if (Panel* panel = s.one<Panel>(); s.need(panel != nullptr, what)) {
+    s.shot(name, what);
+    s.tap(Session::item(panel, Panel::kTagMenu, backTag), 60, "the panel's back");
+  }
+}
+
 void mainMenuPanels(Session& s) {
   if (!s.need(columnItem(s, EntryLayer::kTagHelp) != nullptr, "the drop-down column")) return;
   s.shot("main_menu_dropdown", "the main menu's drop-down column");
@@ -245,37 +251,15 @@ void mainMenuPanels(Session& s) {
     s.tap(Session::item(help, Help::kTagMenu, Help::kTagBack), 30, "help's back");
   }
 
-  s.tap(columnItem(s, EntryLayer::kTagAbout), 30, "the about button");
-  if (About* about = s.one<About>(); s.need(about != nullptr, "the about panel")) {
-    s.shot("about", "the about panel");
-    s.tap(Session::item(about, About::kTagMenu, About::kTagBack), 30, "about's back");
-  }
-
-  s.tap(columnItem(s, EntryLayer::kTagMusic), 60, "the music button");
-  if (Music* music = s.one<Music>(); s.need(music != nullptr, "the music panel")) {
-    s.shot("music", "the music panel");
-    s.tap(Session::item(music, Music::kTagMenu, Music::kTagBack), 60, "music's back");
-  }
-
-  s.tap(columnItem(s, EntryLayer::kTagChart), 60, "the chart button");
-  if (Chart* chart = s.one<Chart>(); s.need(chart != nullptr, "the score chart")) {
-    s.shot("chart", "the score chart");
-    s.tap(Session::item(chart, Chart::kTagMenu, Chart::kTagBack), 60, "the chart's back");
-  }
+  columnPanel<About>(s, EntryLayer::kTagAbout, About::kTagBack, "about", "the about panel");
+  columnPanel<Music>(s, EntryLayer::kTagMusic, Music::kTagBack, "music", "the music panel");
+  columnPanel<Chart>(s, EntryLayer::kTagChart, Chart::kTagBack, "chart", "the score chart");
 
   s.tap(columnItem(s, EntryLayer::kTagMall), 60, "the mall button");
   if (Mall* mall = s.one<Mall>(); s.need(mall != nullptr, "the mall")) {
     s.shot("mall", "the mall's frame");
-    s.tap(Session::item(mall, Mall::kTagMenu, Mall::kTagProps), 60, "the mall's prop button");
-    if (PropPage* page = s.one<PropPage>(); s.need(page != nullptr, "the prop page")) {
-      s.shot("mall_props", "the mall, prop page");
-      s.tap(Session::item(page, PropPage::kTagMenu, 0), 30, "the prop page's back");
-    }
-    s.tap(Session::item(mall, Mall::kTagMenu, Mall::kTagWeapons), 60, "the mall's weapon button");
-    if (WeaponPage* page = s.one<WeaponPage>(); s.need(page != nullptr, "the weapon page")) {
-      s.shot("mall_weapons", "the mall, weapon page");
-      s.tap(Session::item(page, WeaponPage::kTagMenu, WeaponPage::kTagBack), 30, "the weapon page's back");
-    }
+    mallPage<PropPage>(s, mall, Mall::kTagProps, "mall_props", "the mall, prop page");
+    mallPage<WeaponPage>(s, mall, Mall::kTagWeapons, "mall_weapons", "the mall, weapon page");
     s.tap(Session::item(mall, Mall::kTagMenu, Mall::kTagBack), 30, "the mall's back");
   }
   s.need(s.one<Mall>() == nullptr && s.current<EntryScene>() != nullptr, "the main menu again");
