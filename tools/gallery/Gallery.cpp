@@ -10,6 +10,7 @@
 #include "app/HeadlessStart.h"
 #include "battle/BattleView.h"
 #include "battle/GameLogic.h"
+#include "battle/GameRandom.h"
 #include "battle_scene/GameLayer.h"
 #include "battle_scene/GameMenu.h"
 #include "battle_scene/GameSOfFScene.h"
@@ -484,6 +485,8 @@ fmt::Image contactSheet(const std::vector<Shot>& shots, int columns) {
 Result run(const std::string& resources, const std::string& outDir) {
   Result result;
   {
+    // The battles' draws and clock fixed, so every run shows the same frames.
+    ScopedFixedRandom fixed(1, 1767225600);  // 2026-01-01 00:00 UTC
     Session s(resources, result);
     if (s.ready() && signIn(s)) {
       mainMenuPanels(s);
