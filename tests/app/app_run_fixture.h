@@ -16,6 +16,7 @@
 
 #include "app/BattleLink.h"
 #include "app/GameApplication.h"
+#include "app/HeadlessStart.h"
 #include "app/entry.h"
 #include "engine/assets/texture_cache.h"
 #include "engine/menu/menu.h"
@@ -61,26 +62,13 @@ class AppRunFixture : public ::testing::Test {
   // initialisation does on a fresh view.
   void boot() {
     if (renderer) fx->director().setBackend(renderer.get());
-    quvora::app::onLibraryLoad(&fx->bridge());
-    quvora::setChannel(2014);
-    quvora::qvDevice* device = quvora::qvDevice::getDevice();
-    device->setScreenSize(800, 480);
-    device->setViewSizeType(3, 1);
-    device->applyToView();
-    auto* app = new GameApplication();
-    app->run();
+    quvora::app::startOnHeadlessView(&fx->bridge());
   }
 
   // The application gone, as at the end of a process; the data folder stays.
   void shutdown() {
     fx->director().setBackend(&fx->backend());
-    BattleLink::setCurrent(nullptr);
-    delete engine::Application::instance();
-    quvora::qvStage::destroy();
-    Game::setFirstScreenFactory(nullptr);
-    Singleton<Global>::destroyInstance();
-    quvora::qvDevice::purgeDevice();
-    quvora::resetChannel();
+    quvora::app::endApplication();
   }
 
   // A second process on the same data folder: the settings are read back

@@ -1,4 +1,5 @@
 // Panels, buttons, banners, bars and the other pieces of the screens' frames.
+#include "tools/resgen/paint_help.h"
 #include "tools/resgen/painter_parts.h"
 
 namespace resgen::paint {
@@ -390,6 +391,7 @@ void guideBubble(Ctx& x) {
 
 // A help page: paper with a picture frame and lines of writing.
 void page(Ctx& x) {
+  if (helpPage(x)) return;
   Canvas& c = x.c;
   Rgba accent = buttonColour(x.shortName(), 0);
   c.fillRoundRect(x.all(), 12, Rgba(200, 170, 120, 255));
