@@ -71,6 +71,10 @@ class GameLogic : public engine::Node {
   // --- Monsters -------------------------------------------------------------
   void setEnemyPath();
   void enemyMove(float dt);
+  // Whether, with the walls as they stand, every live monster still has a
+  // way to where it is going: the garden, or an entrance for a carrier. A
+  // roadblock that would take one away is refused.
+  bool monstersKeepTheirWays();
 
   // --- End of battle --------------------------------------------------------
   void removeEnemy();
@@ -449,7 +453,8 @@ class GameLogic : public engine::Node {
   // The hints on every cell where the selected ground prop may go.
   void propTipInfo();
   // Whether a roadblock on the cell leaves every entrance a path to the
-  // garden (false also for entrances, the garden block, walls and taken cells).
+  // garden and every live monster its way (false also for entrances, the
+  // garden block, walls and taken cells).
   bool roadblockFits(int x, int y);
   // Drops the selection: markers and hints go, selectedProp -1.
   void clearPropSelection();

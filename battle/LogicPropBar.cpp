@@ -428,6 +428,7 @@ bool GameLogic::roadblockFits(int x, int y) {
       fits = !path.empty();
     }
   }
+  if (fits) fits = monstersKeepTheirWays();
   setGridCell(map->blockedGrid, x, y, 0);
   return fits;
 }
