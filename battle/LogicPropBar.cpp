@@ -185,7 +185,10 @@ void GameLogic::pressProp(int k) {
   const bool allPropsLesson = global->guideStep == kGuideAllProps;
 
   if (k == kHail) {
-    if (game->level == 1 && !(allPropsLesson || (storyMode() && hailUnlockedByTutorial()))) {
+    // The lock is the one its cover shows: the story's level 1 passed, or
+    // the hail lesson done, in story and endless mode alike (a round number
+    // is no story level).
+    if (!(allPropsLesson || levelPassed(1) || hailUnlockedByTutorial())) {
       showLockMessage(1);
       return;
     }
