@@ -66,6 +66,7 @@ GameLogic::GameLogic() {
 }
 
 GameLogic::~GameLogic() {
+  takeBackLessonGifts();
   wave->release();
   propArray->removeAll();
   propArray->release();
@@ -85,6 +86,10 @@ void GameLogic::setEntryArray(RetainedArray<Entry>* entries) {
 
 bool GameLogic::init() {
   Global* global = Global::instance();
+  // Every battle starts outside the tutorial, however the last one ended
+  // (left, restarted, lost, the process ended): a step left over would take
+  // this battle's touches or open its locks. The spawns set the steps.
+  global->guideStep = -1;
 
   for (int i = 0; i < 4; ++i) {
     flameFrames[i] = 0;
@@ -290,10 +295,7 @@ void GameLogic::finishCountdown() {
   countdownRunning = false;
   // Under the pause dialog (the game went to the background during the
   // countdown) the input waits for the dialog's resume.
-  if (stopDepth == 0) {
-    setBattleTouch(true);
-    enableMenu();
-  }
+  applyCovers();
 
   if (game->level == 1 && game->unlockProp[0]) {
     game->unlockProp[0] = false;

@@ -305,15 +305,16 @@ TEST_F(BattleTouchTest, HudButtons) {
   logic->menuButton = nullptr;
 
   // The mall from the weapon icon, and the battle back when it closes.
-  logic->isStopped = false;
-  game->gameLayer->setTouchEnabled(true);
+  logic->resumeBattle();  // the pause dialog's resume
+  EXPECT_FALSE(logic->isStopped);
+  EXPECT_TRUE(game->gameLayer->isTouchEnabled());
   quvora::qvScreens::install("Mall", [](const quvora::ScreenArgs& args) -> engine::Node* {
     EXPECT_EQ(args.code, 1);
     return quvora::qvLayer::create();
   });
-  logic->weaponIcon = button(Vec2(60, 30));
+  logic->weaponIcon = button(Vec2(560, 450));  // clear of the prop bar, which takes taps again
   const std::size_t children = game->gameLayer->getChildrenCount();
-  fx->tap(Vec2(60, 30));
+  fx->tap(Vec2(560, 450));
   EXPECT_EQ(game->screenId, 1);
   EXPECT_EQ(game->gameLayer->getChildrenCount(), children + 1);
   EXPECT_FALSE(game->gameLayer->isTouchEnabled());
