@@ -2,6 +2,7 @@
 
 #include "battle/BattleView.h"
 #include "battle/GameRandom.h"
+#include "battle/Gold.h"
 #include "engine/assets/sprite_frame_cache.h"
 #include "engine/assets/texture_cache.h"
 #include "engine/base/log.h"
@@ -174,6 +175,20 @@ bool GameLogic::init() {
   return true;
 }
 
+void GameLogic::onExit() {
+  payDropsInFlight();
+  engine::Node::onExit();
+}
+
+void GameLogic::payDropsInFlight() {
+  std::vector<engine::RefPtr<Gold>> flying;
+  for (const auto& child : getChildren())
+    if (auto* drop = dynamic_cast<Gold*>(child.get()); drop && drop->isFlying()) flying.emplace_back(drop);
+  if (flying.empty()) return;
+  for (const engine::RefPtr<Gold>& drop : flying) drop->payNow();
+  engine::SettingsStore::instance().flush();
+}
+
 void GameLogic::deleteArrayOfObject() {
   if (!enemyArray->empty()) enemyArray->removeAll();
   if (!wave->entries->empty()) wave->entries->removeAll();
@@ -334,7 +349,8 @@ void GameLogic::startWave() {
 }
 
 void GameLogic::loseBattle() {
-  waveState = 10;  // the loss overlay comes once
+  payDropsInFlight();  // before the gold is saved below
+  waveState = 10;      // the loss overlay comes once
   spawnDueIndex = 0;
   waveSpawned = 0;
   spawnEnabled = false;

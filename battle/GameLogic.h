@@ -50,6 +50,11 @@ class GameLogic : public engine::Node {
 
   bool init() override;
   void update(float dt) override;
+  // The scene going (any of its buttons, the process ending): the drops
+  // still flying are paid first.
+  void onExit() override;
+  // Every coin and prop drop still under way pays at once; one flush.
+  void payDropsInFlight();
   // Empties enemyArray and the wave's entries (each only when not empty).
   void deleteArrayOfObject();
   // Retains the map's entrance list (released, and emptied, with the node).

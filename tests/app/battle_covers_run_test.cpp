@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/entry.h"
 #include "battle/GameLogic.h"
 #include "battle_scene/GameLayer.h"
 #include "battle_scene/GameMenu.h"
@@ -21,7 +20,7 @@
 #include "state/TipLayerProp.h"
 #include "state/TipLayerSingle.h"
 #include "state/Weapon.h"
-#include "tests/app/app_run_fixture.h"
+#include "tests/app/battle_run_fixture.h"
 #include "tools/battlesim/AutoPlayer.h"
 
 namespace {
@@ -31,22 +30,8 @@ using engine::Vec2;
 enum Cover { kPauseDialog, kMessageBox, kWeaponOffer, kHudMall, kTrialBox, kLesson, kCoverCount };
 const char* const kCoverNames[] = {"pause dialog", "message box", "weapon offer", "HUD mall", "trial box", "lesson"};
 
-class BattleCoversRunTest : public qvtest::AppRunFixture {
+class BattleCoversRunTest : public qvtest::BattleRunFixture {
  protected:
-  void SetUp() override {
-    quvora::app::setFirstBattle(0, 1);
-    AppRunFixture::SetUp();
-  }
-  void TearDown() override {
-    AppRunFixture::TearDown();
-    quvora::app::setFirstBattle(0, 0);
-  }
-
-  GameLogic* logic() const { return battlesim::battleLogic(); }
-  engine::Layer* propBar() const {
-    return dynamic_cast<engine::Layer*>(logic()->childWithTag(GameLogic::kTagPropBarMenu));
-  }
-
   // Level 1 past its countdown, its roadblock tip and the first lesson,
   // with its spawning held so that no other lesson comes in between.
   void startBattle() {
@@ -63,12 +48,6 @@ class BattleCoversRunTest : public qvtest::AppRunFixture {
     ASSERT_EQ(Global::instance()->guideStep, 1) << "the strike lesson was answered";
     ASSERT_EQ(logic()->stopDepth, 0);
     logic()->spawnEnabled = false;
-  }
-
-  template <class T>
-  T* newest() {
-    std::vector<T*> found = qvtest::all<T>(fx->scene());
-    return found.empty() ? nullptr : found.back();
   }
 
   void open(Cover c) {
@@ -108,12 +87,6 @@ class BattleCoversRunTest : public qvtest::AppRunFixture {
         break;
     }
     fx->step(2, kFrame);
-  }
-
-  static engine::MenuItem* item(engine::Node* root, int tag) {
-    for (engine::Menu* menu : qvtest::all<engine::Menu>(root))
-      if (auto* i = dynamic_cast<engine::MenuItem*>(menu->childWithTag(tag))) return i;
-    return nullptr;
   }
 
   // Each cover's own way out. A lesson's tap on its bubble goes through the
