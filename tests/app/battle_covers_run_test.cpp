@@ -212,4 +212,32 @@ TEST_F(BattleCoversRunTest, ThePauseDialogsResumeLeavesALessonsInputAsItWas) {
   expectRunning("lesson over");
 }
 
+// The background during the start countdown opens the pause dialog; the
+// countdown waits under it and runs on from where it stood after resume.
+TEST_F(BattleCoversRunTest, TheStartCountdownWaitsUnderThePauseDialog) {
+  ASSERT_GE(stepUntil<GameScene>(900), 0) << currentName();
+  fx->step(90, kFrame);
+  GameLogic* l = logic();
+  ASSERT_NE(l, nullptr);
+  ASSERT_TRUE(l->countdownRunning);
+  const int step = l->countdownStep;
+  quvora::app::onPause();
+  quvora::app::onResume();
+  fx->step(40, kFrame);
+  dialog = game->gameMenu;
+  ASSERT_NE(dialog, nullptr) << "the background opens the pause dialog";
+  fx->step(60 * 6, kFrame);
+  EXPECT_TRUE(l->countdownRunning) << "six seconds under the dialog";
+  EXPECT_EQ(l->countdownStep, step);
+  EXPECT_FALSE(game->gameLayer->isTouchEnabled());
+  close(kPauseDialog);
+  int frames = 0;
+  while (l->countdownRunning && frames < 60 * 6) {
+    fx->step(1, kFrame);
+    ++frames;
+  }
+  EXPECT_FALSE(l->countdownRunning);
+  EXPECT_GT(frames, 60) << "the rest of the countdown still to run";
+}
+
 }  // namespace

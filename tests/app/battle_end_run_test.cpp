@@ -8,11 +8,11 @@
 
 #include "battle/Enemy.h"
 #include "battle/Gold.h"
+#include "battle_scene/BattleScreens.h"
 #include "battle_scene/GameLayer.h"
 #include "battle_scene/GameMenu.h"
 #include "battle_scene/GameSOfFScene.h"
 #include "battle_scene/GameScene.h"
-#include "battle_scene/BattleScreens.h"
 #include "engine/platform/settings_store.h"
 #include "engine/scene/sprite.h"
 #include "state/Global.h"
