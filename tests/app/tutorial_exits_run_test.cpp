@@ -153,8 +153,8 @@ TEST_F(TutorialExitsRunTest, LevelTwoLeftDuringTheRainLessonThenPlayedAgain) {
     int step;
     Way way;
   };
-  const Case cases[] = {{12, kLeave},    {12, kProcessEnd}, {13, kLossRetry},
-                        {13, kLossLevelSelect}, {14, kRestart}, {15, kLeave}};
+  const Case cases[] = {{12, kLeave},           {12, kProcessEnd}, {13, kLossRetry},
+                        {13, kLossLevelSelect}, {14, kRestart},    {15, kLeave}};
   // The application starts on level 1; each case plays level 2 with its
   // rain lesson still to come.
   for (const Case& c : cases) {
