@@ -48,10 +48,6 @@ constexpr int kTagHintHand2 = 66670;
 
 void play(const char* sound) { engine::AudioEngine::instance().playEffect(sound); }
 
-void setBattleTouch(bool on) {
-  if (BattleView* view = game ? BattleView::current() : nullptr) view->battleLayer()->setTouchEnabled(on);
-}
-
 float windowHeight() {
   const float h = Global::instance()->winSize.height;
   return h > 0 ? h : engine::Director::instance().winSize().height;
@@ -185,7 +181,10 @@ void GameLogic::pressProp(int k) {
   const bool allPropsLesson = global->guideStep == kGuideAllProps;
 
   if (k == kHail) {
-    if (game->level == 1 && !(allPropsLesson || (storyMode() && hailUnlockedByTutorial()))) {
+    // The lock is the one its cover shows: the story's level 1 passed, or
+    // the hail lesson done, in story and endless mode alike (a round number
+    // is no story level).
+    if (!(allPropsLesson || levelPassed(1) || hailUnlockedByTutorial())) {
       showLockMessage(1);
       return;
     }
@@ -332,10 +331,7 @@ void GameLogic::buyPropWithGold(int k) {
     return;
   }
 
-  savedStopped = isStopped;
-  isStopped = true;
-  disEnableMenu();
-  setBattleTouch(false);
+  stopBattle();  // the box's OK gives it back
   engine::ColorLayer* dim = engine::ColorLayer::create(global->maskColor);
   dim->setAnchorPoint(Vec2(0, 0));
   dim->setPosition(Vec2(0, 0));
@@ -356,9 +352,7 @@ void GameLogic::buyPropWithGold(int k) {
   if (!TipLayerSingle::show(this, 5, 6, text)) {
     // Without a box nothing would give the battle back: resume it here.
     removeChildWithTag(kTagPropBarDim);
-    isStopped = savedStopped;
-    enableMenu();
-    setBattleTouch(true);
+    resumeBattle();
     useProp(k);
   }
 }
@@ -428,6 +422,7 @@ bool GameLogic::roadblockFits(int x, int y) {
       fits = !path.empty();
     }
   }
+  if (fits) fits = monstersKeepTheirWays();
   setGridCell(map->blockedGrid, x, y, 0);
   return fits;
 }

@@ -27,10 +27,6 @@ namespace {
 constexpr int kTrialWeapon = 10;
 constexpr float kTrialDelay = 9.0f;
 
-void setBattleTouch(bool on) {
-  if (BattleView* view = BattleView::current()) view->battleLayer()->setTouchEnabled(on);
-}
-
 void saveInt(const char* key, int value) {
   engine::SettingsStore& store = engine::SettingsStore::instance();
   store.setInt(key, value);
@@ -152,11 +148,13 @@ void GameLogic::tryWeapon(float dt) {
   // Never over an ended or halted battle.
   if (isStopped || game->battleStatus != 0) return;
 
+  showTrialBox();
+}
+
+void GameLogic::showTrialBox() {
   trialShown = true;
-  pauseNode();
-  disEnableMenu();
   // The box is modal: no strike and no HUD button while it is up.
-  setBattleTouch(false);
+  stopBattle(Cover::kTrial);
 
   engine::Sprite* box = createViewImageSprite("tipWindow.png");
   box->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
@@ -194,9 +192,7 @@ void GameLogic::trialMenuCallback(engine::Ref* sender) { replaceWeapon(dynamic_c
 
 void GameLogic::replaceWeapon(engine::Node* /*node*/) {
   removeChildWithTag(kTagTrialBox, true);
-  resumeNode();
-  enableMenu();
-  setBattleTouch(true);
+  resumeBattle(Cover::kTrial);
   // For this battle only: neither saved nor owned, and the HUD icon stays.
   if (game->weapon) game->weapon->weaponId = kTrialWeapon;
   engine::TextureCache& cache = engine::TextureCache::instance();

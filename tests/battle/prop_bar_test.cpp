@@ -169,8 +169,12 @@ TEST_F(PropBarTest, PressRules) {
       {"level 1 wave 1: the hail lock comes first", 1, 0, 1, 0, false, false, 5, true, false},
       {"level 1: hail after its lesson", 1, 0, 2, 0, true, false, 5, false, true},
       {"level 1: hail at step 90", 1, 0, 2, 90, false, false, 5, false, true},
-      {"endless round 1: hail locked even after the lesson", 1, 1, 1, 0, true, true, 5, true, false},
-      {"level 2: hail is free", 2, 0, 1, 0, false, false, 5, false, true},
+      {"endless round 1: hail free once level 1 is passed", 1, 1, 1, 0, false, true, 5, false, true},
+      {"endless round 1: hail locked before level 1 is passed", 1, 1, 1, 0, false, false, 5, true, false},
+      {"endless round 1: hail free after its lesson", 1, 1, 1, 0, true, false, 5, false, true},
+      {"endless round 3: hail locked before level 1 is passed", 3, 1, 1, 0, false, false, 5, true, false},
+      {"level 1 replayed after its pass: hail free", 1, 0, 2, 0, false, true, 5, false, true},
+      {"level 2: hail is free", 2, 0, 1, 0, false, true, 5, false, true},
       {"rain of fire before level 1 is passed", 2, 0, 1, 0, false, false, 6, true, false},
       {"rain of fire at step 90", 2, 0, 1, 90, false, false, 6, false, true},
       {"rain of fire once level 1 is passed", 2, 0, 1, 0, false, true, 6, false, true},
@@ -198,6 +202,26 @@ TEST_F(PropBarTest, PressRules) {
     fx->scene()->removeAllChildren(true);
     fx->step();
   }
+}
+
+// Endless round 1 with the story's level 1 passed, through the finger on the
+// prop bar: no cover over the hail, no lock message, and the hail falls.
+TEST_F(PropBarTest, EndlessRoundOneHailFollowsTheStorysPass) {
+  Global::instance()->passInfos[1].unlocked = 1;
+  engine::SettingsStore::instance().setBool("isUnlockHail", false);
+  openEmpty(1, 1);
+  runCountdown();
+  fx->step(1, kFrame);
+  game->propCount[5] = 1;
+  EXPECT_EQ(logic->childWithTag(GameLogic::kTagHailCover), nullptr);
+  engine::Node* menu = logic->childWithTag(GameLogic::kTagPropBarMenu);
+  ASSERT_NE(menu, nullptr);
+  engine::Node* hail = menu->childWithTag(5);
+  ASSERT_NE(hail, nullptr);
+  fx->tap(menu->toWorld(hail->getPosition()));
+  EXPECT_EQ(logic->childWithTag(GameLogic::kTagLockMessage), nullptr);
+  EXPECT_TRUE(logic->hailRunning);
+  EXPECT_EQ(game->propCount[5], 0);
 }
 
 TEST_F(PropBarTest, SecondPressCancelsAndAnotherMovesTheMarker) {

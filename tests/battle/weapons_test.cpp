@@ -184,6 +184,7 @@ TEST_F(WeaponsTest, RefreshReplacesTheIconAndSwitchesTheSwingSheet) {
 // The trial of weapon 10 in the boss wave of the first level.
 TEST_F(WeaponsTest, TrialOpensOnceAfterNineSecondsAndLendsWeaponTen) {
   openHeld(0, 1, 1);
+  logic->countdownRunning = false;  // wave 6 is long after it
   game->waveNumber = 6;
   engine::SettingsStore::instance().setInt("weaponId", 1);
   WeaponInfo* info = records();
