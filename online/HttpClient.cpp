@@ -92,6 +92,9 @@ HttpClient::~HttpClient() {
 }
 
 void HttpClient::stop() {
+  // In this order: a request still queued is dropped unsent rather than
+  // started and cut short.
+  m_pump->stopTaking();
   abortTransfers();
   m_pump->shutdown();
 }

@@ -54,6 +54,9 @@ class RequestPump {
   void runNow(HttpRequest* request, engine::Ref* sender);
   // One response per call, in queue order (render thread).
   void dispatchOne(engine::Ref* sender);
+  // The worker takes no more requests (the first step of a shutdown, before
+  // the owner cuts the transfer in flight short).
+  void stopTaking() { m_quit = true; }
   // Stops and joins every thread and drops both queues (render thread).
   void shutdown();
 

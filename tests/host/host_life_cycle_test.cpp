@@ -98,8 +98,8 @@ TEST_F(HostLifeCycle, TheWindowsStartUpEventsLeaveTheBattleRunning) {
                                           window(SDL_WINDOWEVENT_FOCUS_GAINED)};
   // At start, and once more while the battle runs (a window manager may
   // hide and show a window that is not minimised).
-  const Seen s = run({{0, startUp}, {60, {window(SDL_WINDOWEVENT_HIDDEN)}}, {61, {window(SDL_WINDOWEVENT_SHOWN)}}},
-                     120);
+  const Seen s =
+      run({{0, startUp}, {60, {window(SDL_WINDOWEVENT_HIDDEN)}}, {61, {window(SDL_WINDOWEVENT_SHOWN)}}}, 120);
   EXPECT_TRUE(s.inBattle);
   EXPECT_FALSE(s.paused);
   EXPECT_NE(s.battleStatus, 3);
@@ -107,8 +107,7 @@ TEST_F(HostLifeCycle, TheWindowsStartUpEventsLeaveTheBattleRunning) {
 }
 
 TEST_F(HostLifeCycle, MinimiseAndRestorePauseTheBattleUnderItsDialog) {
-  const Seen s =
-      run({{60, {window(SDL_WINDOWEVENT_MINIMIZED)}}, {61, {window(SDL_WINDOWEVENT_RESTORED)}}}, 120);
+  const Seen s = run({{60, {window(SDL_WINDOWEVENT_MINIMIZED)}}, {61, {window(SDL_WINDOWEVENT_RESTORED)}}}, 120);
   EXPECT_TRUE(s.inBattle);
   EXPECT_FALSE(s.paused);  // the director runs again; the battle waits under the dialog
   EXPECT_EQ(s.battleStatus, 3);
