@@ -244,7 +244,10 @@ void TextureCache::loaderMain() {
     {
       std::unique_lock<std::mutex> lock(mutex_);
       wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
-      if (stop_) return;
+      if (stop_) {
+        endDecoderThread();
+        return;
+      }
       job = jobs_.front();
       jobs_.pop_front();
       busy_ = true;
