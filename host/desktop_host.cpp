@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/assets/texture_cache.h"
 #include "engine/base/log.h"
 #include "engine/director/application.h"
 #include "engine/director/director.h"
@@ -40,6 +41,7 @@ class DesktopHost : public HostEvents {
       pollEvents();
       if (options_.headless) clock_.advance(Director::instance().animationInterval());
       engine::host::frame();
+      mapper_.frameDrawn();
       ++frames_;
       const bool last = Director::instance().hasEnded() || (limit >= 0 && frames_ >= limit);
       takeScreenshots(last);
@@ -213,6 +215,7 @@ class DesktopHost : public HostEvents {
     // there to deliver into; only then do they go.
     if (loaded_ && hooks_.shutdown) hooks_.shutdown();
     loaded_ = false;
+    engine::TextureCache::shutdown();
     // Scenes and textures go before the renderer that holds their uploads.
     Director::reset();
     engine::AutoreleasePool::current().drain();

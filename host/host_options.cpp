@@ -90,6 +90,7 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args
       return fail("unknown option \"" + args[i] + "\"");
     }
   }
+  if (o.endless && o.level > 0) return fail("--level and --endless exclude each other: give one of them");
   return o;
 }
 

@@ -30,6 +30,12 @@ int usage(const char* program) {
   return 2;
 }
 
+// A refused command line: what is wrong, then the usage; exit code 2.
+int refuse(const char* program, const std::string& why) {
+  std::fprintf(stderr, "%s: %s\n", program, why.c_str());
+  return usage(program);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -47,19 +53,22 @@ int main(int argc, char** argv) {
       setup.autoTutorial = true;
       continue;
     }
-    if (i + 1 >= argc) return usage(argv[0]);
+    if (i + 1 >= argc) return refuse(argv[0], "no value after " + arg);
     const char* value = argv[++i];
     if (arg == "--resources") {
       setup.resourceRoot = std::string(value) + "/";
       continue;
     }
     long v = 0;
-    if (!number(value, &v) || v < 0 || v > 100000000) return usage(argv[0]);
+    if (!number(value, &v) || v < 0 || v > 100000000)
+      return refuse(argv[0], arg + " needs a whole number 0..100000000, got \"" + value + "\"");
     if (arg == "--mode") {
-      setup.mode = v != 0 ? 1 : 0;
+      if (v > 1) return refuse(argv[0], "--mode needs 0 (story) or 1 (endless), got \"" + std::string(value) + "\"");
+      setup.mode = static_cast<int>(v);
     } else if (arg == "--level") {
-      setup.level = static_cast<int>(v);
+      setup.level = static_cast<int>(v);  // its range depends on the mode: checked below
     } else if (arg == "--weapon") {
+      if (v > 10) return refuse(argv[0], "--weapon needs a weapon 0..10, got \"" + std::string(value) + "\"");
       setup.weaponId = static_cast<int>(v);
     } else if (arg == "--seed") {
       setup.seed = v;
@@ -70,9 +79,13 @@ int main(int argc, char** argv) {
     } else if (arg == "--box") {
       setup.autoBox = static_cast<int>(v);
     } else {
-      return usage(argv[0]);
+      return refuse(argv[0], "unknown option \"" + arg + "\"");
     }
   }
+  if (setup.mode == 0 && (setup.level < 1 || setup.level > 32))
+    return refuse(argv[0], "--level needs a story level 1..32, got " + std::to_string(setup.level));
+  if (setup.mode == 1 && (setup.level < 1 || setup.level > 100))
+    return refuse(argv[0], "--level needs an endless round 1..100 with --mode 1, got " + std::to_string(setup.level));
   battlesim::BattleSim sim(setup);
   if (!sim.start()) {
     std::fprintf(stderr, "the battle cannot be built\n");

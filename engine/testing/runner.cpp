@@ -14,6 +14,7 @@
 #include <memory>
 #include <sstream>
 
+#include "engine/assets/texture_cache.h"
 #include "engine/base/log.h"
 #include "engine/director/application.h"
 #include "engine/director/clock.h"
@@ -190,6 +191,7 @@ RunResult runHeadless(const RunnerHooks& hooks, const Script& script, const Runn
     }
   }
 
+  TextureCache::shutdown();
   Director::reset();
   SettingsStore::reset();
   if (!options.resourceRoot.empty()) FileUtils::instance().setResourceRoot(options.resourceRoot);
@@ -214,6 +216,7 @@ RunResult runHeadless(const RunnerHooks& hooks, const Script& script, const Runn
     r.hostCalls = bridge.calls();
     // Nothing may deliver into the director once it is gone.
     if (loaded && hooks.shutdown) hooks.shutdown();
+    TextureCache::shutdown();
     Director::reset();
     SettingsStore::reset();
     AudioEngine::setInstance(nullptr);
@@ -239,6 +242,10 @@ RunResult runHeadless(const RunnerHooks& hooks, const Script& script, const Runn
       tooMany = true;
       return false;
     }
+    // What the loader has decoded by now depends on the machine: every
+    // result is back before the frame, so a script sees the same screens
+    // on a fast machine and on a loaded one.
+    TextureCache::instance().waitForLoader();
     clock.advance(dt);
     host::frame();
     backend->present();

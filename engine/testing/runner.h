@@ -22,11 +22,14 @@
 // coordinates within ±1e6 pixels, renderer sizes 1 .. 16384; anything else
 // is a bad script.
 // Input is delivered between frames, as the host does before each frame.
+// Before each frame the runner also waits for the texture loader to finish
+// what it was asked to decode, so a script sees the same screens on a fast
+// machine and on a loaded one.
 // When the application ends (the director finished after a frame) the run
 // stops with exit code 0. When the script runs out first the runner ends
 // the director itself, which is a clean end too. Either way the state file
 // is written (when asked) and the game's shutdown hook runs before the
-// director goes.
+// director goes, and the texture loader is stopped and joined.
 #pragma once
 
 #include <cstdint>

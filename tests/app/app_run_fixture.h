@@ -18,6 +18,7 @@
 #include "app/GameApplication.h"
 #include "app/HeadlessStart.h"
 #include "app/entry.h"
+#include "app/game_hooks.h"
 #include "engine/assets/texture_cache.h"
 #include "engine/menu/menu.h"
 #include "engine/platform/file_utils.h"
@@ -67,6 +68,10 @@ class AppRunFixture : public ::testing::Test {
 
   // The application gone, as at the end of a process; the data folder stays.
   void shutdown() {
+    // As the host ends a run: the game's workers stop, and the texture
+    // loader, while the director they deliver to is still there.
+    quvora::app::gameHooks().shutdown();
+    engine::TextureCache::shutdown();
     fx->director().setBackend(&fx->backend());
     quvora::app::endApplication();
   }
