@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  std::vector<std::string> args{"game"};
+  std::vector<std::string> args;
   std::size_t at = 0;
   while (at <= text.size() && args.size() < 64) {
     const std::size_t end = text.find('\n', at);
