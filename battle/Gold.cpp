@@ -13,6 +13,7 @@
 #include "framework/Game.h"
 #include "framework/qvDevice.h"
 #include "state/Global.h"
+#include "state/Purse.h"
 #include "widgets/SheetHelpers.h"
 
 namespace {
@@ -228,7 +229,7 @@ void Gold::GoldmoveCallback(engine::Node* sprite) {
   sprite->removeFromParent(true);
   arrivedCount += 1;
   if (arrivedCount < pieceCount) return;  // the drop pays out with its last coin
-  game->gold += amount;
+  game->gold = purse::addGold(game->gold, amount);
   // Gold is saved the moment it lands, so coins that arrive after the last
   // save of the battle (the wave end, the win) are never lost.
   engine::SettingsStore& store = engine::SettingsStore::instance();
@@ -244,11 +245,9 @@ void Gold::PropMoveCallback(engine::Node* sprite) {
   sprite->removeFromParent(true);
   const int propKind = landedCount;
   if (propKind >= 0 && propKind < 8) {
-    game->propCount[propKind] += 1;
-    char key[16];
-    std::snprintf(key, sizeof key, "prop%d", propKind);
+    game->propCount[propKind] = purse::addProps(game->propCount[propKind], 1);
     engine::SettingsStore& store = engine::SettingsStore::instance();
-    store.setInt(key, game->propCount[propKind]);
+    store.setInt(purse::propKey(propKind), game->propCount[propKind]);
     store.flush();
   } else {
     engine::log("battle: a prop drop of kind %d pays nothing", propKind);

@@ -15,6 +15,7 @@
 #include "engine/platform/file_utils.h"
 #include "engine/platform/settings_store.h"
 #include "framework/Game.h"
+#include "state/Purse.h"
 
 namespace {
 
@@ -223,7 +224,7 @@ void FileUtil::savePropNum(const int* counts) {
 }
 
 void FileUtil::readPropNum(int* counts) {
-  for (int i = 0; i < kPropKinds; ++i) counts[i] = store().getInt(key("prop%d", i), 0);
+  for (int i = 0; i < kPropKinds; ++i) counts[i] = purse::readPropCount(i);
 }
 
 void FileUtil::savePropOneNum(int i, int count) {
