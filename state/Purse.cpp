@@ -35,8 +35,8 @@ int readBounded(const std::string& key, int def, int lo, int hi) {
   const int v = store().getInt(key, def);
   if (v >= lo && v <= hi) return v;
   const int held = std::clamp(v, lo, hi);
-  engine::log("settings: \"%s\" = \"%s\" lies outside %d..%d; %d is used", key.c_str(),
-              store().getString(key).c_str(), lo, hi, held);
+  engine::log("settings: \"%s\" = \"%s\" lies outside %d..%d; %d is used", key.c_str(), store().getString(key).c_str(),
+              lo, hi, held);
   return held;
 }
 

@@ -39,9 +39,9 @@ int readGold();
 int readPropCount(int kind);
 
 struct Purchase {
-  int cost = 0;             // gold taken
-  int props[8] = {};        // by prop kind, how many are added
-  int weaponId = -1;        // weapon whose record is saved as owned, and then held
+  int cost = 0;       // gold taken
+  int props[8] = {};  // by prop kind, how many are added
+  int weaponId = -1;  // weapon whose record is saved as owned, and then held
 };
 
 // Stores the purchase as one change and then applies it to the Game record
