@@ -15,7 +15,11 @@ namespace purse {
 namespace {
 
 int saturate(int value, int64_t amount, int most) {
-  return static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(value) + amount, 0, most));
+  // Any amount beyond the whole range ends at a bound; held to it first, the
+  // sum cannot overflow.
+  constexpr int64_t kRange = int64_t{1} << 33;
+  const int64_t sum = static_cast<int64_t>(value) + std::clamp<int64_t>(amount, -kRange, kRange);
+  return static_cast<int>(std::clamp<int64_t>(sum, 0, most));
 }
 
 engine::SettingsStore& store() { return engine::SettingsStore::instance(); }

@@ -639,6 +639,19 @@ TEST_F(MallTest, FailedRecordSaveTakesNoGold) {
   EXPECT_TRUE(fx.log().contains("file write error"));
 }
 
+// A pack on a count near the largest stops at 99,999; the gold is taken.
+TEST_F(MallTest, PackOnANearlyFullCountStopsAtTheLargest) {
+  game->gold = 10000;
+  game->propPageIndex = 1;  // rain of fire, kind 6
+  game->propCount[6] = 99995;
+  PropPage* page = openPage<PropPage>(openMall(2), Mall::kTagProps);
+  press(item(page, 3));
+  EXPECT_EQ(game->propCount[6], 99999);
+  EXPECT_EQ(game->gold, 4000);
+  EXPECT_EQ(storedInt("prop6"), 99999);
+  EXPECT_EQ(storedInt("gold"), 4000);
+}
+
 // A purchase whose settings write fails (a folder where the store writes its
 // temporary file) is neither charged nor given, in memory or on disk, and
 // the weapon's record is put back. The page shows the failure in its box, not
