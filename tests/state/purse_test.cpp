@@ -48,8 +48,12 @@ TEST(PurseTest, StoredValuesAreReadWithinTheirBounds) {
     int props;
     bool logged;
   } cases[] = {
-      {0, 0, 0, false},           {1000000000, 1000000000, 99999, true}, {99999, 99999, 99999, false},
-      {100000, 100000, 99999, true}, {-1, 0, 0, true},                    {INT_MAX, 1000000000, 99999, true},
+      {0, 0, 0, false},
+      {1000000000, 1000000000, 99999, true},
+      {99999, 99999, 99999, false},
+      {100000, 100000, 99999, true},
+      {-1, 0, 0, true},
+      {INT_MAX, 1000000000, 99999, true},
   };
   for (const Case& c : cases) {
     store.setInt("gold", c.stored);
