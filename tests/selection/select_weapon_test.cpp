@@ -3,6 +3,7 @@
 // marks, start and back, and a screenshot.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -323,6 +324,34 @@ TEST_F(SelectWeaponTest, FailedWeaponSaveTakesNoGold) {
   EXPECT_EQ(badgeCell(layer, 3), 1);
   EXPECT_EQ(windows(layer).size(), 1u);
   EXPECT_TRUE(fx.log().contains("no gold taken"));
+  engine::SettingsStore::reset();
+  EXPECT_EQ(engine::SettingsStore::instance().getInt("gold", -1), 2000);
+  EXPECT_FALSE(engine::SettingsStore::instance().hasKey("weaponId"));
+}
+
+// The record is saved but the settings cannot be written: the purchase is
+// undone whole, the record file put back.
+TEST_F(SelectWeaponTest, FailedSettingsWriteTakesNoGoldAndPutsTheRecordBack) {
+  engine::SettingsStore::instance().setInt("gold", 2000);
+  engine::SettingsStore::instance().flush();
+  global->passInfos[weaponUnlockLevelTable[3]].opened = 1;
+  game->gold = 2000;
+  game->weapon->weaponId = 0;
+  SelectWeapon* layer = open();
+  tapCard(3);
+  ASSERT_EQ(mkdir((fx.writablePath() + "settings.xml.tmp").c_str(), 0755), 0);
+  fx.log().clear();
+  press(windowButton(windows(layer).at(0), 3));
+  EXPECT_EQ(game->gold, 2000);
+  EXPECT_FALSE(SelectWeapon::isOwned(3));
+  EXPECT_EQ(held(), 0);
+  EXPECT_EQ(badgeCell(layer, 3), 1);
+  EXPECT_EQ(windows(layer).size(), 1u) << "the question stays";
+  EXPECT_TRUE(fx.log().contains("the purchase was not stored"));
+  WeaponInfo saved[kWeaponCount];
+  ASSERT_TRUE(FileUtil::instance()->readWeaponInfo(FileUtil::kWeaponFile, saved, kWeaponCount));
+  EXPECT_EQ(saved[3].owned, 0);
+  rmdir((fx.writablePath() + "settings.xml.tmp").c_str());
   engine::SettingsStore::reset();
   EXPECT_EQ(engine::SettingsStore::instance().getInt("gold", -1), 2000);
   EXPECT_FALSE(engine::SettingsStore::instance().hasKey("weaponId"));
