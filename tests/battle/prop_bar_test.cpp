@@ -326,10 +326,10 @@ TEST_F(PropBarTest, BuyPropsOfferTable) {
 // so replaces the success box, and its OK gives the battle back with nothing
 // selected. The offer of props bought from its box behaves the same.
 TEST_F(PropBarTest, PurchaseWhoseSettingsCannotBeWrittenChangesNothing) {
-  engine::SettingsStore& store = engine::SettingsStore::instance();
   const std::string blocked = fx->writablePath() + engine::SettingsStore::kFileName + ".tmp";
   for (const bool offer : {false, true}) {
     SCOPED_TRACE(offer ? "the props offer" : "a tap on the bar");
+    engine::SettingsStore& store = engine::SettingsStore::instance();
     openFreeBattle();
     runCountdown();
     game->gold = offer ? 3000 : 95;
