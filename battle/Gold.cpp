@@ -13,6 +13,7 @@
 #include "framework/Game.h"
 #include "framework/qvDevice.h"
 #include "state/Global.h"
+#include "state/Purse.h"
 #include "widgets/SheetHelpers.h"
 
 namespace {
@@ -238,16 +239,14 @@ void Gold::GoldmoveCallback(engine::Node* sprite) {
 void Gold::payOut() {
   engine::SettingsStore& store = engine::SettingsStore::instance();
   if (kind == kDropCoins) {
-    game->gold += amount;
+    game->gold = purse::addGold(game->gold, amount);
     store.setInt("gold", game->gold);
     return;
   }
   const int propKind = landedCount;
   if (propKind >= 0 && propKind < 8) {
-    game->propCount[propKind] += 1;
-    char key[16];
-    std::snprintf(key, sizeof key, "prop%d", propKind);
-    store.setInt(key, game->propCount[propKind]);
+    game->propCount[propKind] = purse::addProps(game->propCount[propKind], 1);
+    store.setInt(purse::propKey(propKind), game->propCount[propKind]);
   } else {
     engine::log("battle: a prop drop of kind %d pays nothing", propKind);
   }

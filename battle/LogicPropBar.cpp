@@ -22,6 +22,7 @@
 #include "framework/qvMenu.h"
 #include "state/FileUtil.h"
 #include "state/Global.h"
+#include "state/Purse.h"
 #include "state/Records.h"
 #include "state/TipLayerSingle.h"
 #include "state/Weapon.h"
@@ -331,23 +332,21 @@ void GameLogic::buyPropWithGold(int k) {
     return;
   }
 
+  purse::Purchase bought{.cost = n * price};
+  bought.props[k] = n;
+  if (!purse::buy(bought, "prop bar")) {
+    // Nothing bought: the box says so, and closing it gives the battle back.
+    selectedProp = -1;
+    TipLayerSingle::showInBattle(11, purse::kNotStoredText);
+    return;
+  }
+
   stopBattle();  // the box's OK gives it back
   engine::ColorLayer* dim = engine::ColorLayer::create(global->maskColor);
   dim->setAnchorPoint(Vec2(0, 0));
   dim->setPosition(Vec2(0, 0));
   addChild(dim, 3, kTagPropBarDim);
 
-  game->gold -= n * price;
-  game->propCount[k] += n;
-  {
-    // The count and the gold reach the file together.
-    engine::SettingsStore& store = engine::SettingsStore::instance();
-    engine::SettingsStore::Batch batch(store);
-    FileUtil::savePropOneNum(k);
-    store.setInt("gold", game->gold);
-    store.flush();
-    if (!batch.commit()) engine::log("prop bar: the purchase of %d x prop %d could not be stored", n, k);
-  }
   const std::string text = std::string("购买") + propName(k) + "成功！";
   if (!TipLayerSingle::show(this, 5, 6, text)) {
     // Without a box nothing would give the battle back: resume it here.
@@ -366,17 +365,12 @@ void GameLogic::purchaseProp() {
   gold -= rain * propPrice(kRain);
   if (lightning + rain == 0) return;
 
-  game->gold = gold;
-  game->propCount[kLightning] += lightning;
-  game->propCount[kRain] += rain;
-  {
-    engine::SettingsStore& store = engine::SettingsStore::instance();
-    engine::SettingsStore::Batch batch(store);
-    store.setInt("gold", game->gold);
-    store.flush();
-    FileUtil::savePropOneNum(kLightning);
-    FileUtil::savePropOneNum(kRain);
-    if (!batch.commit()) engine::log("prop bar: the bought props could not be stored");
+  purse::Purchase bought{.cost = game->gold - gold};
+  bought.props[kLightning] = lightning;
+  bought.props[kRain] = rain;
+  if (!purse::buy(bought, "prop offer")) {
+    TipLayerSingle::showInBattle(11, purse::kNotStoredText);
+    return;
   }
   TipLayerSingle::showInBattle(11, std::string("购买") + "道具" + "成功！");
 }

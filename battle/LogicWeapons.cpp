@@ -18,6 +18,7 @@
 #include "framework/qvMenu.h"
 #include "state/FileUtil.h"
 #include "state/Global.h"
+#include "state/Purse.h"
 #include "state/TipLayerSingle.h"
 #include "state/Weapon.h"
 #include "widgets/SheetHelpers.h"
@@ -90,24 +91,9 @@ void GameLogic::purchaseWeapon() {
     return;
   }
   if (weaponPriceTable[id] > game->gold) return;  // too little gold: the battle goes on
-  // The weapon record first: a failed save costs no gold.
-  if (global->weaponInfos) {
-    global->weaponInfos[id].owned = 1;
-    if (!FileUtil::instance()->saveWeaponInfo(FileUtil::kWeaponFile, global->weaponInfos, kWeaponCount)) {
-      global->weaponInfos[id].owned = 0;
-      engine::log("battle: weapon %d could not be saved; nothing bought", id);
-      return;
-    }
-  }
-  weapon->weaponId = id;
-  game->gold -= weaponPriceTable[id];
-  {
-    engine::SettingsStore& store = engine::SettingsStore::instance();
-    engine::SettingsStore::Batch batch(store);
-    store.setInt("gold", game->gold);
-    store.setInt("weaponId", id);
-    store.flush();
-    if (!batch.commit()) engine::log("battle: gold and weapon could not be stored");
+  if (!purse::buy({.cost = weaponPriceTable[id], .weaponId = id}, "battle weapon offer")) {
+    openBox(18, purse::kNotStoredText);
+    return;
   }
   refreshWeapon();
   char* name = Weapon::getName(id);

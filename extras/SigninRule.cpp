@@ -8,6 +8,7 @@
 #include "extras/SigninLayer.h"
 #include "framework/Game.h"
 #include "framework/qvDevice.h"
+#include "state/Purse.h"
 
 namespace {
 
@@ -173,8 +174,7 @@ bool SigninLayer::claimDay(int day) {
     return false;
   }
   Game* g = Game::getInstance();
-  int gold = g ? g->gold : store.getInt(kKeyGold, 0);
-  if (gold < kGoldCap) gold = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(gold) + rewardOf(day), kGoldCap));
+  const int gold = purse::addGold(g ? g->gold : purse::readGold(), rewardOf(day));
   if (g) g->gold = gold;
   store.setInt(kKeyGold, gold);
   store.setInt(kKeyLast, day);

@@ -1,5 +1,7 @@
 // The prop bar: presses, purchases, locks, placement hints, refusal marker.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
@@ -14,6 +16,7 @@
 #include "engine/platform/settings_store.h"
 #include "engine/scene/sprite.h"
 #include "engine/text/bitmap_label.h"
+#include "state/Purse.h"
 #include "state/TipLayerSingle.h"
 
 using battle_testing::kFrame;
@@ -336,6 +339,66 @@ TEST_F(PropBarTest, BuyPropsOfferTable) {
       EXPECT_EQ(storedCount(7), c.lightning);
       EXPECT_EQ(storedCount(6), c.rain);
     }
+    fx->scene()->removeAllChildren(true);
+    fx->step();
+  }
+}
+
+// The bar's purchase when the settings cannot be written (a folder where the
+// store writes its temporary file): a tap on the bar's button with no bombs
+// and gold for three buys nothing, in memory or on disk; the box that says
+// so replaces the success box, and its OK gives the battle back with nothing
+// selected. The offer of props bought from its box behaves the same.
+TEST_F(PropBarTest, PurchaseWhoseSettingsCannotBeWrittenChangesNothing) {
+  const std::string blocked = fx->writablePath() + engine::SettingsStore::kFileName + ".tmp";
+  for (const bool offer : {false, true}) {
+    SCOPED_TRACE(offer ? "the props offer" : "a tap on the bar");
+    engine::SettingsStore& store = engine::SettingsStore::instance();
+    openFreeBattle();
+    runCountdown();
+    game->gold = offer ? 3000 : 95;
+    store.setInt("gold", game->gold);
+    for (int k = 0; k < kPropKinds; ++k) store.setInt("prop" + std::to_string(k), 0);
+    ASSERT_TRUE(store.flush());
+    ASSERT_EQ(mkdir(blocked.c_str(), 0755), 0);
+    fx->log().clear();
+    if (offer) {
+      logic->purchaseProp();
+    } else {
+      engine::Node* item = logic->childWithTag(GameLogic::kTagPropBarMenu)->childWithTag(2);
+      ASSERT_NE(item, nullptr);
+      const engine::Rect b = item->boundingBox();
+      fx->tap(item->getParent()->toWorld(b.origin + Vec2(b.size.width / 2, b.size.height / 2)));
+      fx->step();
+    }
+    EXPECT_EQ(game->gold, offer ? 3000 : 95);
+    for (int k = 0; k < kPropKinds; ++k) EXPECT_EQ(game->propCount[k], 0) << k;
+    EXPECT_TRUE(fx->log().contains("the purchase was not stored"));
+    EXPECT_EQ(logic->childWithTag(GameLogic::kTagPropBarDim), nullptr);
+    TipLayerSingle* notice = game->tipLayer;
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(boxText(notice), purse::kNotStoredText);
+    EXPECT_TRUE(logic->isStopped);
+
+    fx->step(60, kFrame);  // the box settles
+    engine::Node* ok = nullptr;
+    for (const auto& child : notice->getChildren())
+      if (engine::Node* menu = child->childWithTag(TipLayerSingle::kTagMenu))
+        ok = menu->childWithTag(TipLayerSingle::kOk);
+    ASSERT_NE(ok, nullptr);
+    const engine::Rect okBox = ok->boundingBox();
+    fx->tap(ok->getParent()->toWorld(okBox.origin + Vec2(okBox.size.width / 2, okBox.size.height / 2)));
+    fx->step(30, kFrame);
+    EXPECT_FALSE(logic->isStopped) << "the battle goes on";
+    EXPECT_EQ(logic->selectedProp, -1);
+    EXPECT_EQ(game->propCount[2], 0);
+
+    rmdir(blocked.c_str());
+    ASSERT_TRUE(store.flush());  // a later write stores none of the purchase
+    engine::SettingsStore::reset();
+    engine::SettingsStore& disk = engine::SettingsStore::instance();
+    EXPECT_EQ(disk.getInt("gold", -1), offer ? 3000 : 95);
+    for (int k = 0; k < kPropKinds; ++k) EXPECT_EQ(disk.getInt("prop" + std::to_string(k), -1), 0) << k;
     fx->scene()->removeAllChildren(true);
     fx->step();
   }

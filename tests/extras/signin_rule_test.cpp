@@ -220,7 +220,7 @@ TEST_F(SigninRuleTest, GoldStopsAtItsCap) {
   engine::RefPtr<Game> stage = engine::RefPtr<Game>::adopt(new Game());
   struct {
     int before, day, after;
-  } cases[] = {{999999950, 1, SigninLayer::kGoldCap}, {INT_MAX, 11, INT_MAX}, {0, 11, 2600}};
+  } cases[] = {{999999950, 1, SigninLayer::kGoldCap}, {INT_MAX, 11, SigninLayer::kGoldCap}, {0, 11, 2600}};
   for (const auto& c : cases) {
     SettingsStore::instance().setInt("iCURRENT", 0);
     game->gold = c.before;

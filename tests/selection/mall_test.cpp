@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -39,6 +40,7 @@
 #include "selection/WeaponPage.h"
 #include "state/FileUtil.h"
 #include "state/Global.h"
+#include "state/Purse.h"
 #include "state/TipLayerSingle.h"
 #include "state/Weapon.h"
 #include "tests/support/scene_queries.h"
@@ -177,6 +179,19 @@ class MallTest : public ::testing::Test {
   static TipLayerSingle* boxOn(engine::Node* page) {
     auto boxes = all<TipLayerSingle>(page);
     return boxes.empty() ? nullptr : boxes.front();
+  }
+  // Lets the page's box settle and taps its OK; the box is gone after.
+  void closeBox(engine::Node* page) {
+    TipLayerSingle* box = boxOn(page);
+    ASSERT_NE(box, nullptr);
+    fx.advance(0.8);
+    for (engine::MenuItem* i : all<engine::MenuItem>(box))
+      if (i->getTag() == TipLayerSingle::kOk) {
+        press(i);
+        break;
+      }
+    fx.advance(0.3);
+    EXPECT_EQ(boxOn(page), nullptr);
   }
   // The carousel's elements from left to right.
   static std::vector<engine::Node*> cardsInOrder(ScrollView* view) {
@@ -648,7 +663,8 @@ TEST_F(MallTest, BuyButtonByTheWeaponsState) {
 }
 
 // A weapon record that cannot be saved buys nothing: no gold taken, the
-// weapon neither owned nor held, nothing stored, and the controls come back.
+// weapon neither owned nor held, nothing stored; the box says so and its OK
+// gives the controls back.
 TEST_F(MallTest, FailedRecordSaveTakesNoGold) {
   global->passInfos[5].opened = 1;
   game->gold = 1500;
@@ -663,10 +679,90 @@ TEST_F(MallTest, FailedRecordSaveTakesNoGold) {
   EXPECT_EQ(game->weapon->weaponId, 0);
   EXPECT_EQ(storedInt("gold"), 1500);
   EXPECT_EQ(storedInt("weaponId"), 0);
-  EXPECT_EQ(boxOn(page), nullptr);
+  EXPECT_TRUE(hasText(boxOn(page), purse::kNotStoredText));
+  closeBox(page);
   EXPECT_TRUE(menuOf(page)->isTouchEnabled());
   EXPECT_TRUE(page->scrollView->isTouchEnabled());
   EXPECT_TRUE(fx.log().contains("file write error"));
+}
+
+// A pack on a count near the largest stops at 99,999; the gold is taken.
+TEST_F(MallTest, PackOnANearlyFullCountStopsAtTheLargest) {
+  game->gold = 10000;
+  game->propPageIndex = 1;  // rain of fire, kind 6
+  game->propCount[6] = 99995;
+  PropPage* page = openPage<PropPage>(openMall(2), Mall::kTagProps);
+  press(item(page, 3));
+  EXPECT_EQ(game->propCount[6], 99999);
+  EXPECT_EQ(game->gold, 4000);
+  EXPECT_EQ(storedInt("prop6"), 99999);
+  EXPECT_EQ(storedInt("gold"), 4000);
+}
+
+// A purchase whose settings write fails (a folder where the store writes its
+// temporary file) is neither charged nor given, in memory or on disk, and
+// the weapon's record is put back. The page shows the failure in its box, not
+// the success; a later write of the store stores none of the purchase.
+TEST_F(MallTest, PurchaseWhoseSettingsCannotBeWrittenChangesNothing) {
+  struct Case {
+    const char* what;
+    bool weapon;
+    int gold;
+  };
+  for (const Case& c : {Case{"weapon 3", true, 1500}, Case{"10 rain of fire", false, 7000}}) {
+    SCOPED_TRACE(c.what);
+    opener->removeAllChildren(true);
+    fx.step();
+    std::filesystem::remove_all(fx.writablePath() + "settings.xml.tmp");
+    global->initArrayInfo();
+    global->passInfos[5].opened = 1;
+    ASSERT_TRUE(FileUtil::instance()->saveWeaponInfo(FileUtil::kWeaponFile, global->weaponInfos, kWeaponCount));
+    engine::SettingsStore& store = engine::SettingsStore::instance();
+    game->gold = c.gold;
+    for (int& n : game->propCount) n = 4;
+    store.setInt("gold", c.gold);
+    store.setInt("prop6", 4);
+    store.setInt("weaponId", 0);
+    ASSERT_TRUE(store.flush());
+    game->setWeapon(engine::makeAutoreleased<Weapon>());
+    game->weaponPageIndex = 3;
+    game->propPageIndex = 1;  // rain of fire
+    ASSERT_EQ(mkdir((fx.writablePath() + "settings.xml.tmp").c_str(), 0755), 0);
+    fx.log().clear();
+
+    engine::Node* page = nullptr;
+    if (c.weapon) {
+      page = openPage<WeaponPage>(openMall(2), Mall::kTagWeapons);
+      press(item(page, WeaponPage::kTagBuy));
+    } else {
+      page = openPage<PropPage>(openMall(2), Mall::kTagProps);
+      press(item(page, 3));
+    }
+    EXPECT_EQ(game->gold, c.gold);
+    EXPECT_EQ(game->propCount[6], 4);
+    EXPECT_EQ(global->weaponInfos[3].owned, 0);
+    EXPECT_EQ(game->weapon->weaponId, 0);
+    EXPECT_TRUE(fx.log().contains("the purchase was not stored"));
+    TipLayerSingle* box = boxOn(page);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(labelTexts(box), std::vector<std::string>{purse::kNotStoredText}) << "no success";
+    closeBox(page);
+    EXPECT_TRUE(menuOf(page)->isTouchEnabled());
+
+    // The disk: the record file as it was, the settings without the purchase,
+    // even after the store writes again for something else.
+    WeaponInfo saved[kWeaponCount];
+    ASSERT_TRUE(FileUtil::instance()->readWeaponInfo(FileUtil::kWeaponFile, saved, kWeaponCount));
+    EXPECT_EQ(saved[3].owned, 0);
+    std::filesystem::remove_all(fx.writablePath() + "settings.xml.tmp");
+    store.setInt("wid", 3);
+    ASSERT_TRUE(store.flush());
+    engine::SettingsStore::reset();
+    engine::SettingsStore& disk = engine::SettingsStore::instance();
+    EXPECT_EQ(disk.getInt("gold", -1), c.gold);
+    EXPECT_EQ(disk.getInt("prop6", -1), 4);
+    EXPECT_EQ(disk.getInt("weaponId", -1), 0);
+  }
 }
 
 // After a tap on a side card the buy button acts on the tapped weapon.
