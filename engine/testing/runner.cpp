@@ -18,6 +18,7 @@
 #include "engine/director/application.h"
 #include "engine/director/clock.h"
 #include "engine/director/director.h"
+#include "engine/director/node_probe.h"
 #include "engine/platform/audio_engine.h"
 #include "engine/platform/file_utils.h"
 #include "engine/platform/host_entries.h"
@@ -113,6 +114,22 @@ bool parseLine(const std::string& raw, int line, std::vector<ScriptCommand>& out
     if (in >> std::ws && !in.eof()) {
       if (!readNumber(in, a) || !isWhole(a, 0, kMaxCount)) return fail(error, line, "expect-end takes a frame count");
       c.count = static_cast<long>(a);
+    }
+  } else if (word == "state") {
+    if (!(in >> c.text)) return fail(error, line, "state needs a file");
+    c.kind = K::State;
+  } else if (word == "tap") {
+    std::string what;
+    in >> what;
+    if (what == "monster") {
+      c.kind = K::TapTarget;
+      c.text = what;
+    } else if (what == "tag") {
+      if (!readNumber(in, a) || !isWhole(a, INT_MIN, INT_MAX)) return fail(error, line, "tap tag needs a tag number");
+      c.kind = K::TapTag;
+      c.id = static_cast<int>(a);
+    } else {
+      return fail(error, line, "tap needs monster or tag N");
     }
   } else if (word == "screenshot" || word == "expect-scene") {
     if (!(in >> c.text))
@@ -308,6 +325,31 @@ RunResult runHeadless(const RunnerHooks& hooks, const Script& script, const Runn
         if (!backend->screenshot(c.text)) return finish(kExitNotWritten, at(c) + "cannot write " + c.text);
         log("runner: frame %llu written to %s", static_cast<unsigned long long>(r.frames), c.text.c_str());
         break;
+      case K::State:
+        if (!writeStateFile(hooks, c.text))
+          return finish(kExitNotWritten, at(c) + "the state file " + c.text + " was not written");
+        break;
+      case K::TapTarget:
+      case K::TapTag: {
+        float x = 0, y = 0;
+        bool found = false;
+        if (c.kind == K::TapTag) {
+          if (const auto centre = visibleTaggedCentre(Director::instance().runningScene(), c.id)) {
+            x = centre->x;
+            y = centre->y;
+            found = true;
+          }
+        } else {
+          found = hooks.aim && hooks.aim(c.text, x, y);
+        }
+        if (!found) {
+          log("runner: line %d: nothing to tap", c.line);
+          break;
+        }
+        host::touchesBegin(0, x, y);
+        host::touchesEnd(0, x, y);
+        break;
+      }
       case K::ExpectScene: {
         if (!hooks.runningScreen) return finish(kExitWrongScene, at(c) + "the game does not name its screens");
         const std::string now = hooks.runningScreen();

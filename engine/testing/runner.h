@@ -18,6 +18,14 @@
 //   screenshot shot.png      write the last frame drawn as a PNG; fails when
 //                            it cannot be written
 //   expect-scene LogoScene   fails unless the running screen is of that class
+//   state now.json           write the game's state as it is now (the run goes
+//                            on); fails when it cannot be written
+//   tap monster              a touch down and up (id 0) at the centre of the
+//                            live monster nearest the garden; nothing when
+//                            none lives (the game's aim hook)
+//   tap tag 6668             a touch down and up (id 0) at the centre of the
+//                            visible node with that tag drawn on top; nothing
+//                            when none shows
 // Counts and waits run up to 1e9 (frames, seconds), touch ids 0 .. 2^31-1,
 // coordinates within ±1e6 pixels, renderer sizes 1 .. 16384; anything else
 // is a bad script.
@@ -76,6 +84,9 @@ struct ScriptCommand {
     ExpectEnd,
     Screenshot,
     ExpectScene,
+    State,
+    TapTarget,  // text: the game's target name
+    TapTag,     // id: the tag
   };
   Kind kind;
   double value = 0;  // dt, wait seconds
@@ -83,7 +94,7 @@ struct ScriptCommand {
   int id = 0;        // touch id; renderer width
   float x = 0, y = 0;
   int height = 0;    // renderer height
-  std::string text;  // screenshot path, screen class
+  std::string text;  // screenshot path, screen class, state file, tap target
   int line = 0;
 };
 
