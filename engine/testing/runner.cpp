@@ -38,6 +38,10 @@ bool fail(std::string* error, int line, const std::string& what) {
 constexpr double kMaxCount = 1e9;
 constexpr double kMaxCoordinate = 1e6;
 constexpr double kMaxSurface = 16384;
+// A script expands its repeat blocks when it is read: at most this many
+// commands in all.
+constexpr double kMaxRepeat = 1e6;
+constexpr std::size_t kMaxCommands = 10000000;
 
 bool readNumber(std::istringstream& in, double& v) {
   std::string word;
@@ -151,8 +155,50 @@ std::optional<Script> Script::parse(const std::string& text, std::string* error)
   std::istringstream in(text);
   std::string line;
   int n = 0;
+  // Open repeat blocks: where the block's commands start, how often they run.
+  struct Block {
+    std::size_t start;
+    long times;
+    int line;
+  };
+  std::vector<Block> open;
   while (std::getline(in, line)) {
-    if (!parseLine(line, ++n, s.commands, error)) return std::nullopt;
+    ++n;
+    std::istringstream words(line.substr(0, line.find('#')));
+    std::string word;
+    words >> word;
+    if (word == "repeat" || word == "end") {
+      double times = 0;
+      std::string extra;
+      if (word == "repeat") {
+        if (!readNumber(words, times) || !isWhole(times, 1, kMaxRepeat) || (words >> extra)) {
+          if (error) *error = "line " + std::to_string(n) + ": repeat needs a count 1..1000000";
+          return std::nullopt;
+        }
+        open.push_back({s.commands.size(), static_cast<long>(times), n});
+        continue;
+      }
+      if (open.empty() || (words >> extra)) {
+        if (error) *error = "line " + std::to_string(n) + ": end without repeat";
+        return std::nullopt;
+      }
+      const Block b = open.back();
+      open.pop_back();
+      const std::size_t length = s.commands.size() - b.start;
+      if (b.start + length * static_cast<std::size_t>(b.times) > kMaxCommands) {
+        if (error) *error = "line " + std::to_string(b.line) + ": the repeat makes the script too long";
+        return std::nullopt;
+      }
+      const std::vector<ScriptCommand> body(s.commands.begin() + static_cast<std::ptrdiff_t>(b.start),
+                                            s.commands.end());
+      for (long i = 1; i < b.times; ++i) s.commands.insert(s.commands.end(), body.begin(), body.end());
+      continue;
+    }
+    if (!parseLine(line, n, s.commands, error)) return std::nullopt;
+  }
+  if (!open.empty()) {
+    if (error) *error = "line " + std::to_string(open.back().line) + ": repeat without end";
+    return std::nullopt;
   }
   return s;
 }
@@ -401,7 +447,7 @@ bool parseCount(const std::string& text, uint64_t& out) {
 
 }  // namespace
 
-std::string runnerUsage(const std::string& program) {
+std::string runnerUsage(const std::string& program, const std::string& extraUsage) {
   return "usage: " + program +
          " [--script FILE] [--dt SECONDS] [--size WxH] [--resources DIR] [--data-dir DIR] [--log FILE]"
          " [--max-frames N] [--state-out FILE]\n"
@@ -412,7 +458,8 @@ std::string runnerUsage(const std::string& program) {
          "  --data-dir DIR     settings and saves (default: $XDG_DATA_HOME/quvora)\n"
          "  --log FILE         also append the log lines to FILE\n"
          "  --max-frames N     fail a run longer than N frames (default 1000000)\n"
-         "  --state-out FILE   write the game's state at the end as one JSON object\n"
+         "  --state-out FILE   write the game's state at the end as one JSON object\n" +
+         extraUsage +
          "Exit codes: 0 clean, 1 launch failed, 2 bad options or script, 3 not ended, 4 too many frames,\n"
          "5 another screen than expected, 6 a screenshot or the state file not written.\n";
 }
@@ -424,7 +471,7 @@ int runnerMain(int argc, char** argv, const RunnerHooks& hooks, const RunnerDefa
   const std::string program = argc > 0 ? argv[0] : "runner";
   auto bad = [&](const std::string& why) {
     std::fprintf(stderr, "runner: %s\n", why.c_str());
-    std::fputs(runnerUsage(program).c_str(), stderr);
+    std::fputs(runnerUsage(program, defaults.extraUsage).c_str(), stderr);
     return kExitBadScript;
   };
   for (int i = 1; i < argc; ++i) {
@@ -442,7 +489,7 @@ int runnerMain(int argc, char** argv, const RunnerHooks& hooks, const RunnerDefa
       return !value.empty();
     };
     if (name == "--help" || name == "-h") {
-      std::fputs(runnerUsage(program).c_str(), stdout);
+      std::fputs(runnerUsage(program, defaults.extraUsage).c_str(), stdout);
       return kExitClean;
     } else if (name == "--script") {
       if (!take()) return bad("--script needs a file");

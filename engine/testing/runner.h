@@ -26,6 +26,9 @@
 //   tap tag 6668             a touch down and up (id 0) at the centre of the
 //                            visible node with that tag drawn on top; nothing
 //                            when none shows
+//   repeat 20                the commands up to the matching "end" run 20
+//   ...                      times (blocks nest; a script holds at most 1e7
+//   end                      commands once they are expanded)
 // Counts and waits run up to 1e9 (frames, seconds), touch ids 0 .. 2^31-1,
 // coordinates within ±1e6 pixels, renderer sizes 1 .. 16384; anything else
 // is a bad script.
@@ -133,9 +136,11 @@ RunResult runHeadless(const RunnerHooks& hooks, const Script& script, const Runn
 struct RunnerDefaults {
   std::string resourceRoot;
   std::function<bool(const std::string& dir)> isResourceTree;
+  // Usage lines of the options the program takes before the runner's.
+  std::string extraUsage;
 };
 
-std::string runnerUsage(const std::string& program);
+std::string runnerUsage(const std::string& program, const std::string& extraUsage = "");
 
 // Command line (see runnerUsage): [--script FILE] [--dt SECONDS] [--size WxH]
 //   [--resources DIR] [--data-dir DIR] [--log FILE] [--max-frames N]
