@@ -89,9 +89,9 @@ TEST_F(ScriptProbeRunTest, TheFirstBattleAsAScriptSeesAndAimsAtIt) {
   ASSERT_NE(first->body, nullptr);
   const engine::Vec2 body = engine::windowCentre(*first->body);
   EXPECT_EQ(at, body);
-  EXPECT_TRUE(has(state, "{\"index\":0,\"kind\":" + std::to_string(first->kind) + ",\"boss\":false,\"x\":" +
-                             fixed(body.x) + ",\"y\":" + fixed(body.y) + ",\"hp\":" + fixed(first->hitPoints) +
-                             ",\"carrying\":false,\"stunned\":false}"))
+  EXPECT_TRUE(has(state, "{\"index\":0,\"kind\":" + std::to_string(first->kind) +
+                             ",\"boss\":false,\"x\":" + fixed(body.x) + ",\"y\":" + fixed(body.y) +
+                             ",\"hp\":" + fixed(first->hitPoints) + ",\"carrying\":false,\"stunned\":false}"))
       << state;
   const float hp = first->hitPoints;
   tapWindow(at, 40);

@@ -78,8 +78,8 @@ class RunnerAimTest : public ::testing::Test {
       app->run();
     };
     h.stateJson = [this] {
-      return "{\"reads\":" + std::to_string(++stateReads) + ",\"frames\":" +
-             std::to_string(Director::instance().frameCount()) + "}";
+      return "{\"reads\":" + std::to_string(++stateReads) +
+             ",\"frames\":" + std::to_string(Director::instance().frameCount()) + "}";
     };
     return h;
   }
@@ -146,8 +146,8 @@ TEST_F(RunnerAimTest, StateCommandWritesTheStateThereAndTheRunGoesOn) {
   EXPECT_EQ(read(mid), "{\"reads\":1,\"frames\":2}\n");
   EXPECT_EQ(read(end), "{\"reads\":2,\"frames\":5}\n");
   app.reset();
-  r = engine::testing::runHeadless(hooks(),
-                                   *Script::parse("frames 1\nstate " + fx.tempDir() + "no/such/dir/s.json\nframes 5\n"));
+  r = engine::testing::runHeadless(
+      hooks(), *Script::parse("frames 1\nstate " + fx.tempDir() + "no/such/dir/s.json\nframes 5\n"));
   EXPECT_EQ(r.exitCode, engine::testing::kExitNotWritten);
   EXPECT_EQ(r.frames, 1u);  // stopped there
 }

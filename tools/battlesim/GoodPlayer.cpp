@@ -1,0 +1,204 @@
+#include "tools/battlesim/GoodPlayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "battle/AStar.h"
+#include "battle/Enemy.h"
+#include "battle/GameLogic.h"
+#include "battle/GameMap.h"
+#include "battle/MapGrid.h"
+#include "battle/Prop.h"
+#include "engine/menu/menu.h"
+#include "engine/platform/settings_store.h"
+#include "engine/testing/headless_fixture.h"
+#include "framework/Game.h"
+#include "state/Global.h"
+#include "state/Weapon.h"
+#include "tools/battlesim/AutoPlayer.h"
+
+namespace battlesim {
+namespace {
+
+// The prop bar's kinds (bar items carry the kind as their tag).
+constexpr int kRage = 4;
+constexpr int kHail = 5;
+constexpr int kRain = 6;
+constexpr int kLightning = 7;
+// A swing lasts four cells of 0.06 s; the hit's stun holds the monster
+// 0.2 s more before it can be marked again.
+constexpr float kSecondsPerHit = 0.45f;
+constexpr float kMapLeft = 100;
+constexpr int kBuildPause = 20;  // frames between two roadblocks
+constexpr int kCastPause = 90;   // frames between two spells
+
+bool alive(const Enemy* e) { return e && !e->isDead && e->body && e->body->isVisible(); }
+
+int stepsLeft(const Enemy& e) { return std::max(0, e.pathTileCount() - 1 - e.pathIndex); }
+
+engine::Menu* bar(GameLogic& logic) {
+  return dynamic_cast<engine::Menu*>(logic.childWithTag(GameLogic::kTagPropBarMenu));
+}
+
+// The strike takes a point inside the map only.
+bool strikable(const Enemy& e) {
+  const engine::Vec2 c = centreOf(e.body);
+  return c.x >= kMapLeft && c.x <= kMapLeft + 600 && c.y >= 0 && c.y <= 420;
+}
+
+// The sum of the entrances' path lengths to the garden, or -1 when one has
+// no way (the map's walls as they stand).
+int mazeLength(GameMap* map, GameLogic& logic) {
+  if (!logic.entryArray || !map->targetEntry) return -1;
+  int total = 0;
+  for (Entry* entry : *logic.entryArray) {
+    AStar finder;
+    finder.setMapHandler(map);
+    finder.setStartPoint(entry->tile);
+    finder.setEndPoint(map->targetEntry->tile);
+    finder.startSearch();
+    std::vector<engine::Vec2> path;
+    finder.getPathList(path);
+    if (path.empty()) return -1;
+    total += static_cast<int>(path.size());
+  }
+  return total;
+}
+
+bool isEndTile(GameLogic& logic, GameMap* map, int x, int y) {
+  auto at = [x, y](const Entry* e) { return static_cast<int>(e->tile.x) == x && static_cast<int>(e->tile.y) == y; };
+  if (map->targetEntry && at(map->targetEntry)) return true;
+  if (logic.entryArray)
+    for (Entry* e : *logic.entryArray)
+      if (at(e)) return true;
+  return false;
+}
+
+}  // namespace
+
+float GoodPlayer::secondsLeft(const Enemy& e) {
+  const float tile = static_cast<float>(Global::instance()->tileSize);
+  const float speed = std::max(1, e.speed);
+  // A walker's way back is about as long as its way in.
+  const int steps = e.returning ? stepsLeft(e) : stepsLeft(e) + std::max(0, e.pathTileCount() - 1);
+  return static_cast<float>(steps) * tile / speed;
+}
+
+int GoodPlayer::hitsToKill(const Enemy& e, const GameLogic& logic) {
+  const int id = Weapon::validId(game && game->weapon ? game->weapon->weaponId : 0);
+  int damage = logic.rageHit(id, logic.rageGauge).damage;
+  // Under the gauge's first mark a hit does nothing yet; count the plain hit
+  // it will be once the gauge has grown.
+  if (damage <= 0) damage = std::max(1, weaponDamageTable[id] / 2);
+  return static_cast<int>(std::ceil(std::max(0.0f, e.hitPoints) / static_cast<float>(damage)));
+}
+
+bool GoodPlayer::holds(GameLogic& logic, const Enemy* e) const {
+  if (!e || !logic.enemyArray) return false;
+  for (const Enemy* now : *logic.enemyArray)
+    if (now == e) return true;
+  return false;
+}
+
+bool GoodPlayer::strike(GameLogic& logic) {
+  if (!logic.enemyArray || !game || !game->weapon || game->weapon->isSwinging) return false;
+  if (logic.selectedProp != -1) return false;
+  std::vector<Enemy*> ready;
+  for (Enemy* e : *logic.enemyArray)
+    if (alive(e) && !e->isStunned && strikable(*e)) ready.push_back(e);
+  if (ready.empty()) return false;
+  auto inTime = [&](const Enemy* e) { return static_cast<float>(hitsToKill(*e, logic)) * kSecondsPerHit <= secondsLeft(*e); };
+  std::sort(ready.begin(), ready.end(), [](const Enemy* a, const Enemy* b) { return secondsLeft(*a) < secondsLeft(*b); });
+
+  const Enemy* pick = nullptr;
+  if (holds(logic, target_) && alive(target_)) {
+    // Kept while it can still be killed in time; while it is stunned the
+    // swing goes to another one, and the target stays.
+    const auto* kept = const_cast<Enemy*>(target_);
+    if (!inTime(kept)) target_ = nullptr;
+    else if (std::find(ready.begin(), ready.end(), kept) != ready.end()) pick = kept;
+  } else {
+    target_ = nullptr;
+  }
+  if (!pick) {
+    const auto killable = std::find_if(ready.begin(), ready.end(), inTime);
+    pick = killable != ready.end() ? *killable : ready.front();
+    if (!target_) target_ = pick;
+  }
+  fx_.tap(centreOf(pick->body));
+  return true;
+}
+
+bool GoodPlayer::build(GameLogic& logic) {
+  GameMap* map = game ? game->gameMap : nullptr;
+  if (!map || frame_ < nextBuild_ || game->propCount[Prop::kRoadblock] <= 0 || logic.isStopped) return false;
+  if (logic.childWithTag(GameLogic::kTagGuideBubble)) return false;  // a lesson asks for its own taps
+  nextBuild_ = frame_ + kBuildPause;
+  const int before = mazeLength(map, logic);
+  if (before < 0) return false;
+  int best = before, bestX = -1, bestY = -1;
+  for (int x = 0; x < static_cast<int>(kMapColumns); ++x) {
+    for (int y = 0; y < static_cast<int>(kMapRows); ++y) {
+      if (gridCell(map->blockedGrid, x, y) || gridCell(map->propGrid, x, y) || gridCell(map->occupiedGrid, x, y) ||
+          gridCell(map->noPlaceGrid, x, y) || isEndTile(logic, map, x, y))
+        continue;
+      setGridCell(map->blockedGrid, x, y, 1);
+      const int length = mazeLength(map, logic);
+      setGridCell(map->blockedGrid, x, y, 0);
+      if (length > best) {
+        best = length;
+        bestX = x;
+        bestY = y;
+      }
+    }
+  }
+  if (bestX < 0) return false;
+  if (!press(bar(logic), Prop::kRoadblock) || logic.selectedProp != Prop::kRoadblock) {
+    logic.clearPropSelection();
+    return false;
+  }
+  const float half = static_cast<float>(Global::instance()->tileSize) / 2;
+  const engine::Vec2 tile(static_cast<float>(bestX), static_cast<float>(bestY));
+  fx_.tap(map->positionForTileCoord(tile) + engine::Vec2(kMapLeft + half, half));
+  if (logic.selectedProp != -1) logic.clearPropSelection();
+  return true;
+}
+
+bool GoodPlayer::cast(GameLogic& logic) {
+  if (frame_ < nextCast_ || logic.isStopped || !logic.enemyArray || logic.selectedProp != -1) return false;
+  int out = 0;
+  bool boss = false, urgent = false;
+  for (const Enemy* e : *logic.enemyArray) {
+    if (!alive(e)) continue;
+    ++out;
+    boss = boss || e->isBoss;
+    urgent = urgent || static_cast<float>(hitsToKill(*e, logic)) * kSecondsPerHit > secondsLeft(*e);
+  }
+  if (out == 0) return false;
+  // Level 1 keeps its hail locked until its lesson has been given.
+  const bool hailOpen =
+      game->level != 1 || game->gameMode != 0 || engine::SettingsStore::instance().getBool("isUnlockHail", false);
+  const bool spellsOpen = game->gameMode != 0 || game->level > 1;
+  auto use = [&](int kind) {
+    if (game->propCount[kind] <= 0 || !press(bar(logic), kind)) return false;
+    nextCast_ = frame_ + kCastPause;
+    return true;
+  };
+  if (spellsOpen && out >= 6 && !logic.rainRunning && use(kRain)) return true;
+  if (hailOpen && spellsOpen && (out >= 4 || urgent) && !logic.hailRunning && use(kHail)) return true;
+  if ((boss || out >= 5) && !logic.lightningRunning && use(kLightning)) return true;
+  if (boss && logic.rageGauge < 4 && use(kRage)) return true;
+  return false;
+}
+
+void GoodPlayer::play() {
+  ++frame_;
+  GameLogic* logic = battleLogic();
+  if (!logic || !game || game->battleStatus != 0 || logic->countdownRunning) return;
+  if (cast(*logic)) return;
+  if (build(*logic)) return;
+  strike(*logic);
+}
+
+}  // namespace battlesim
