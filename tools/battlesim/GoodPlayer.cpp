@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "battle/AStar.h"
@@ -41,17 +42,43 @@ engine::Menu* bar(GameLogic& logic) {
   return dynamic_cast<engine::Menu*>(logic.childWithTag(GameLogic::kTagPropBarMenu));
 }
 
-// The strike takes a point inside the map only.
-bool strikable(const Enemy& e) {
-  const engine::Vec2 c = centreOf(e.body);
-  return c.x >= kMapLeft && c.x <= kMapLeft + 600 && c.y >= 0 && c.y <= 420;
+bool inMap(engine::Vec2 p) { return p.x >= kMapLeft && p.x <= kMapLeft + 600 && p.y >= 0 && p.y <= 420; }
+
+// The box a tap marks a monster by (its body grown by half a tile).
+engine::Rect tapBox(const Enemy& e) {
+  const engine::Rect r = e.body->boundingBox();
+  const float by = static_cast<float>(Global::instance()->tileSize) / 2;
+  return engine::Rect(r.origin.x - by, r.origin.y - by, r.size.width + 2 * by, r.size.height + 2 * by);
 }
 
-// The sum of the entrances' path lengths to the garden, or -1 when one has
-// no way (the map's walls as they stand).
-int mazeLength(GameMap* map, GameLogic& logic) {
-  if (!logic.entryArray || !map->targetEntry) return -1;
-  int total = 0;
+// A point that marks `target`: a tap marks the first live monster of the list
+// whose box holds the point, so a stunned one standing over the target
+// would take the swing (and lose it when its stun ends). Nothing when every
+// point of the target's box is taken that way.
+std::optional<engine::Vec2> aimAt(GameLogic& logic, const Enemy& target) {
+  const engine::Vec2 c = centreOf(target.body);
+  const engine::Rect box = tapBox(target);
+  for (const float dy : {0.f, 25.f, -25.f, 50.f, -50.f}) {
+    for (const float dx : {0.f, 25.f, -25.f, 50.f, -50.f}) {
+      const engine::Vec2 p(c.x + dx, c.y + dy);
+      if (!inMap(p) || !box.containsPoint(p)) continue;
+      const Enemy* first = nullptr;
+      for (const Enemy* e : *logic.enemyArray)
+        if (!e->isDead && e->body && tapBox(*e).containsPoint(p)) {
+          first = e;
+          break;
+        }
+      if (first == &target) return p;
+    }
+  }
+  return std::nullopt;
+}
+
+// The entrances' ways to the garden as the map's walls stand (goal first),
+// or nothing when one entrance has none.
+std::vector<std::vector<engine::Vec2>> waysToGarden(GameMap* map, GameLogic& logic) {
+  std::vector<std::vector<engine::Vec2>> ways;
+  if (!logic.entryArray || !map->targetEntry) return ways;
   for (Entry* entry : *logic.entryArray) {
     AStar finder;
     finder.setMapHandler(map);
@@ -60,9 +87,19 @@ int mazeLength(GameMap* map, GameLogic& logic) {
     finder.startSearch();
     std::vector<engine::Vec2> path;
     finder.getPathList(path);
-    if (path.empty()) return -1;
-    total += static_cast<int>(path.size());
+    if (path.empty()) return {};
+    ways.push_back(std::move(path));
   }
+  return ways;
+}
+
+// The sum of the entrances' path lengths to the garden, or -1 when one has
+// no way.
+int mazeLength(GameMap* map, GameLogic& logic) {
+  const auto ways = waysToGarden(map, logic);
+  if (ways.empty()) return -1;
+  int total = 0;
+  for (const auto& way : ways) total += static_cast<int>(way.size());
   return total;
 }
 
@@ -106,18 +143,23 @@ bool GoodPlayer::strike(GameLogic& logic) {
   if (logic.selectedProp != -1) return false;
   std::vector<Enemy*> ready;
   for (Enemy* e : *logic.enemyArray)
-    if (alive(e) && !e->isStunned && strikable(*e)) ready.push_back(e);
+    if (alive(e) && !e->isStunned && aimAt(logic, *e)) ready.push_back(e);
   if (ready.empty()) return false;
-  auto inTime = [&](const Enemy* e) { return static_cast<float>(hitsToKill(*e, logic)) * kSecondsPerHit <= secondsLeft(*e); };
-  std::sort(ready.begin(), ready.end(), [](const Enemy* a, const Enemy* b) { return secondsLeft(*a) < secondsLeft(*b); });
+  auto inTime = [&](const Enemy* e) {
+    return static_cast<float>(hitsToKill(*e, logic)) * kSecondsPerHit <= secondsLeft(*e);
+  };
+  std::sort(ready.begin(), ready.end(),
+            [](const Enemy* a, const Enemy* b) { return secondsLeft(*a) < secondsLeft(*b); });
 
   const Enemy* pick = nullptr;
   if (holds(logic, target_) && alive(target_)) {
     // Kept while it can still be killed in time; while it is stunned the
     // swing goes to another one, and the target stays.
     const auto* kept = const_cast<Enemy*>(target_);
-    if (!inTime(kept)) target_ = nullptr;
-    else if (std::find(ready.begin(), ready.end(), kept) != ready.end()) pick = kept;
+    if (!inTime(kept))
+      target_ = nullptr;
+    else if (std::find(ready.begin(), ready.end(), kept) != ready.end())
+      pick = kept;
   } else {
     target_ = nullptr;
   }
@@ -126,7 +168,7 @@ bool GoodPlayer::strike(GameLogic& logic) {
     pick = killable != ready.end() ? *killable : ready.front();
     if (!target_) target_ = pick;
   }
-  fx_.tap(centreOf(pick->body));
+  fx_.tap(*aimAt(logic, *pick));
   return true;
 }
 
@@ -153,16 +195,49 @@ bool GoodPlayer::build(GameLogic& logic) {
       }
     }
   }
-  if (bestX < 0) return false;
-  if (!press(bar(logic), Prop::kRoadblock) || logic.selectedProp != Prop::kRoadblock) {
-    logic.clearPropSelection();
+  return bestX >= 0 && place(logic, *map, Prop::kRoadblock, bestX, bestY);
+}
+
+bool GoodPlayer::place(GameLogic& logic, GameMap& map, int kind, int x, int y) {
+  if (!press(bar(logic), kind) || logic.selectedProp != kind) {
+    if (logic.selectedProp != -1) logic.clearPropSelection();
     return false;
   }
   const float half = static_cast<float>(Global::instance()->tileSize) / 2;
-  const engine::Vec2 tile(static_cast<float>(bestX), static_cast<float>(bestY));
-  fx_.tap(map->positionForTileCoord(tile) + engine::Vec2(kMapLeft + half, half));
+  const engine::Vec2 tile(static_cast<float>(x), static_cast<float>(y));
+  fx_.tap(map.positionForTileCoord(tile) + engine::Vec2(kMapLeft + half, half));
   if (logic.selectedProp != -1) logic.clearPropSelection();
   return true;
+}
+
+bool GoodPlayer::setTraps(GameLogic& logic) {
+  GameMap* map = game ? game->gameMap : nullptr;
+  if (!map || frame_ < nextTrap_ || logic.isStopped) return false;
+  if (logic.childWithTag(GameLogic::kTagGuideBubble)) return false;
+  int kind = -1;
+  for (const int k : {Prop::kSpikes, Prop::kBomb, Prop::kTrap})
+    if (kind < 0 && game->propCount[k] > 0) kind = k;
+  if (kind < 0) return false;
+  nextTrap_ = frame_ + kBuildPause;
+  // The tile most ways share, nearest the garden: walkers pass it on their
+  // way in and carriers on their way out.
+  int score[kMapColumns][kMapRows] = {};
+  for (const auto& way : waysToGarden(map, logic))
+    for (std::size_t i = 1; i + 1 < way.size(); ++i) {
+      const int x = static_cast<int>(way[i].x), y = static_cast<int>(way[i].y);
+      if (isGridCell(x, y)) score[x][y] += 100 - static_cast<int>(i);
+    }
+  int best = 0, bestX = -1, bestY = -1;
+  for (int x = 0; x < static_cast<int>(kMapColumns); ++x)
+    for (int y = 0; y < static_cast<int>(kMapRows); ++y) {
+      if (score[x][y] <= best || gridCell(map->blockedGrid, x, y) || gridCell(map->propGrid, x, y) ||
+          gridCell(map->occupiedGrid, x, y) || isEndTile(logic, map, x, y))
+        continue;
+      best = score[x][y];
+      bestX = x;
+      bestY = y;
+    }
+  return bestX >= 0 && place(logic, *map, kind, bestX, bestY);
 }
 
 bool GoodPlayer::cast(GameLogic& logic) {
@@ -185,10 +260,10 @@ bool GoodPlayer::cast(GameLogic& logic) {
     nextCast_ = frame_ + kCastPause;
     return true;
   };
-  if (spellsOpen && out >= 6 && !logic.rainRunning && use(kRain)) return true;
+  if (spellsOpen && (out >= 5 || (urgent && out >= 3)) && !logic.rainRunning && use(kRain)) return true;
   if (hailOpen && spellsOpen && (out >= 4 || urgent) && !logic.hailRunning && use(kHail)) return true;
-  if ((boss || out >= 5) && !logic.lightningRunning && use(kLightning)) return true;
-  if (boss && logic.rageGauge < 4 && use(kRage)) return true;
+  if ((boss || out >= 5 || urgent) && !logic.lightningRunning && use(kLightning)) return true;
+  if ((boss || urgent) && logic.rageGauge < 1 && use(kRage)) return true;
   return false;
 }
 
@@ -197,7 +272,7 @@ void GoodPlayer::play() {
   GameLogic* logic = battleLogic();
   if (!logic || !game || game->battleStatus != 0 || logic->countdownRunning) return;
   if (cast(*logic)) return;
-  if (build(*logic)) return;
+  if (build(*logic) || setTraps(*logic)) return;
   strike(*logic);
 }
 

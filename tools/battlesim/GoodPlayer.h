@@ -8,7 +8,8 @@
 //   otherwise takes the most urgent one it can still kill;
 // - builds a roadblock maze: each roadblock goes on the free tile that
 //   lengthens the entrances' ways to the garden the most while every
-//   entrance still reaches it (the game's own rule);
+//   entrance still reaches it (the game's own rule), then spikes, bombs
+//   and traps on the tile the most ways share nearest the garden;
 // - casts the spells it holds when enough monsters are out (hail, rain of
 //   fire, lightning) or a boss is (lightning, the rage potion).
 #pragma once
@@ -17,6 +18,7 @@
 
 class Enemy;
 class GameLogic;
+class GameMap;
 namespace engine::testing {
 class HeadlessFixture;
 }
@@ -39,6 +41,10 @@ class GoodPlayer {
  private:
   bool strike(GameLogic& logic);
   bool build(GameLogic& logic);
+  // Spikes, bombs and traps on the busiest tile near the garden.
+  bool setTraps(GameLogic& logic);
+  // Selects the bar's ground prop and taps its tile.
+  bool place(GameLogic& logic, GameMap& map, int kind, int x, int y);
   bool cast(GameLogic& logic);
   bool holds(GameLogic& logic, const Enemy* e) const;
 
@@ -46,6 +52,7 @@ class GoodPlayer {
   const Enemy* target_ = nullptr;  // compared with the battle's list before use
   int frame_ = 0;
   int nextBuild_ = 0;
+  int nextTrap_ = 0;
   int nextCast_ = 0;
 };
 
