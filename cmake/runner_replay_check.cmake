@@ -1,6 +1,8 @@
-# Runs a game-runner script on fresh data folders and checks what it left:
-#   cmake -DRUNNER=game-runner -DSCRIPT=file -DWORK=dir -DSEED=n -DDATE=YYYY-MM-DD
-#         -DRUNS=1|2 [-DOTHER_SEED=n] [-DEXPECT_WIN=1] [-DCOMPARE="a.png;b.json"] -P runner_replay_check.cmake
+# Runs a game-runner script (or the game with ARGS instead of a script) on
+# fresh data folders and checks what it left:
+#   cmake -DRUNNER=game-runner -DSCRIPT=file | -DARGS="--headless;..." -DWORK=dir -DSEED=n
+#         -DDATE=YYYY-MM-DD -DRUNS=1|2 [-DOTHER_SEED=n] [-DEXPECT_WIN=1] [-DCOMPARE="a.png;b.json"]
+#         -P runner_replay_check.cmake
 # Each run works in WORK/run<i> with its own data folder and writes
 # state.json at the end. RUNS=2 compares the state files and every file of
 # COMPARE byte for byte; OTHER_SEED adds a run with another seed whose end
@@ -10,7 +12,12 @@ cmake_minimum_required(VERSION 3.20)
 function(run_once dir seed)
   file(REMOVE_RECURSE ${dir})
   file(MAKE_DIRECTORY ${dir})
-  execute_process(COMMAND ${RUNNER} --seed ${seed} --date ${DATE} --data-dir ${dir}/data --script ${SCRIPT}
+  if(DEFINED ARGS)
+    set(what ${ARGS})
+  else()
+    set(what --script ${SCRIPT})
+  endif()
+  execute_process(COMMAND ${RUNNER} --seed ${seed} --date ${DATE} --data-dir ${dir}/data ${what}
                           --state-out ${dir}/state.json
                   WORKING_DIRECTORY ${dir} RESULT_VARIABLE rc OUTPUT_QUIET ERROR_FILE ${dir}/log.txt)
   if(NOT rc EQUAL 0)

@@ -5,10 +5,8 @@
 
 #include <vector>
 
-#include "battle/AStar.h"
 #include "battle/Enemy.h"
 #include "battle/GameLogic.h"
-#include "battle/GameMap.h"
 #include "battle/Prop.h"
 #include "framework/Game.h"
 #include "state/Weapon.h"
@@ -63,19 +61,8 @@ Swings countSwings(BattleSim& sim) {
 // Every entrance's way to the garden, in tiles; empty when one is closed.
 std::vector<int> wayLengths() {
   std::vector<int> out;
-  GameMap* map = game ? game->gameMap : nullptr;
-  if (!map || !map->targetEntry || !map->getEntryArray()) return out;
-  for (Entry* entry : *map->getEntryArray()) {
-    AStar finder;
-    finder.setMapHandler(map);
-    finder.setStartPoint(entry->tile);
-    finder.setEndPoint(map->targetEntry->tile);
-    finder.startSearch();
-    std::vector<engine::Vec2> path;
-    finder.getPathList(path);
-    if (path.empty()) return {};
-    out.push_back(static_cast<int>(path.size()));
-  }
+  for (const auto& way : battlesim::waysToGarden(game ? game->gameMap : nullptr))
+    out.push_back(static_cast<int>(way.size()));
   return out;
 }
 

@@ -74,29 +74,10 @@ std::optional<engine::Vec2> aimAt(GameLogic& logic, const Enemy& target) {
   return std::nullopt;
 }
 
-// The entrances' ways to the garden as the map's walls stand (goal first),
-// or nothing when one entrance has none.
-std::vector<std::vector<engine::Vec2>> waysToGarden(GameMap* map, GameLogic& logic) {
-  std::vector<std::vector<engine::Vec2>> ways;
-  if (!logic.entryArray || !map->targetEntry) return ways;
-  for (Entry* entry : *logic.entryArray) {
-    AStar finder;
-    finder.setMapHandler(map);
-    finder.setStartPoint(entry->tile);
-    finder.setEndPoint(map->targetEntry->tile);
-    finder.startSearch();
-    std::vector<engine::Vec2> path;
-    finder.getPathList(path);
-    if (path.empty()) return {};
-    ways.push_back(std::move(path));
-  }
-  return ways;
-}
-
 // The sum of the entrances' path lengths to the garden, or -1 when one has
 // no way.
-int mazeLength(GameMap* map, GameLogic& logic) {
-  const auto ways = waysToGarden(map, logic);
+int mazeLength(GameMap* map) {
+  const auto ways = waysToGarden(map);
   if (ways.empty()) return -1;
   int total = 0;
   for (const auto& way : ways) total += static_cast<int>(way.size());
@@ -113,6 +94,23 @@ bool isEndTile(GameLogic& logic, GameMap* map, int x, int y) {
 }
 
 }  // namespace
+
+std::vector<std::vector<engine::Vec2>> waysToGarden(GameMap* map) {
+  std::vector<std::vector<engine::Vec2>> ways;
+  if (!map || !map->getEntryArray() || !map->targetEntry) return ways;
+  for (Entry* entry : *map->getEntryArray()) {
+    AStar finder;
+    finder.setMapHandler(map);
+    finder.setStartPoint(entry->tile);
+    finder.setEndPoint(map->targetEntry->tile);
+    finder.startSearch();
+    std::vector<engine::Vec2> path;
+    finder.getPathList(path);
+    if (path.empty()) return {};
+    ways.push_back(std::move(path));
+  }
+  return ways;
+}
 
 float GoodPlayer::secondsLeft(const Enemy& e) {
   const float tile = static_cast<float>(Global::instance()->tileSize);
@@ -177,7 +175,7 @@ bool GoodPlayer::build(GameLogic& logic) {
   if (!map || frame_ < nextBuild_ || game->propCount[Prop::kRoadblock] <= 0 || logic.isStopped) return false;
   if (logic.childWithTag(GameLogic::kTagGuideBubble)) return false;  // a lesson asks for its own taps
   nextBuild_ = frame_ + kBuildPause;
-  const int before = mazeLength(map, logic);
+  const int before = mazeLength(map);
   if (before < 0) return false;
   int best = before, bestX = -1, bestY = -1;
   for (int x = 0; x < static_cast<int>(kMapColumns); ++x) {
@@ -186,7 +184,7 @@ bool GoodPlayer::build(GameLogic& logic) {
           gridCell(map->noPlaceGrid, x, y) || isEndTile(logic, map, x, y))
         continue;
       setGridCell(map->blockedGrid, x, y, 1);
-      const int length = mazeLength(map, logic);
+      const int length = mazeLength(map);
       setGridCell(map->blockedGrid, x, y, 0);
       if (length > best) {
         best = length;
@@ -222,7 +220,7 @@ bool GoodPlayer::setTraps(GameLogic& logic) {
   // The tile most ways share, nearest the garden: walkers pass it on their
   // way in and carriers on their way out.
   int score[kMapColumns][kMapRows] = {};
-  for (const auto& way : waysToGarden(map, logic))
+  for (const auto& way : waysToGarden(map))
     for (std::size_t i = 1; i + 1 < way.size(); ++i) {
       const int x = static_cast<int>(way[i].x), y = static_cast<int>(way[i].y);
       if (isGridCell(x, y)) score[x][y] += 100 - static_cast<int>(i);

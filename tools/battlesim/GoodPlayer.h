@@ -14,6 +14,8 @@
 //   fire, lightning) or a boss is (lightning, the rage potion).
 #pragma once
 
+#include <vector>
+
 #include "engine/base/geometry.h"
 
 class Enemy;
@@ -24,6 +26,10 @@ class HeadlessFixture;
 }
 
 namespace battlesim {
+
+// Every entrance's way to the garden as the map's walls stand (goal first,
+// as the path finder gives it); nothing when one entrance has none.
+std::vector<std::vector<engine::Vec2>> waysToGarden(GameMap* map);
 
 class GoodPlayer {
  public:
