@@ -53,11 +53,13 @@ engine::Rect tapBox(const Enemy& e) {
 
 // A point that marks `target`: a tap marks the first live monster of the list
 // whose box holds the point, so a stunned one standing over the target
-// would take the swing (and lose it when its stun ends). Nothing when every
-// point of the target's box is taken that way.
+// would take the swing (and lose it when its stun ends). Failing that, a
+// point of its box that marks another monster that is not stunned; nothing
+// when every point is taken by a stunned one.
 std::optional<engine::Vec2> aimAt(GameLogic& logic, const Enemy& target) {
   const engine::Vec2 c = centreOf(target.body);
   const engine::Rect box = tapBox(target);
+  std::optional<engine::Vec2> another;  // marks another monster that is not stunned
   for (const float dy : {0.f, 25.f, -25.f, 50.f, -50.f}) {
     for (const float dx : {0.f, 25.f, -25.f, 50.f, -50.f}) {
       const engine::Vec2 p(c.x + dx, c.y + dy);
@@ -69,9 +71,10 @@ std::optional<engine::Vec2> aimAt(GameLogic& logic, const Enemy& target) {
           break;
         }
       if (first == &target) return p;
+      if (first && !first->isStunned && !another) another = p;
     }
   }
-  return std::nullopt;
+  return another;
 }
 
 // The sum of the entrances' path lengths to the garden, or -1 when one has
@@ -146,8 +149,22 @@ bool GoodPlayer::strike(GameLogic& logic) {
   auto inTime = [&](const Enemy* e) {
     return static_cast<float>(hitsToKill(*e, logic)) * kSecondsPerHit <= secondsLeft(*e);
   };
-  std::sort(ready.begin(), ready.end(),
-            [](const Enemy* a, const Enemy* b) { return secondsLeft(*a) < secondsLeft(*b); });
+  // Urgency, less what the held weapon gains on the monster: the bleeding of
+  // weapon 7 pays on one not bleeding yet, the area of 8..10 on one with
+  // others around it.
+  const int id = Weapon::validId(game->weapon->weaponId);
+  auto gain = [&](const Enemy* e) {
+    if (id == 7) return e->weapon7Effect ? 0.0f : 2.0f;
+    if (id < 8) return 0.0f;
+    const engine::Rect box = e->body->boundingBox();
+    const engine::Rect area(box.origin.x - 100, box.origin.y - 100, box.size.width + 200, box.size.height + 200);
+    float around = 0;
+    for (const Enemy* o : *logic.enemyArray)
+      if (o != e && alive(o) && o->body->boundingBox().intersectsRect(area)) around += 1;
+    return std::min(around, id == 10 ? 4.0f : 2.0f);
+  };
+  auto key = [&](const Enemy* e) { return secondsLeft(*e) - gain(e); };
+  std::sort(ready.begin(), ready.end(), [&](const Enemy* a, const Enemy* b) { return key(a) < key(b); });
 
   const Enemy* pick = nullptr;
   if (holds(logic, target_) && alive(target_)) {

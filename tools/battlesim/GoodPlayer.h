@@ -3,7 +3,9 @@
 // - strikes only monsters that are not stunned (a swing at a stunned one is
 //   lost: its tap mark goes when the stun ends), carriers by their steps to
 //   the exit and walkers by their steps to the garden plus their way back,
-//   each as time at the monster's speed;
+//   each as time at the monster's speed (weapon 7 favours one not bleeding
+//   yet, weapons 8..10 one with others around it), at a point of its box
+//   where no stunned monster takes the tap instead;
 // - keeps its target while it can still kill it before it gets away, and
 //   otherwise takes the most urgent one it can still kill;
 // - builds a roadblock maze: each roadblock goes on the free tile that
