@@ -41,7 +41,7 @@ constexpr double kMaxSurface = 16384;
 // A script expands its repeat blocks when it is read: at most this many
 // commands in all.
 constexpr double kMaxRepeat = 1e6;
-constexpr std::size_t kMaxCommands = 10000000;
+constexpr std::size_t kMaxCommands = 1000000;
 
 bool readNumber(std::istringstream& in, double& v) {
   std::string word;

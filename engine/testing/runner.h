@@ -27,7 +27,7 @@
 //                            visible node with that tag drawn on top; nothing
 //                            when none shows
 //   repeat 20                the commands up to the matching "end" run 20
-//   ...                      times (blocks nest; a script holds at most 1e7
+//   ...                      times (blocks nest; a script holds at most 1e6
 //   end                      commands once they are expanded)
 // Counts and waits run up to 1e9 (frames, seconds), touch ids 0 .. 2^31-1,
 // coordinates within ±1e6 pixels, renderer sizes 1 .. 16384; anything else
