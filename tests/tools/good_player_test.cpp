@@ -107,13 +107,15 @@ TEST(GoodPlayerTest, ItsRoadblocksLengthenTheWaysAndCloseNone) {
 }
 
 TEST(GoodPlayerTest, WinsLevelsTheSimplePlayerLoses) {
+  // One simulation at a time: each holds the game's one battle.
   for (const int n : {4, 9}) {
-    const BattleSetup good = level(n, BattleSetup::Policy::Good, 60 * 60 * 6);
-    BattleSim goodSim(good);
-    if (!goodSim.start()) GTEST_SKIP() << "no generated resource tree";
-    const BattleResult won = goodSim.run();
-    EXPECT_EQ(won.outcome, BattleResult::Outcome::Win) << "level " << n << ": " << won.describe();
-    EXPECT_EQ(won.stars, 3) << "level " << n;
+    {
+      BattleSim goodSim(level(n, BattleSetup::Policy::Good, 60 * 60 * 6));
+      if (!goodSim.start()) GTEST_SKIP() << "no generated resource tree";
+      const BattleResult won = goodSim.run();
+      EXPECT_EQ(won.outcome, BattleResult::Outcome::Win) << "level " << n << ": " << won.describe();
+      EXPECT_EQ(won.stars, 3) << "level " << n;
+    }
     BattleSim simpleSim(level(n, BattleSetup::Policy::Simple, 60 * 60 * 6));
     ASSERT_TRUE(simpleSim.start());
     EXPECT_EQ(simpleSim.run().outcome, BattleResult::Outcome::Loss) << "level " << n;
