@@ -290,6 +290,77 @@ void BM_EngineOverRaw(benchmark::State& state) {
   state.counters["allocs_per_frame"] = static_cast<double>(allocs) / frames;
 }
 
+// The lesson spotlight: one 100 × 100 picture at scale `range(0)` / 10
+// (30 as it appears, then smaller as it shrinks), most of it off the
+// screen. Raw SDL gets the whole rectangle, as the engine did before it cut
+// copies to the screen.
+void BM_SpotlightOverRaw(benchmark::State& state) {
+  const float scale = static_cast<float>(state.range(0)) / 10;
+  const Vec2 at(330, 210);
+  Director::reset();
+  std::unique_ptr<SdlRenderBackend> backend = SdlRenderBackend::createHeadless(800, 480);
+  Director::instance().setBackend(backend.get());
+  RefPtr<Texture> picture = spriteTexture(100, 0);
+  Scene* scene = Scene::create();
+  scene->addChild(ColorLayer::create(Rgba(20, 30, 40, 255)));
+  Sprite* spot = Sprite::createWithTexture(picture.get());
+  spot->setPosition(at);
+  spot->setScale(scale);
+  scene->addChild(spot);
+  Director::instance().runWithScene(scene);
+  Director::instance().stepFrame(0);
+
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 800, 480, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* raw = SDL_CreateSoftwareRenderer(surface);
+  SDL_Texture* rawTex = SDL_CreateTexture(raw, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 100, 100);
+  SDL_UpdateTexture(rawTex, nullptr, picture->pixels().data(), 100 * 4);
+  SDL_SetTextureBlendMode(rawTex, SDL_BLENDMODE_BLEND);
+  const float half = 50 * scale;
+  const SDL_FRect dst{at.x - half, 480 - at.y - half, 2 * half, 2 * half};
+  auto rawFrame = [&] {
+    SDL_SetRenderDrawColor(raw, 0, 0, 0, 255);
+    SDL_RenderClear(raw);
+    SDL_SetRenderDrawBlendMode(raw, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(raw, 20, 30, 40, 255);
+    SDL_RenderFillRect(raw, nullptr);
+    SDL_RenderCopyF(raw, rawTex, nullptr, &dst);
+    SDL_RenderFlush(raw);
+  };
+  auto engineFrame = [&] {
+    Director::instance().stepFrame(1.0f / 60);
+    SDL_RenderFlush(backend->sdlRenderer());
+  };
+  engineFrame();
+  rawFrame();
+  std::vector<uint8_t> rawPx(800u * 480u * 4u);
+  SDL_RenderReadPixels(raw, nullptr, SDL_PIXELFORMAT_RGBA32, rawPx.data(), 800 * 4);
+  const double share = differingShare(backend->readPixels(nullptr, nullptr), rawPx);
+  state.counters["differing_px"] = share;
+  if (share > 0.001) state.SkipWithError("the engine and raw SDL draw different pictures");
+
+  using Clock = std::chrono::steady_clock;
+  double engineTotal = 0, rawTotal = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    engineFrame();
+    auto t1 = Clock::now();
+    rawFrame();
+    auto t2 = Clock::now();
+    engineTotal += std::chrono::duration<double>(t1 - t0).count();
+    rawTotal += std::chrono::duration<double>(t2 - t1).count();
+  }
+  const double frames = static_cast<double>(state.iterations());
+  state.counters["engine_ms"] = engineTotal / frames * 1e3;
+  state.counters["raw_ms"] = rawTotal / frames * 1e3;
+  state.counters["ratio"] = rawTotal > 0 ? engineTotal / rawTotal : 0;
+  SDL_DestroyTexture(rawTex);
+  SDL_DestroyRenderer(raw);
+  SDL_FreeSurface(surface);
+  Director::reset();
+  backend.reset();
+  AutoreleasePool::current().drain();
+}
+
 // count, side, textures, kind
 void cases(benchmark::internal::Benchmark* b) {
   b->ArgNames({"n", "px", "tex", "kind"});
@@ -302,5 +373,6 @@ BENCHMARK(BM_Engine)->Args({2000, 16, 1, kPlain})->Args({2000, 64, 1, kMixed})->
 BENCHMARK(BM_EngineVisitOnly)->Args({2000, 16, 1, kPlain})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawSdl)->Args({2000, 16, 1, kPlain})->Args({2000, 64, 1, kMixed})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineOverRaw)->Apply(cases)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpotlightOverRaw)->ArgName("scale_x10")->Arg(300)->Arg(173)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -130,6 +130,30 @@ bool isKnown(BlendFactor f) {
   return toSdlFactor(f, &dummy);
 }
 
+// One axis of a copy: the pixels [pos, pos + len) show `count` texels from
+// `first` (in reverse when `flip`); cut to the pixels [lo, hi). SDL's
+// software renderer stretches a scaled copy that reaches past its target
+// into a scratch surface of the copy's whole size first (a picture at scale
+// 30 would be a 3000-pixel square), so only whole texels are cut away: the
+// destination stays in the whole pixels SDL would give it uncut, each texel
+// kept lands on the same pixels as before, and one texel beyond the clip
+// stays on a cut side so that linear sampling next to the edge reads the
+// same neighbours.
+void cutAxis(float& pos, float& len, int& first, int& count, bool flip, int lo, int hi) {
+  const double p0 = std::trunc(pos), l0 = std::trunc(len);  // as SDL takes them
+  if (count < 3 || l0 <= 0 || (p0 >= lo && p0 + l0 <= hi)) return;
+  const double per = l0 / count;
+  const int dropLow = std::clamp(static_cast<int>(std::floor((lo - p0) / per)) - 1, 0, count);
+  const int dropHigh = std::clamp(static_cast<int>(std::floor((p0 + l0 - hi) / per)) - 1, 0, count);
+  if (dropLow + dropHigh == 0 || dropLow + dropHigh >= count) return;
+  const double start = p0 + std::round(dropLow * per);
+  const double end = p0 + std::round((count - dropHigh) * per);
+  pos = static_cast<float>(start);
+  len = static_cast<float>(end - start);
+  first += flip ? dropHigh : dropLow;
+  count -= dropLow + dropHigh;
+}
+
 void flipRows(std::vector<uint8_t>& px, int w, int h) {
   const std::size_t row = static_cast<std::size_t>(w) * 4;
   std::vector<uint8_t> tmp(row);
@@ -628,6 +652,10 @@ void SdlRenderBackend::drawQuad(const DrawCommand& cmd) {
     SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
     if (drawAsCopy(nullptr, poly)) return;
   }
+  if (x0 < clip.x - 1 || y0 < clip.y - 1 || x1 > clip.x + clip.w + 1 || y1 > clip.y + clip.h + 1) {
+    if (!cutGeometryToClip(cmd, deviceSource ? th : -1, poly)) return;
+    ++stats_.cut;
+  }
   drawGeometry(deviceSource ? nullptr : upload, tex, mode, poly, tw, th, color);
 }
 
@@ -660,14 +688,66 @@ bool SdlRenderBackend::drawPlainCopy(const DrawCommand& cmd, Upload* upload, flo
   SDL_BlendMode mode;
   if (!blendModeFor(blend, &mode)) return false;
   setTextureState(upload, tex, mode, color);
-  const SDL_Rect src{static_cast<int>(roundToLong(u0)), static_cast<int>(roundToLong(v0)),
-                     static_cast<int>(roundToLong(u1 - u0)), static_cast<int>(roundToLong(v1 - v0))};
-  const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+  SDL_Rect src{static_cast<int>(roundToLong(u0)), static_cast<int>(roundToLong(v0)),
+               static_cast<int>(roundToLong(u1 - u0)), static_cast<int>(roundToLong(v1 - v0))};
+  SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+  cutToClip(src, dst, false, false);
   // The whole texture needs no source rectangle.
   const bool whole = src.x == 0 && src.y == 0 && src.w == static_cast<int>(tw) && src.h == static_cast<int>(th);
   SDL_RenderCopyF(renderer_, tex, whole ? nullptr : &src, &dst);
   ++stats_.copies;
   return true;
+}
+
+void SdlRenderBackend::cutToClip(SDL_Rect& src, SDL_FRect& dst, bool flipX, bool flipY) {
+  const ClipRect& c = currentClip();
+  const SDL_Rect was = src;
+  cutAxis(dst.x, dst.w, src.x, src.w, flipX, c.x, c.x + c.w);
+  cutAxis(dst.y, dst.h, src.y, src.h, flipY, c.y, c.y + c.h);
+  if (was.w != src.w || was.h != src.h) ++stats_.cut;
+}
+
+bool SdlRenderBackend::cutGeometryToClip(const DrawCommand& cmd, float flipHeight, sdl::TexPolygon& poly) {
+  const ClipRect& c = currentClip();
+  // A pixel to spare on each side, so that the pixels along the clip's edge
+  // rasterise as they did uncut.
+  const float bx0 = static_cast<float>(c.x - 1), by0 = static_cast<float>(c.y - 1);
+  const float bx1 = static_cast<float>(c.x + c.w + 1), by1 = static_cast<float>(c.y + c.h + 1);
+  if (!cmd.texture) {
+    poly = sdl::clipToBox(poly, bx0, by0, bx1, by1);
+    return !poly.empty();
+  }
+  // SDL's triangle rasteriser takes texture coordinates to whole texels, so
+  // a textured quad is cut along texel lines: the texels that the clip shows,
+  // and one more around them for linear sampling. The corners left then sit
+  // on whole texels, as the uncut ones did, and every texel lands where it
+  // did before.
+  const Mapping& map = targets_.back().map;
+  Vec2 p[3], uv[3];
+  for (int i = 0; i < 3; ++i) {
+    p[i] = map.apply(cmd.pos[i]);
+    uv[i] = cmd.uv[i];
+    if (flipHeight >= 0) uv[i].y = flipHeight - uv[i].y;
+  }
+  // Pixels to texels: uv = uv0 + M (pos - p0).
+  const Vec2 e1 = p[1] - p[0], e2 = p[2] - p[0], f1 = uv[1] - uv[0], f2 = uv[2] - uv[0];
+  const float det = e1.x * e2.y - e2.x * e1.y;
+  if (std::fabs(det) < kEps) return true;  // flat: left as it is
+  auto toUv = [&](float x, float y) {
+    const float dx = x - p[0].x, dy = y - p[0].y;
+    const float a = (dx * e2.y - e2.x * dy) / det, b = (e1.x * dy - dx * e1.y) / det;
+    return uv[0] + f1 * a + f2 * b;
+  };
+  const Vec2 corners[4] = {toUv(bx0, by0), toUv(bx1, by0), toUv(bx0, by1), toUv(bx1, by1)};
+  float u0 = corners[0].x, u1 = u0, v0 = corners[0].y, v1 = v0;
+  for (const Vec2& q : corners) {
+    u0 = std::min(u0, q.x);
+    u1 = std::max(u1, q.x);
+    v0 = std::min(v0, q.y);
+    v1 = std::max(v1, q.y);
+  }
+  poly = sdl::clipToTexels(poly, std::floor(u0) - 1, std::floor(v0) - 1, std::ceil(u1) + 1, std::ceil(v1) + 1);
+  return !poly.empty();
 }
 
 // Axis-aligned quads whose source rectangle lies on whole pixels, drawn as
@@ -712,6 +792,7 @@ bool SdlRenderBackend::drawAsCopy(SDL_Texture* tex, const sdl::TexPolygon& poly)
   SDL_Rect src{static_cast<int>(roundToLong(u0)), static_cast<int>(roundToLong(v0)),
                static_cast<int>(roundToLong(u1 - u0)), static_cast<int>(roundToLong(v1 - v0))};
   if (src.w <= 0 || src.h <= 0) return true;
+  cutToClip(src, dst, flipX == 1, flipY == 1);
   int flip = (flipX == 1 ? SDL_FLIP_HORIZONTAL : 0) | (flipY == 1 ? SDL_FLIP_VERTICAL : 0);
   if (flip)
     SDL_RenderCopyExF(renderer_, tex, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));

@@ -409,5 +409,62 @@ TEST_F(GoldenTest, TrueTypeLabel) {
   EXPECT_GT(inked, 200);
 }
 
+// A picture blown up far past the screen (the lesson spotlight is one) is
+// cut down before SDL draws it; every texel left must land where it landed
+// uncut. A 16 × 16 checker of single texels, sampled nearest, shows a shift
+// of any texel edge of a copy; the quarters, sampled linearly, check the
+// edges of a copy and of turned geometry (whose rasteriser samples texels
+// half a texel apart from the copy's).
+TEST_F(GoldenTest, SpritesFarPastTheScreenKeepWhereTheirTexelsLand) {
+  const Rgba bg{30, 60, 90, 255}, dark{20, 20, 20, 255}, light{230, 200, 60, 255};
+  struct Case {
+    const char* name;
+    float rotation;
+    bool flipX;
+    bool checker;  // else the quarters, sampled linearly
+  };
+  const Case cases[] = {
+      {"plain copy", 0, false, true},
+      {"mirrored copy", 0, true, true},
+      {"linear copy", 0, false, false},
+      {"turned (geometry)", 10, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Director::reset();
+    useOutput(800, 480);
+    scene = Scene::create();
+    scene->addChild(ColorLayer::create(bg));
+    const int side = c.checker ? 16 : 64;
+    Texture* tex = c.checker ? testing_sdl::makeTexture(
+                                   16, 16, [&](int x, int y) { return (x + y) % 2 ? light : dark; }, "checker")
+                             : quarters();
+    tex->setAntiAlias(!c.checker);
+    Sprite* big = Sprite::createWithTexture(tex);
+    big->setPosition(400.3f, 240.6f);
+    big->setScale(960.0f / static_cast<float>(side));  // 960 pixels: past every side
+    big->setRotation(c.rotation);
+    big->setFlippedX(c.flipX);
+    scene->addChild(big);
+
+    Image img = frame();
+    EXPECT_GT(backend->stats().cut, 0u);
+    const float s = static_cast<float>(side);
+    // Within 1.5 pixels of a texel edge (SDL takes the corner to a whole
+    // pixel), or within a texel of a quarter's edge when sampled linearly.
+    const float margin = c.checker ? 1.5f / big->getScale() : 1.0f;
+    EXPECT_TRUE(testing_sdl::matches(img, [&](int x, int y) -> std::optional<Rgba> {
+      Vec2 l = big->toLocal(designAt(x, y));
+      if (c.flipX) l.x = s - l.x;
+      if (!c.checker) return quarterAt(l, margin);
+      const float tx = l.x, ty = s - l.y;
+      if (std::fabs(tx - std::round(tx)) < margin || std::fabs(ty - std::round(ty)) < margin) return std::nullopt;
+      const int ix = static_cast<int>(std::floor(tx)), iy = static_cast<int>(std::floor(ty));
+      if (ix < 0 || iy < 0 || ix >= side || iy >= side) return bg;
+      return (ix + iy) % 2 ? light : dark;
+    }));
+  }
+}
+
 }  // namespace
 }  // namespace engine
