@@ -14,6 +14,9 @@ namespace {
 // Marks the backend data this backend attaches, so that finding it again
 // needs no dynamic_cast on every quad.
 const char kUploadKind = 0;
+// Tells backends apart in the quads their nodes keep (an address could be
+// taken again by a later backend).
+uint64_t g_backendIds = 0;
 }  // namespace
 
 struct SdlRenderBackend::Upload : Texture::BackendData {
@@ -210,7 +213,7 @@ std::unique_ptr<SdlRenderBackend> SdlRenderBackend::createForWindow(SDL_Window* 
 }
 
 SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer, SDL_Surface* surface, bool software)
-    : renderer_(renderer), surface_(surface), software_(software) {
+    : renderer_(renderer), surface_(surface), software_(software), id_(++g_backendIds) {
   Size out = outputSize();
   view_.setSurfaceSize(out.width, out.height);
   view_.setDesignSize(out.width, out.height);
@@ -397,6 +400,12 @@ void SdlRenderBackend::beginFrame(Size designSize, bool clearScreen) {
   screen.bounds = {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
   screen.fullW = static_cast<int>(out.width);
   screen.fullH = static_cast<int>(out.height);
+  const Mapping& was = screenMap_;
+  if (screen.map.ox != was.ox || screen.map.oy != was.oy || screen.map.sx != was.sx || screen.map.sy != was.sy ||
+      screen.map.designH != was.designH) {
+    ++mapping_;
+    screenMap_ = screen.map;
+  }
   targets_.clear();
   targets_.push_back(std::move(screen));
 
@@ -416,6 +425,9 @@ const SdlRenderBackend::ClipRect& SdlRenderBackend::currentClip() const {
 
 void SdlRenderBackend::applyClip() {
   const ClipRect& c = currentClip();
+  clipKey_ =
+      static_cast<uint64_t>(static_cast<uint16_t>(c.x)) | static_cast<uint64_t>(static_cast<uint16_t>(c.y)) << 16 |
+      static_cast<uint64_t>(static_cast<uint16_t>(c.w)) << 32 | static_cast<uint64_t>(static_cast<uint16_t>(c.h)) << 48;
   // A clip that is the whole target is no clip: the renderer then skips
   // clipping every copy against it.
   const TargetState& t = targets_.back();
@@ -564,6 +576,27 @@ void SdlRenderBackend::setTextureState(Upload* u, SDL_Texture* tex, SDL_BlendMod
 }
 
 void SdlRenderBackend::drawQuad(const DrawCommand& cmd) {
+  // A quad unchanged since the last frame, on the same target, mapping and
+  // clip, from the same upload of the same image: its copy as worked out then.
+  if (const PreparedQuad* p = &cmd.prepared;
+      p->backend == id_ && p->clip == clipKey_ && p->mapping == mapping_ && targets_.size() == 1) {
+    Texture* t = cmd.texture.get();
+    Texture::BackendData* data = t ? t->backendData.get() : nullptr;
+    auto* u = data && data == p->upload ? static_cast<Upload*>(data) : nullptr;
+    if (u && u->revision == p->revision && u->revision == t->revision() && u->tex && !t->isDeviceNewer()) {
+      ++stats_.kept;
+      if (p->culled) {
+        ++stats_.culled;
+        return;
+      }
+      setTextureState(u, u->tex, static_cast<SDL_BlendMode>(p->mode), cmd.color);
+      const SDL_Rect src{p->src[0], p->src[1], p->src[2], p->src[3]};
+      const SDL_FRect dst{p->dst[0], p->dst[1], p->dst[2], p->dst[3]};
+      SDL_RenderCopyF(renderer_, u->tex, p->whole ? nullptr : &src, &dst);
+      ++stats_.copies;
+      return;
+    }
+  }
   const ClipRect& clip = currentClip();
   if (clip.w <= 0 || clip.h <= 0) return;
 
@@ -680,9 +713,16 @@ bool SdlRenderBackend::drawPlainCopy(const DrawCommand& cmd, Upload* upload, flo
   const float x0 = bl.x, x1 = tr.x, y0 = tr.y, y1 = bl.y;
   if (!(x1 - x0 >= kEps && y1 - y0 >= kEps)) return false;
   if (!(std::fabs(x0) <= kFar && std::fabs(x1) <= kFar && std::fabs(y0) <= kFar && std::fabs(y1) <= kFar)) return false;
+  // Kept for the next frames when the node keeps it (on the screen only: a
+  // render target's mapping is its own).
+  PreparedQuad* keep = targets_.size() == 1 ? cmd.keep : nullptr;
   const ClipRect& clip = currentClip();
   if (x1 <= clip.x || y1 <= clip.y || x0 >= clip.x + clip.w || y0 >= clip.y + clip.h) {
     ++stats_.culled;
+    if (keep) {
+      prepare(*keep, upload);
+      keep->culled = true;
+    }
     return true;
   }
   SDL_BlendMode mode;
@@ -691,12 +731,34 @@ bool SdlRenderBackend::drawPlainCopy(const DrawCommand& cmd, Upload* upload, flo
   SDL_Rect src{static_cast<int>(roundToLong(u0)), static_cast<int>(roundToLong(v0)),
                static_cast<int>(roundToLong(u1 - u0)), static_cast<int>(roundToLong(v1 - v0))};
   SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
-  cutToClip(src, dst, false, false);
+  if (x0 < clip.x || y0 < clip.y || x1 > clip.x + clip.w || y1 > clip.y + clip.h) cutToClip(src, dst, false, false);
   // The whole texture needs no source rectangle.
   const bool whole = src.x == 0 && src.y == 0 && src.w == static_cast<int>(tw) && src.h == static_cast<int>(th);
   SDL_RenderCopyF(renderer_, tex, whole ? nullptr : &src, &dst);
   ++stats_.copies;
+  if (keep) {
+    prepare(*keep, upload);
+    keep->mode = static_cast<uint32_t>(mode);
+    keep->whole = whole;
+    keep->src[0] = src.x;
+    keep->src[1] = src.y;
+    keep->src[2] = src.w;
+    keep->src[3] = src.h;
+    keep->dst[0] = dst.x;
+    keep->dst[1] = dst.y;
+    keep->dst[2] = dst.w;
+    keep->dst[3] = dst.h;
+  }
   return true;
+}
+
+void SdlRenderBackend::prepare(PreparedQuad& p, const Upload* upload) const {
+  p.backend = id_;
+  p.clip = clipKey_;
+  p.mapping = mapping_;
+  p.upload = static_cast<const Texture::BackendData*>(upload);
+  p.revision = upload->revision;
+  p.culled = false;
 }
 
 void SdlRenderBackend::cutToClip(SDL_Rect& src, SDL_FRect& dst, bool flipX, bool flipY) {

@@ -82,6 +82,7 @@ class SdlRenderBackend : public RenderBackend {
     uint64_t targets = 0;   // render targets read back (on demand)
     uint64_t culled = 0;    // quads wholly outside the clip
     uint64_t cut = 0;       // quads cut down to the clip before SDL saw them
+    uint64_t kept = 0;      // quads drawn as worked out in an earlier frame
   };
   const Stats& stats() const { return stats_; }
   void resetStats() { stats_ = {}; }
@@ -124,6 +125,8 @@ class SdlRenderBackend : public RenderBackend {
   void beginFrame(Size designSize, bool clearScreen);
   void drawQuad(const DrawCommand& cmd);
   bool drawPlainCopy(const DrawCommand& cmd, Upload* upload, float tw, float th, Rgba color, Blend blend);
+  // Marks `p` as worked out now, from `upload`.
+  void prepare(PreparedQuad& p, const Upload* upload) const;
   // Blend mode, colour and alpha modulation of `tex`; skipped when `u` (the
   // upload `tex` belongs to, or null) knows it has them already. Every change
   // of an upload's modulation goes through here.
@@ -155,6 +158,12 @@ class SdlRenderBackend : public RenderBackend {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Surface* surface_ = nullptr;  // headless only
   bool software_ = false;
+  const uint64_t id_;
+  // What the quads a node keeps were worked out under: the screen's mapping
+  // (counted up when it changes) and the current clip.
+  Mapping screenMap_;
+  uint32_t mapping_ = 1;
+  uint64_t clipKey_ = 0;
   GLView view_;
   Rgba clearColor_{0, 0, 0, 255};
   std::vector<TargetState> targets_;

@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/assets/texture_cache.h"
 #include "engine/director/director.h"
@@ -463,6 +465,81 @@ TEST_F(GoldenTest, SpritesFarPastTheScreenKeepWhereTheirTexelsLand) {
       if (ix < 0 || iy < 0 || ix >= side || iy >= side) return bg;
       return (ix + iy) % 2 ? light : dark;
     }));
+  }
+}
+
+// A sprite that did not change since the last frame is drawn as the backend
+// worked it out then; any change to it (or to its texture) is worked out
+// again, and the picture is the one a backend seeing it for the first time
+// draws.
+TEST_F(GoldenTest, UnchangedSpritesKeepTheirCopiesChangedOnesAreWorkedOutAgain) {
+  const Rgba bg{30, 60, 90, 255};
+  scene->addChild(ColorLayer::create(bg));
+  std::vector<RefPtr<Texture>> textures;
+  std::vector<Sprite*> sprites;
+  const Vec2 places[3] = {{200, 240}, {500, 200}, {790, 470}};  // the last one reaches past the screen
+  for (const Vec2& at : places) {
+    textures.emplace_back(quarters());
+    Sprite* s = Sprite::createWithTexture(textures.back().get());
+    s->setPosition(at);
+    scene->addChild(s);
+    sprites.push_back(s);
+  }
+  frame();
+  backend->resetStats();
+  frame();
+  EXPECT_EQ(backend->stats().kept, 3u);
+
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"moved", [&] { sprites[0]->setPosition(210.5f, 250); }},
+      {"tinted",
+       [&] {
+         sprites[0]->setColor({255, 128, 0});
+       }},
+      {"half transparent", [&] { sprites[0]->setOpacity(128); }},
+      {"hidden by opacity", [&] { sprites[0]->setOpacity(0); }},
+      {"shown again, scaled",
+       [&] {
+         sprites[0]->setOpacity(255);
+         sprites[0]->setScale(2);
+       }},
+      {"another part of its texture", [&] { sprites[0]->setTextureRect(Rect(16, 16, 32, 32)); }},
+      {"mirrored", [&] { sprites[0]->setFlippedX(true); }},
+      {"its texture's pixels replaced",
+       [&] {
+         std::vector<uint8_t> px(64u * 64u * 4u, 200);
+         textures[0]->setPixels(64, 64, std::move(px));
+       }},
+      {"parent moved",
+       [&] {
+         auto* holder = Node::create();
+         RefPtr<Sprite> keep(sprites[0]);
+         sprites[0]->removeFromParent();
+         holder->addChild(sprites[0]);
+         holder->setPosition(15, -20);
+         scene->addChild(holder);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.change();
+    backend->resetStats();
+    const Image kept = frame();
+    EXPECT_EQ(backend->stats().kept, 2u) << "the other two stay as they were";
+    // A backend of its own sees every quad for the first time.
+    std::unique_ptr<SdlRenderBackend> fresh = SdlRenderBackend::createHeadless(800, 480);
+    Director::instance().setBackend(fresh.get());
+    Director::instance().stepFrame(0);
+    Image first;
+    first.px = fresh->readPixels(&first.w, &first.h);
+    EXPECT_EQ(fresh->stats().kept, 0u);
+    Director::instance().setBackend(backend.get());
+    EXPECT_TRUE(kept.px == first.px);
+    frame();  // the changed sprite is kept again from here
   }
 }
 
