@@ -5,8 +5,8 @@
 // monster struck every third of a second) until it ends. One run per
 // process (the peak memory is the process's): it reports the frame-time
 // median, p99 and worst frame (render thread CPU and wall time) and the
-// peak resident memory, and the resident memory before the first spotlight
-// and at most from it on. With
+// peak resident memory (and the frame and screen of the most resident), and
+// the resident memory before the first spotlight and once it has gone. With
 // QV_FRAME_TIMES=FILE it also writes every frame as `--frame-times` does.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -22,9 +22,6 @@
 #include <typeinfo>
 #include <vector>
 
-#include "app/BattleLink.h"
-#include "app/GameApplication.h"
-#include "app/entry.h"
 #include "battle/GameLogic.h"
 #include "battle_scene/GameLayer.h"
 #include "battle_scene/GameScene.h"
@@ -40,6 +37,7 @@
 #include "frontend/EntryLayer.h"
 #include "frontend/EntryScene.h"
 #include "state/Global.h"
+#include "tests/app/app_boot.h"
 #include "tools/battlesim/AutoPlayer.h"
 
 namespace {
@@ -98,20 +96,15 @@ void BM_FirstBattlePath(benchmark::State& state) {
     auto fx = std::make_unique<engine::testing::HeadlessFixture>(options);
     engine::FileUtils::instance().setResourceRoot(tree);
     auto renderer = engine::SdlRenderBackend::createHeadless(800, 480);
-    fx->director().setBackend(renderer.get());
-    quvora::app::onLibraryLoad(&fx->bridge());
-    quvora::setChannel(2014);
-    quvora::qvDevice* device = quvora::qvDevice::getDevice();
-    device->setScreenSize(800, 480);
-    device->setViewSizeType(3, 1);
-    device->applyToView();
-    (new GameApplication())->run();
+    qvtest::bootApp(*fx, renderer.get());
 
     engine::FrameTimes file;
     if (const char* path = std::getenv("QV_FRAME_TIMES")) file.open(path);
     std::vector<double> cpu, wall;
     double worstCpu = 0, worstWall = 0, peakBeforeSpot = 0, residentBeforeSpot = 0, residentAfterSpot = 0;
-    std::string worstScreen;
+    double peakResident = 0;
+    int peakFrame = 0;
+    std::string worstScreen, peakScreen;
     battlesim::AutoPlayer player(*fx);
     int onScreen = 0, battleFrames = 0;
     const std::type_info* last = nullptr;
@@ -156,9 +149,15 @@ void BM_FirstBattlePath(benchmark::State& state) {
         worstScreen = name;
       }
       worstWall = std::max(worstWall, w);
-      spotSeen = spotSeen || (game && game->gameLayer && game->gameLayer->gameLogic &&
-                              game->gameLayer->gameLogic->childWithTag(GameLogic::kTagGuideMask));
-      if (spotSeen) residentAfterSpot = std::max(residentAfterSpot, currentMiB());
+      const bool spotNow = game && game->gameLayer && game->gameLayer->gameLogic &&
+                           game->gameLayer->gameLogic->childWithTag(GameLogic::kTagGuideMask);
+      if (spotSeen && !spotNow && residentAfterSpot == 0) residentAfterSpot = currentMiB();
+      spotSeen = spotSeen || spotNow;
+      if (const double m = currentMiB(); m > peakResident) {
+        peakResident = m;
+        peakScreen = name;
+        peakFrame = frame;
+      }
     }
     file.close();
     state.counters["frames"] = static_cast<double>(cpu.size());
@@ -173,18 +172,12 @@ void BM_FirstBattlePath(benchmark::State& state) {
     state.counters["peak_MiB"] = peakMiB();
     state.counters["peak_before_spotlight_MiB"] = peakBeforeSpot;
     state.counters["resident_before_spotlight_MiB"] = residentBeforeSpot;
-    state.counters["resident_after_spotlight_MiB"] = residentAfterSpot;  // the most from the spotlight on
+    state.counters["resident_after_spotlight_MiB"] = residentAfterSpot;  // once it is gone
+    state.counters["resident_peak_frame"] = peakFrame;
     state.counters["battle_won"] = game && game->battleStatus == 1 ? 1 : 0;
-    state.SetLabel("worst CPU frame on " + worstScreen);
+    state.SetLabel("worst CPU frame on " + worstScreen + ", most memory on " + peakScreen);
 
-    fx->director().setBackend(&fx->backend());
-    BattleLink::setCurrent(nullptr);
-    delete engine::Application::instance();
-    quvora::qvStage::destroy();
-    Game::setFirstScreenFactory(nullptr);
-    Singleton<Global>::destroyInstance();
-    quvora::qvDevice::purgeDevice();
-    quvora::resetChannel();
+    qvtest::shutdownApp(*fx);
     fx.reset();
   }
 }

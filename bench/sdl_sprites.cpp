@@ -262,23 +262,20 @@ void BM_RawSdl(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// Both in turn, each frame timed; the counters hold the mean frame times,
+// Both frames in turn, each timed; the counters hold the mean frame times,
 // their ratio and the engine's allocations per frame.
-void BM_EngineOverRaw(benchmark::State& state) {
-  const Params p = params(state);
-  EngineScene engineScene(p);
-  RawScene rawScene(p);
-  if (!samePicture(state, engineScene, rawScene, p.kind)) return;
+template <class EngineFrame, class RawFrame>
+void timeInTurn(benchmark::State& state, EngineFrame&& engineFrame, RawFrame&& rawFrame) {
   using Clock = std::chrono::steady_clock;
   double engineTotal = 0, rawTotal = 0;
   uint64_t allocs = 0;
   for (auto _ : state) {
     const uint64_t before = g_allocations.load(std::memory_order_relaxed);
     auto t0 = Clock::now();
-    engineScene.frame();
+    engineFrame();
     auto t1 = Clock::now();
     allocs += g_allocations.load(std::memory_order_relaxed) - before;
-    rawScene.frame();
+    rawFrame();
     auto t2 = Clock::now();
     engineTotal += std::chrono::duration<double>(t1 - t0).count();
     rawTotal += std::chrono::duration<double>(t2 - t1).count();
@@ -288,6 +285,15 @@ void BM_EngineOverRaw(benchmark::State& state) {
   state.counters["raw_ms"] = rawTotal / frames * 1e3;
   state.counters["ratio"] = rawTotal > 0 ? engineTotal / rawTotal : 0;
   state.counters["allocs_per_frame"] = static_cast<double>(allocs) / frames;
+}
+
+void BM_EngineOverRaw(benchmark::State& state) {
+  const Params p = params(state);
+  EngineScene engineScene(p);
+  RawScene rawScene(p);
+  if (!samePicture(state, engineScene, rawScene, p.kind)) return;
+  timeInTurn(
+      state, [&] { engineScene.frame(); }, [&] { rawScene.frame(); });
 }
 
 // The lesson spotlight: one 100 × 100 picture at scale `range(0)` / 10
@@ -338,21 +344,7 @@ void BM_SpotlightOverRaw(benchmark::State& state) {
   state.counters["differing_px"] = share;
   if (share > 0.001) state.SkipWithError("the engine and raw SDL draw different pictures");
 
-  using Clock = std::chrono::steady_clock;
-  double engineTotal = 0, rawTotal = 0;
-  for (auto _ : state) {
-    auto t0 = Clock::now();
-    engineFrame();
-    auto t1 = Clock::now();
-    rawFrame();
-    auto t2 = Clock::now();
-    engineTotal += std::chrono::duration<double>(t1 - t0).count();
-    rawTotal += std::chrono::duration<double>(t2 - t1).count();
-  }
-  const double frames = static_cast<double>(state.iterations());
-  state.counters["engine_ms"] = engineTotal / frames * 1e3;
-  state.counters["raw_ms"] = rawTotal / frames * 1e3;
-  state.counters["ratio"] = rawTotal > 0 ? engineTotal / rawTotal : 0;
+  timeInTurn(state, engineFrame, rawFrame);
   SDL_DestroyTexture(rawTex);
   SDL_DestroyRenderer(raw);
   SDL_FreeSurface(surface);

@@ -36,7 +36,7 @@ Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
 }
 
 bool Sprite::initWithTexture(Texture* texture, const Rect& rect, bool rotated) {
-  quadDirty_ = true;
+  dropQuad();
   setAnchorPoint(Vec2(0.5f, 0.5f));
   texture_ = texture;
   if (texture) {
@@ -50,7 +50,7 @@ bool Sprite::initWithTexture(Texture* texture, const Rect& rect, bool rotated) {
 }
 
 void Sprite::setTexture(Texture* texture) {
-  quadDirty_ = true;
+  dropQuad();
   texture_ = texture;
   if (texture && !hasRect_) setTextureRect(Rect(Vec2(), texture->contentSize()));
 }
@@ -68,7 +68,7 @@ void Sprite::setTextureRect(const Rect& rect, bool rotated, Size untrimmedSize) 
 
 void Sprite::setDisplayFrame(SpriteFrame* frame) {
   if (!frame) return;
-  quadDirty_ = true;
+  dropQuad();
   texture_ = frame->getTexture();
   rect_ = frame->getRect();
   rotated_ = frame->isRotated();
@@ -80,6 +80,12 @@ void Sprite::setDisplayFrame(SpriteFrame* frame) {
 bool Sprite::isFrameDisplayed(const SpriteFrame* frame) const {
   return frame && frame->getTexture() == texture_.get() && frame->getRect() == rect_ &&
          frame->getOffset() == frameOffset_;
+}
+
+void Sprite::dropQuad() {
+  quadDirty_ = true;
+  // The kept quad holds its texture too: let it go with the sprite's.
+  quad_.texture.reset();
 }
 
 void Sprite::setContentSize(Size s) {

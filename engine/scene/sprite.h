@@ -62,6 +62,8 @@ class Sprite : public Node {
  protected:
   // Works out the quad's corners on the world (false: nothing to draw).
   bool makeQuad(const AffineTransform& world);
+  // Forgets the kept quad (the texture changes).
+  void dropQuad();
 
   // The quad of the last frame, kept while the sprite, its texture and its
   // place on the world stay the same, with what the backend made of it.

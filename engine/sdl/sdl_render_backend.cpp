@@ -356,7 +356,7 @@ void SdlRenderBackend::render(const DrawList& list, Size designSize) {
   for (const DrawCommand& cmd : list.commands()) {
     switch (cmd.kind) {
       case DrawCommand::Kind::Quad:
-        drawQuad(cmd);
+        if (!drawKept(cmd)) drawQuad(cmd);
         break;
       case DrawCommand::Kind::PushClip:
         pushClip(cmd.clip);
@@ -575,28 +575,31 @@ void SdlRenderBackend::setTextureState(Upload* u, SDL_Texture* tex, SDL_BlendMod
   }
 }
 
-void SdlRenderBackend::drawQuad(const DrawCommand& cmd) {
-  // A quad unchanged since the last frame, on the same target, mapping and
-  // clip, from the same upload of the same image: its copy as worked out then.
-  if (const PreparedQuad* p = &cmd.prepared;
-      p->backend == id_ && p->clip == clipKey_ && p->mapping == mapping_ && targets_.size() == 1) {
-    Texture* t = cmd.texture.get();
-    Texture::BackendData* data = t ? t->backendData.get() : nullptr;
-    auto* u = data && data == p->upload ? static_cast<Upload*>(data) : nullptr;
-    if (u && u->revision == p->revision && u->revision == t->revision() && u->tex && !t->isDeviceNewer()) {
-      ++stats_.kept;
-      if (p->culled) {
-        ++stats_.culled;
-        return;
-      }
-      setTextureState(u, u->tex, static_cast<SDL_BlendMode>(p->mode), cmd.color);
-      const SDL_Rect src{p->src[0], p->src[1], p->src[2], p->src[3]};
-      const SDL_FRect dst{p->dst[0], p->dst[1], p->dst[2], p->dst[3]};
-      SDL_RenderCopyF(renderer_, u->tex, p->whole ? nullptr : &src, &dst);
-      ++stats_.copies;
-      return;
-    }
+// A quad unchanged since the last frame, on the same target, mapping and
+// clip, from the same upload of the same image: its copy as worked out then.
+// Kept small and apart from drawQuad, which every other quad takes.
+bool SdlRenderBackend::drawKept(const DrawCommand& cmd) {
+  const PreparedQuad& p = cmd.prepared;
+  if (p.backend != id_ || p.clip != clipKey_ || p.mapping != mapping_ || targets_.size() != 1) return false;
+  Texture* t = cmd.texture.get();
+  Texture::BackendData* data = t ? t->backendData.get() : nullptr;
+  if (!data || data != p.upload) return false;
+  auto* u = static_cast<Upload*>(data);
+  if (u->revision != p.revision || u->revision != t->revision() || !u->tex || t->isDeviceNewer()) return false;
+  ++stats_.kept;
+  if (p.culled) {
+    ++stats_.culled;
+    return true;
   }
+  setTextureState(u, u->tex, static_cast<SDL_BlendMode>(p.mode), cmd.color);
+  const SDL_Rect src{p.src[0], p.src[1], p.src[2], p.src[3]};
+  const SDL_FRect dst{p.dst[0], p.dst[1], p.dst[2], p.dst[3]};
+  SDL_RenderCopyF(renderer_, u->tex, p.whole ? nullptr : &src, &dst);
+  ++stats_.copies;
+  return true;
+}
+
+void SdlRenderBackend::drawQuad(const DrawCommand& cmd) {
   const ClipRect& clip = currentClip();
   if (clip.w <= 0 || clip.h <= 0) return;
 

@@ -17,6 +17,9 @@
 #include "app/BattleLink.h"
 #include "app/GameApplication.h"
 #include "app/entry.h"
+#include "battle/GameLogic.h"
+#include "battle_scene/GameLayer.h"
+#include "battle_scene/GameScene.h"
 #include "engine/assets/texture_cache.h"
 #include "engine/menu/menu.h"
 #include "engine/platform/file_utils.h"
@@ -30,7 +33,9 @@
 #include "framework/qvDevice.h"
 #include "frontend/EntryLayer.h"
 #include "frontend/EntryScene.h"
+#include "frontend/LoadScene.h"
 #include "state/Global.h"
+#include "tests/app/app_boot.h"
 #include "tests/support/scene_queries.h"
 
 namespace qvtest {
@@ -57,31 +62,9 @@ class AppRunFixture : public ::testing::Test {
     fx.reset();
   }
 
-  // The host's start: the library-load hook, then what the renderer
-  // initialisation does on a fresh view.
-  void boot() {
-    if (renderer) fx->director().setBackend(renderer.get());
-    quvora::app::onLibraryLoad(&fx->bridge());
-    quvora::setChannel(2014);
-    quvora::qvDevice* device = quvora::qvDevice::getDevice();
-    device->setScreenSize(800, 480);
-    device->setViewSizeType(3, 1);
-    device->applyToView();
-    auto* app = new GameApplication();
-    app->run();
-  }
-
-  // The application gone, as at the end of a process; the data folder stays.
-  void shutdown() {
-    fx->director().setBackend(&fx->backend());
-    BattleLink::setCurrent(nullptr);
-    delete engine::Application::instance();
-    quvora::qvStage::destroy();
-    Game::setFirstScreenFactory(nullptr);
-    Singleton<Global>::destroyInstance();
-    quvora::qvDevice::purgeDevice();
-    quvora::resetChannel();
-  }
+  // The host's start and end (tests/app/app_boot.h).
+  void boot() { bootApp(*fx, renderer.get()); }
+  void shutdown() { shutdownApp(*fx); }
 
   // A second process on the same data folder: the settings are read back
   // from their file.
@@ -155,6 +138,18 @@ class AppRunFixture : public ::testing::Test {
     tapOn(pages[0]->childWithTag(SigninLayer::kTagMenu)->childWithTag(SigninLayer::kTagClaim), 30);
     ASSERT_GE(stepUntil<EntryScene>(400), 0) << currentName();
     fx->step(30, kFrame);
+  }
+
+  // The first story start from the main menu: level 1 at once, through the
+  // loading screen. `logic` gets the battle's logic (null on a failure).
+  void openFirstStoryBattle(GameLogic*& logic) {
+    logic = nullptr;
+    tapOn(mainMenuItem(EntryLayer::kTagStory));
+    ASSERT_NE(current<LoadScene>(), nullptr) << currentName();
+    ASSERT_GE(stepUntil<GameScene>(900), 0) << currentName();
+    ASSERT_EQ(game->level, 1);
+    logic = game->gameLayer ? game->gameLayer->gameLogic : nullptr;
+    ASSERT_NE(logic, nullptr);
   }
 
   std::string tree;

@@ -31,12 +31,9 @@ std::set<std::string> cachedKeys() {
 TEST_F(BattleSheetsRunTest, FirstMonsterAndBossOfLevelOneDecodeNoSheet) {
   launchToMainMenu();
   ASSERT_NE(current<EntryScene>(), nullptr) << currentName();
-  tapOn(mainMenuItem(EntryLayer::kTagStory));
-  ASSERT_NE(current<LoadScene>(), nullptr) << currentName();
-  ASSERT_GE(stepUntil<GameScene>(900), 0) << currentName();
-  ASSERT_EQ(game->level, 1);
-  GameLogic* logic = game->gameLayer ? game->gameLayer->gameLogic : nullptr;
-  ASSERT_NE(logic, nullptr);
+  GameLogic* logic = nullptr;
+  openFirstStoryBattle(logic);
+  if (HasFatalFailure()) return;
 
   engine::TextureCache& cache = engine::TextureCache::instance();
   const std::string sheets[] = {quvora::viewImagePath("master.png"), quvora::viewImagePath("boss.png")};
