@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting, builds, and runs every test:
 # a plain build (once in order, once shuffled), the fuzz smoke runs, then the
-# same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
+# same suite under AddressSanitizer and UndefinedBehaviorSanitizer, and under
+# ThreadSanitizer together with a headless run of the game.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps
@@ -45,7 +46,7 @@ echo "shuffled pass done"
 if command -v clang++ >/dev/null; then
   CC=clang CXX=clang++ cmake -S fuzz -B build-fuzz -G Ninja >/dev/null
   cmake --build build-fuzz -j "$JOBS"
-  for t in tmx plist fnt particle scene settings saves online gamemap; do
+  for t in tmx plist fnt particle scene settings saves online gamemap startup script hostargs; do
     mkdir -p "build-fuzz/out/$t"
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=halt_on_error=1 \
       "build-fuzz/fuzz_$t" -runs=2000 "build-fuzz/out/$t" "fuzz/corpus/$t" >"build-fuzz/fuzz_$t.log" 2>&1 ||
@@ -61,3 +62,18 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$JOBS" --timeout 900
+
+# --- ThreadSanitizer pass: the suite, then a headless run of the game with
+# the mixer on SDL's disk driver (its own thread) into a battle. A report
+# fails the run (TSan exits non-zero). The JVM tests skip themselves here.
+cmake -S . -B build-tsan -G Ninja -DQV_WERROR=ON -DQV_TSAN=ON -DQV_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+cmake --build build-tsan -j "$JOBS"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp"
+ctest --test-dir build-tsan --output-on-failure -j "$JOBS" --timeout 900
+tsan_data=$(mktemp -d)
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null \
+  build-tsan/game --headless --frames 900 --level 3 --data-dir "$tsan_data" >build-tsan/game-run.log 2>&1 ||
+  { tail -60 build-tsan/game-run.log; rm -rf "$tsan_data"; exit 1; }
+rm -rf "$tsan_data"
+unset TSAN_OPTIONS
+echo "ThreadSanitizer pass done"

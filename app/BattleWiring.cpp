@@ -21,7 +21,7 @@ class GameBattleLink : public BattleLink {
   }
   bool covered() const override {
     GameLogic* logic = battleLogic();
-    return logic && logic->stopDepth > 0;
+    return logic && logic->boxCovers() > 0;
   }
   void stopBattle() override {
     if (GameLogic* logic = battleLogic()) logic->stopBattle();

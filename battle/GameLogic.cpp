@@ -2,6 +2,7 @@
 
 #include "battle/BattleView.h"
 #include "battle/GameRandom.h"
+#include "battle/Gold.h"
 #include "engine/assets/sprite_frame_cache.h"
 #include "engine/assets/texture_cache.h"
 #include "engine/base/log.h"
@@ -66,6 +67,7 @@ GameLogic::GameLogic() {
 }
 
 GameLogic::~GameLogic() {
+  takeBackLessonGifts();
   wave->release();
   propArray->removeAll();
   propArray->release();
@@ -85,6 +87,10 @@ void GameLogic::setEntryArray(RetainedArray<Entry>* entries) {
 
 bool GameLogic::init() {
   Global* global = Global::instance();
+  // Every battle starts outside the tutorial, however the last one ended
+  // (left, restarted, lost, the process ended): a step left over would take
+  // this battle's touches or open its locks. The spawns set the steps.
+  global->guideStep = -1;
 
   for (int i = 0; i < 4; ++i) {
     flameFrames[i] = 0;
@@ -167,6 +173,20 @@ bool GameLogic::init() {
   startFrameUpdate();
   disEnableMenu();
   return true;
+}
+
+void GameLogic::onExit() {
+  payDropsInFlight();
+  engine::Node::onExit();
+}
+
+void GameLogic::payDropsInFlight() {
+  std::vector<engine::RefPtr<Gold>> flying;
+  for (const auto& child : getChildren())
+    if (auto* drop = dynamic_cast<Gold*>(child.get()); drop && drop->isFlying()) flying.emplace_back(drop);
+  if (flying.empty()) return;
+  for (const engine::RefPtr<Gold>& drop : flying) drop->payNow();
+  engine::SettingsStore::instance().flush();
 }
 
 void GameLogic::deleteArrayOfObject() {
@@ -290,10 +310,7 @@ void GameLogic::finishCountdown() {
   countdownRunning = false;
   // Under the pause dialog (the game went to the background during the
   // countdown) the input waits for the dialog's resume.
-  if (stopDepth == 0) {
-    setBattleTouch(true);
-    enableMenu();
-  }
+  applyCovers();
 
   if (game->level == 1 && game->unlockProp[0]) {
     game->unlockProp[0] = false;
@@ -332,7 +349,8 @@ void GameLogic::startWave() {
 }
 
 void GameLogic::loseBattle() {
-  waveState = 10;  // the loss overlay comes once
+  payDropsInFlight();  // before the gold is saved below
+  waveState = 10;      // the loss overlay comes once
   spawnDueIndex = 0;
   waveSpawned = 0;
   spawnEnabled = false;

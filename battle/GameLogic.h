@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 #include "battle/EnInfo.h"
 #include "battle/Enemy.h"
@@ -49,6 +50,11 @@ class GameLogic : public engine::Node {
 
   bool init() override;
   void update(float dt) override;
+  // The scene going (any of its buttons, the process ending): the drops
+  // still flying are paid first.
+  void onExit() override;
+  // Every coin and prop drop still under way pays at once; one flush.
+  void payDropsInFlight();
   // Empties enemyArray and the wave's entries (each only when not empty).
   void deleteArrayOfObject();
   // Retains the map's entrance list (released, and emptied, with the node).
@@ -71,6 +77,10 @@ class GameLogic : public engine::Node {
   // --- Monsters -------------------------------------------------------------
   void setEnemyPath();
   void enemyMove(float dt);
+  // Whether, with the walls as they stand, every live monster still has a
+  // way to where it is going: the garden, or an entrance for a carrier. A
+  // roadblock that would take one away is refused.
+  bool monstersKeepTheirWays();
 
   // --- End of battle --------------------------------------------------------
   void removeEnemy();
@@ -112,6 +122,8 @@ class GameLogic : public engine::Node {
   // --- Weapons ---------------------------------------------------------------
   void purchaseWeapon();
   void tryWeapon(float dt);
+  // The trial box itself, over the stopped battle (tryWeapon decides when).
+  void showTrialBox();
 
   // --- HUD -------------------------------------------------------------------
   void drawLAndRFrame();
@@ -303,19 +315,50 @@ class GameLogic : public engine::Node {
   static void setStepObserver(StepObserver observer, void* context);
 
   // --- Stopping the battle under a cover -------------------------------------
-  // Everything that covers the battle (pause dialog, message boxes, unlock
-  // boxes, the background hook) stops it with stopBattle and gives it back
-  // with resumeBattle. Covers nest: the first stop keeps isStopped in
-  // savedStopped and each later one only counts, so the battle comes back
-  // (isStopped restored, prop bar and battle touch on) when the last cover
-  // goes. While the start countdown runs the input stays off: the countdown
-  // switches it on when it ends, and only when nothing covers the battle.
-  void stopBattle();
-  void resumeBattle();
+  // Everything that covers the battle stops it with stopBattle and gives it
+  // back with resumeBattle, naming its kind: the pause dialog, the message
+  // boxes and the unlock boxes (the background hook opens the dialog) are
+  // boxes; the mall opened from the HUD, the level-1 trial box and the
+  // tutorial's lessons have their own kinds. Covers nest and close in any
+  // order; each says what it leaves on beneath it, and the battle takes only
+  // the input that every cover still up leaves on. The first cover that
+  // stops it keeps isStopped in savedStopped; it comes back when no such
+  // cover is left. While the start countdown runs the input stays off: the
+  // countdown switches it on when it ends, and only when nothing covers the
+  // battle.
+  enum class Cover { kBox, kMall, kTrial, kLesson };
+  struct CoverInput {
+    bool battleTouch = false;  // the battle layer's touch
+    bool propBar = false;      // the prop bar's touch
+    bool pausesNode = false;   // the node's scheduler and actions held
+    bool stops = true;         // isStopped set
+  };
+  static CoverInput coverInput(Cover cover);
+  void stopBattle(Cover cover = Cover::kBox);
+  // Takes away the newest cover of that kind. With none up at all (a stop
+  // made by hand) isStopped comes back from savedStopped.
+  void resumeBattle(Cover cover = Cover::kBox);
+  // A lesson: up with what it leaves on, or changed to it between its steps;
+  // endLesson takes it away.
+  void holdForLesson(CoverInput input);
+  void endLesson();
+  // The covers up now that are not lessons (the background hook leaves the
+  // battle alone under them).
+  int boxCovers() const;
   // The covers standing over the battle now.
   int stopDepth = 0;
 
  private:
+  struct CoverEntry {
+    Cover kind;
+    CoverInput input;
+  };
+  std::vector<CoverEntry> covers;
+  bool coverPausedNode = false;
+  bool coverStopped = false;  // a cover up now set isStopped
+  void pushCover(Cover kind, CoverInput input);
+  void applyCovers();
+
   static void noteStep(const char* step);
   void updateCountdown(float dt);
   void finishCountdown();
@@ -390,6 +433,13 @@ class GameLogic : public engine::Node {
   void leaveRageStep();
   // Resumed, menu on, dim, hand and bubble removed, then `next`.
   void leaveGuide(int next);
+  // A lesson's prop, raised to 1 for its battle only.
+  void giftForLesson(int kind);
+  unsigned lessonGifts = 0;
+
+ public:
+  // The lessons' gifts left unspent go with their battle (the node's end).
+  void takeBackLessonGifts();
 
  public:
   // --- Battle touch, vegetables and plots, coin and prop drops, end of battle
@@ -449,7 +499,8 @@ class GameLogic : public engine::Node {
   // The hints on every cell where the selected ground prop may go.
   void propTipInfo();
   // Whether a roadblock on the cell leaves every entrance a path to the
-  // garden (false also for entrances, the garden block, walls and taken cells).
+  // garden and every live monster its way (false also for entrances, the
+  // garden block, walls and taken cells).
   bool roadblockFits(int x, int y);
   // Drops the selection: markers and hints go, selectedProp -1.
   void clearPropSelection();

@@ -13,6 +13,7 @@
 #include "framework/Game.h"
 #include "framework/qvDevice.h"
 #include "state/Global.h"
+#include "state/Purse.h"
 #include "widgets/SheetHelpers.h"
 
 namespace {
@@ -228,12 +229,32 @@ void Gold::GoldmoveCallback(engine::Node* sprite) {
   sprite->removeFromParent(true);
   arrivedCount += 1;
   if (arrivedCount < pieceCount) return;  // the drop pays out with its last coin
-  game->gold += amount;
   // Gold is saved the moment it lands, so coins that arrive after the last
   // save of the battle (the wave end, the win) are never lost.
+  payOut();
+  engine::SettingsStore::instance().flush();
+  tearDown();
+}
+
+void Gold::payOut() {
   engine::SettingsStore& store = engine::SettingsStore::instance();
-  store.setInt("gold", game->gold);
-  store.flush();
+  if (kind == kDropCoins) {
+    game->gold = purse::addGold(game->gold, amount);
+    store.setInt("gold", game->gold);
+    return;
+  }
+  const int propKind = landedCount;
+  if (propKind >= 0 && propKind < 8) {
+    game->propCount[propKind] = purse::addProps(game->propCount[propKind], 1);
+    store.setInt(purse::propKey(propKind), game->propCount[propKind]);
+  } else {
+    engine::log("battle: a prop drop of kind %d pays nothing", propKind);
+  }
+}
+
+void Gold::payNow() {
+  if (!isFlying() || !game) return;
+  payOut();
   tearDown();
 }
 
@@ -242,17 +263,8 @@ void Gold::PropMoveCallback(engine::Node* sprite) {
   autorelease();
   sprite->stopAllActions();
   sprite->removeFromParent(true);
-  const int propKind = landedCount;
-  if (propKind >= 0 && propKind < 8) {
-    game->propCount[propKind] += 1;
-    char key[16];
-    std::snprintf(key, sizeof key, "prop%d", propKind);
-    engine::SettingsStore& store = engine::SettingsStore::instance();
-    store.setInt(key, game->propCount[propKind]);
-    store.flush();
-  } else {
-    engine::log("battle: a prop drop of kind %d pays nothing", propKind);
-  }
+  payOut();
+  engine::SettingsStore::instance().flush();
   tearDown();
 }
 

@@ -61,6 +61,9 @@ class Gold : public engine::Node {
   static int propCell(int propKind);
   // Whether the drop is still flying (it has not paid out yet).
   bool isFlying() const { return pieces != nullptr; }
+  // The battle ends or its scene goes with the drop under way: it pays its
+  // gold or prop at once (stored, not flushed) and leaves the battle.
+  void payNow();
 
   RetainedArray<GoldOne>* pieces = nullptr;  // retained until the drop ends
   engine::Vec2 endPoint;
@@ -73,6 +76,8 @@ class Gold : public engine::Node {
   DropGood kind = kDropCoins;
 
  private:
+  // The gold or the prop into the game and the store.
+  void payOut();
   // Off the battle: children, the node itself, the pieces and the timers.
   void tearDown();
 };

@@ -195,6 +195,7 @@ int GameLogic::isEndGame() {
     if (game->level > kLastRound) {
       // The run is won. Its gold is kept now: the box leads to the main
       // menu, which reads "gold" back from the store.
+      payDropsInFlight();
       saveGold();
       engine::AudioEngine::instance().playEffect("tone/success.mp3");
       TipLayerSingle::showInBattle(14, "你太厉害了！！！");
@@ -220,6 +221,8 @@ int GameLogic::isEndGame() {
 
 void GameLogic::storyModelSucc() {
   noteStep("storyModelSucc");
+  // The result below is saved once, with every coin of the battle in it.
+  payDropsInFlight();
   spawnEnabled = false;
   isStopped = true;
   disEnableMenu();

@@ -52,10 +52,6 @@ engine::Layer* battleLayer() {
   return view ? view->battleLayer() : nullptr;
 }
 
-void setBattleTouch(bool on) {
-  if (engine::Layer* layer = battleLayer()) layer->setTouchEnabled(on);
-}
-
 void playButton() { engine::AudioEngine::instance().playEffect("tone/btn.mp3"); }
 
 bool hits(const engine::Node* node, engine::Vec2 point) { return node && node->boundingBox().containsPoint(point); }
@@ -168,30 +164,26 @@ void GameLogic::openMall() {
     engine::log("battle: no battle layer to open the mall on");
     return;
   }
-  pauseNode();
-  disEnableMenu();
-  setBattleTouch(false);
+  stopBattle(Cover::kMall);
   game->screenId = kMallCode;
   engine::Node* mall = quvora::qvScreens::create<engine::Node>("Mall", {.code = kMallCode});
   if (!mall) {
     // Nothing opened: the battle takes its input back at once.
     engine::log("battle: the mall could not be opened; the battle goes on");
-    mallHost.enableMenu();
+    resumeBattle(Cover::kMall);
     return;
   }
   layer->addChild(mall, 2);
 }
 
-void GameLogic::MallHost::enableMenu() {
-  logic_->resumeNode();
-  logic_->enableMenu();
-  setBattleTouch(true);
-}
+// The mall's close gives back only its own cover: a box or the pause dialog
+// still up keeps the battle stopped.
+void GameLogic::MallHost::enableMenu() { logic_->resumeBattle(Cover::kMall); }
 
 void GameLogic::MallHost::disEnableMenu() {
-  logic_->pauseNode();
-  logic_->disEnableMenu();
-  setBattleTouch(false);
+  for (const CoverEntry& c : logic_->covers)
+    if (c.kind == Cover::kMall) return;
+  logic_->stopBattle(Cover::kMall);
 }
 
 // --- Numbers --------------------------------------------------------------------------

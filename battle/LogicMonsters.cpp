@@ -4,6 +4,7 @@
 
 #include "battle/AStar.h"
 #include "battle/GameLogic.h"
+#include "engine/base/log.h"
 #include "engine/scene/sprite.h"
 #include "framework/Game.h"
 
@@ -97,6 +98,34 @@ void GameLogic::enemyMove(float dt) {
   }
 }
 
+bool GameLogic::monstersKeepTheirWays() {
+  GameMap* map = game->gameMap;
+  if (!map || !map->targetEntry) return true;
+  const engine::Vec2 target = map->targetEntry->tile;
+  for (Enemy* enemy : *enemyArray) {
+    if (enemy->isDead || !enemy->body) continue;
+    const engine::Vec2 tile = tileUnder(map, enemy->body);
+    // A wall dropped on a monster would leave it standing inside it.
+    if (map->isBlockedPoint(static_cast<unsigned>(tile.x), static_cast<unsigned>(tile.y))) return false;
+    if (enemy->carrying) {
+      bool onEntrance = false;
+      if (entryArray)
+        for (Entry* entry : *entryArray) onEntrance |= entry->tile == tile;
+      if (!onEntrance && shortestWayOut(map, entryArray, tile).empty()) return false;
+    } else if (tile != target) {
+      AStar finder;
+      finder.setMapHandler(map);
+      finder.setStartPoint(tile);
+      finder.setEndPoint(target);
+      finder.startSearch();
+      std::vector<engine::Vec2> path;
+      finder.getPathList(path);
+      if (path.empty()) return false;
+    }
+  }
+  return true;
+}
+
 void GameLogic::setEnemyPath() {
   noteStep("setEnemyPath");
   GameMap* map = game->gameMap;
@@ -126,6 +155,11 @@ void GameLogic::setEnemyPath() {
         enemy->isStunned = false;
         enemy->tilePath.swap(best);
         enemy->startOnPath();
+      } else {
+        // No way home: it stands rather than walk through the wall.
+        engine::log("battle: a carrier at (%g, %g) has no way out; it stands", tile.x, tile.y);
+        enemy->tilePath.clear();
+        enemy->waypoints.clear();
       }
     } else if (enemy->returning && tile == target) {
       enemy->setPath();

@@ -22,6 +22,7 @@
 #include "framework/qvMenu.h"
 #include "state/FileUtil.h"
 #include "state/Global.h"
+#include "state/Purse.h"
 #include "state/Records.h"
 #include "state/TipLayerSingle.h"
 #include "state/Weapon.h"
@@ -47,10 +48,6 @@ constexpr int kGuideAllProps = 90;
 constexpr int kTagHintHand2 = 66670;
 
 void play(const char* sound) { engine::AudioEngine::instance().playEffect(sound); }
-
-void setBattleTouch(bool on) {
-  if (BattleView* view = game ? BattleView::current() : nullptr) view->battleLayer()->setTouchEnabled(on);
-}
 
 float windowHeight() {
   const float h = Global::instance()->winSize.height;
@@ -185,7 +182,10 @@ void GameLogic::pressProp(int k) {
   const bool allPropsLesson = global->guideStep == kGuideAllProps;
 
   if (k == kHail) {
-    if (game->level == 1 && !(allPropsLesson || (storyMode() && hailUnlockedByTutorial()))) {
+    // The lock is the one its cover shows: the story's level 1 passed, or
+    // the hail lesson done, in story and endless mode alike (a round number
+    // is no story level).
+    if (!(allPropsLesson || levelPassed(1) || hailUnlockedByTutorial())) {
       showLockMessage(1);
       return;
     }
@@ -332,33 +332,26 @@ void GameLogic::buyPropWithGold(int k) {
     return;
   }
 
-  savedStopped = isStopped;
-  isStopped = true;
-  disEnableMenu();
-  setBattleTouch(false);
+  purse::Purchase bought{.cost = n * price};
+  bought.props[k] = n;
+  if (!purse::buy(bought, "prop bar")) {
+    // Nothing bought: the box says so, and closing it gives the battle back.
+    selectedProp = -1;
+    TipLayerSingle::showInBattle(11, purse::kNotStoredText);
+    return;
+  }
+
+  stopBattle();  // the box's OK gives it back
   engine::ColorLayer* dim = engine::ColorLayer::create(global->maskColor);
   dim->setAnchorPoint(Vec2(0, 0));
   dim->setPosition(Vec2(0, 0));
   addChild(dim, 3, kTagPropBarDim);
 
-  game->gold -= n * price;
-  game->propCount[k] += n;
-  {
-    // The count and the gold reach the file together.
-    engine::SettingsStore& store = engine::SettingsStore::instance();
-    engine::SettingsStore::Batch batch(store);
-    FileUtil::savePropOneNum(k);
-    store.setInt("gold", game->gold);
-    store.flush();
-    if (!batch.commit()) engine::log("prop bar: the purchase of %d x prop %d could not be stored", n, k);
-  }
   const std::string text = std::string("购买") + propName(k) + "成功！";
   if (!TipLayerSingle::show(this, 5, 6, text)) {
     // Without a box nothing would give the battle back: resume it here.
     removeChildWithTag(kTagPropBarDim);
-    isStopped = savedStopped;
-    enableMenu();
-    setBattleTouch(true);
+    resumeBattle();
     useProp(k);
   }
 }
@@ -372,17 +365,12 @@ void GameLogic::purchaseProp() {
   gold -= rain * propPrice(kRain);
   if (lightning + rain == 0) return;
 
-  game->gold = gold;
-  game->propCount[kLightning] += lightning;
-  game->propCount[kRain] += rain;
-  {
-    engine::SettingsStore& store = engine::SettingsStore::instance();
-    engine::SettingsStore::Batch batch(store);
-    store.setInt("gold", game->gold);
-    store.flush();
-    FileUtil::savePropOneNum(kLightning);
-    FileUtil::savePropOneNum(kRain);
-    if (!batch.commit()) engine::log("prop bar: the bought props could not be stored");
+  purse::Purchase bought{.cost = game->gold - gold};
+  bought.props[kLightning] = lightning;
+  bought.props[kRain] = rain;
+  if (!purse::buy(bought, "prop offer")) {
+    TipLayerSingle::showInBattle(11, purse::kNotStoredText);
+    return;
   }
   TipLayerSingle::showInBattle(11, std::string("购买") + "道具" + "成功！");
 }
@@ -428,6 +416,7 @@ bool GameLogic::roadblockFits(int x, int y) {
       fits = !path.empty();
     }
   }
+  if (fits) fits = monstersKeepTheirWays();
   setGridCell(map->blockedGrid, x, y, 0);
   return fits;
 }

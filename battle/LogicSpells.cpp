@@ -186,9 +186,11 @@ void GameLogic::rainOfFireEffect() {
 void GameLogic::drawWOfH(float dt) {
   noteStep("drawWOfH");
   engine::Texture* strikes = quvora::loadViewImage("game_wrathOfHeaven.png");
+  bool anyMarked = false;
   for (std::size_t i = 0; i < enemyArray->count(); ++i) {
     Enemy* e = enemyArray->at(i);
     if (!living(e) || !e->lightningMarked) continue;
+    anyMarked = true;
     const int tag = kTagLightning + static_cast<int>(i);
     e->lightningTimer += dt;
     if (e->lightningTimer >= kStrikeFrame) {
@@ -210,6 +212,9 @@ void GameLogic::drawWOfH(float dt) {
     strike->setPosition(Vec2(e->isBoss ? 60.0f : 30.0f, 220));
     e->body->addChild(strike, 3, tag);
   }
+  // Every marked monster died some other way before its strike ended: the
+  // cast is over (no last strike will say so).
+  if (!anyMarked) lightningRunning = false;
 }
 
 void GameLogic::wrathOfHeavenEffect(Enemy* enemy) {

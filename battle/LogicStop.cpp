@@ -1,6 +1,9 @@
 // Stopping the battle under the screens that cover it, and giving it back.
+#include <iterator>
+
 #include "battle/BattleView.h"
 #include "battle/GameLogic.h"
+#include "engine/base/log.h"
 #include "engine/scene/layer.h"
 #include "framework/Game.h"
 
@@ -12,19 +15,92 @@ void setLayerTouch(bool on) {
 
 }  // namespace
 
-void GameLogic::stopBattle() {
-  if (stopDepth == 0) savedStopped = isStopped;
-  ++stopDepth;
-  isStopped = true;
-  disEnableMenu();
-  setLayerTouch(false);
+GameLogic::CoverInput GameLogic::coverInput(Cover cover) {
+  CoverInput input;
+  // The mall and the trial box hold the node too: its animations wait.
+  input.pausesNode = cover == Cover::kMall || cover == Cover::kTrial;
+  return input;
 }
 
-void GameLogic::resumeBattle() {
+void GameLogic::pushCover(Cover kind, CoverInput input) {
+  if (!coverStopped && input.stops) savedStopped = isStopped;
+  covers.push_back({kind, input});
+  applyCovers();
+}
+
+void GameLogic::stopBattle(Cover cover) { pushCover(cover, coverInput(cover)); }
+
+void GameLogic::resumeBattle(Cover cover) {
+  for (auto it = covers.rbegin(); it != covers.rend(); ++it) {
+    if (it->kind != cover) continue;
+    covers.erase(std::next(it).base());
+    applyCovers();
+    return;
+  }
+  if (!covers.empty()) {
+    engine::log("battle: a resume found no cover of its kind; %zu covers stay", covers.size());
+    return;
+  }
   // A stop made by hand (without stopBattle) counts as one cover.
-  if (stopDepth > 0 && --stopDepth > 0) return;
   isStopped = savedStopped;
-  if (countdownRunning) return;
-  enableMenu();
-  setLayerTouch(true);
+  applyCovers();
+}
+
+void GameLogic::holdForLesson(CoverInput input) {
+  for (CoverEntry& c : covers) {
+    if (c.kind != Cover::kLesson) continue;
+    if (!coverStopped && input.stops) savedStopped = isStopped;
+    c.input = input;
+    applyCovers();
+    return;
+  }
+  pushCover(Cover::kLesson, input);
+}
+
+void GameLogic::endLesson() {
+  for (const CoverEntry& c : covers)
+    if (c.kind == Cover::kLesson) {
+      resumeBattle(Cover::kLesson);
+      return;
+    }
+}
+
+int GameLogic::boxCovers() const {
+  int n = 0;
+  for (const CoverEntry& c : covers) n += c.kind != Cover::kLesson;
+  return n;
+}
+
+void GameLogic::applyCovers() {
+  stopDepth = static_cast<int>(covers.size());
+  bool touch = true, bar = true, pause = false, stop = false;
+  for (const CoverEntry& c : covers) {
+    touch = touch && c.input.battleTouch;
+    bar = bar && c.input.propBar;
+    pause = pause || c.input.pausesNode;
+    stop = stop || c.input.stops;
+  }
+  if (stop) {
+    isStopped = true;
+  } else if (coverStopped) {
+    isStopped = savedStopped;  // the last cover that stopped it went
+  }
+  coverStopped = stop;
+  if (pause && !coverPausedNode) {
+    pauseNode();
+    coverPausedNode = true;
+  } else if (!pause && coverPausedNode) {
+    resumeNode();
+    coverPausedNode = false;
+  }
+  // During the countdown its end switches the input on.
+  if (countdownRunning) {
+    touch = false;
+    bar = false;
+  }
+  if (bar)
+    enableMenu();
+  else
+    disEnableMenu();
+  setLayerTouch(touch);
 }

@@ -35,6 +35,18 @@ constexpr int kRoadblockRow = 4;
 
 bool tutorialOn = true;
 
+// A lesson keeps the battle layer's touch for its own taps (the touch gate
+// takes them) and holds the node; only a lesson that asks for a press on the
+// prop bar leaves the bar on.
+GameLogic::CoverInput heldLesson(bool propBar) {
+  GameLogic::CoverInput input;
+  input.battleTouch = true;
+  input.propBar = propBar;
+  input.pausesNode = true;
+  input.stops = false;
+  return input;
+}
+
 bool onStoryLevel(int level) { return tutorialOn && game->gameMode == 0 && game->level == level; }
 
 int& step() { return Global::instance()->guideStep; }
@@ -126,8 +138,7 @@ void GameLogic::guideSpawnStep() {
     const Vec2 b = first->body->getPosition();
     step() = 0;
     addGuideDim(1);
-    pauseNode();
-    disEnableMenu();
+    holdForLesson(heldLesson(false));
     addGuideHand(Vec2(b.x + 30, b.y - 40), 8);
     addGuideBubble(b, 8, 0, false);
     addGuideMask(Vec2(670, 165), 7);
@@ -138,8 +149,8 @@ void GameLogic::guideSpawnStep() {
       return;
     }
     step() = 90;
-    if (game->propCount[kHail] < 1) game->propCount[kHail] = 1;
-    pauseNode();
+    giftForLesson(kHail);
+    holdForLesson(heldLesson(true));
     enablePropItemsOnly(kHail);
     addGuideDim(2);
     addGuideIcon(5, 0.48f, Vec2(753, 207), 10);
@@ -160,8 +171,8 @@ void GameLogic::guideSpawnStep() {
       return;
     }
     step() = 12;
-    if (game->propCount[kRainOfFire] < 1) game->propCount[kRainOfFire] = 1;
-    pauseNode();
+    giftForLesson(kRainOfFire);
+    holdForLesson(heldLesson(true));
     enablePropItemsOnly(kRainOfFire);
     addGuideDim(2);
     addGuideIcon(7, 0.4f, Vec2(753, 50), 2);
@@ -180,8 +191,12 @@ void GameLogic::guideRageStep() {
   if (rageBar) setChildZ(rageBar, 2);
   if (engine::Node* glass = childWithTag(kTagGaugeGlass)) setChildZ(glass, 3);
   if (flameBatch) setChildZ(flameBatch, 3);
-  isStopped = true;
-  disEnableMenu();
+  // The rage lesson stops the battle without holding the node: the gauge's
+  // flames burn on above the dim layer.
+  CoverInput input = heldLesson(false);
+  input.pausesNode = false;
+  input.stops = true;
+  holdForLesson(input);
   if (!addGuideBubble(Vec2(80, 422), 3, 2, true)) {
     leaveRageStep();
     return;
@@ -193,8 +208,7 @@ void GameLogic::leaveRageStep() {
   if (rageBar) setChildZ(rageBar, 0);
   if (engine::Node* glass = childWithTag(kTagGaugeGlass)) setChildZ(glass, 1);
   if (flameBatch) setChildZ(flameBatch, 1);
-  isStopped = false;
-  enableMenu();
+  endLesson();
   removeGuideNodes({kTagGuideDim, kTagGuideHand, kTagGuideBubble});
   step() = 3;
 }
@@ -216,11 +230,11 @@ void GameLogic::guideRoadblockStep() {
     return;
   }
   step() = 8;
-  if (game->propCount[kRoadblock] < 1) game->propCount[kRoadblock] = 1;
+  giftForLesson(kRoadblock);
   // A press on the roadblock already selected would only cancel it, and the
   // lesson's press would never come.
   if (selectedProp == kRoadblock) selectedProp = -1;
-  pauseNode();
+  holdForLesson(heldLesson(true));
   enablePropItemsOnly(kRoadblock);
   addGuideDim(2);
   addGuideIcon(3, 0.38f, Vec2(40, 284), 2);
@@ -234,8 +248,7 @@ void GameLogic::guideWaveEndStep() {
   if (onStoryLevel(1) && game->waveNumber == 1) {
     step() = 4;
     addGuideDim(2);
-    pauseNode();
-    disEnableMenu();
+    holdForLesson(heldLesson(false));
     if (!addGuideBubble(Vec2(364, 94), 2, 1, false)) {
       leaveGuide(5);
       return;
@@ -246,8 +259,7 @@ void GameLogic::guideWaveEndStep() {
     // this bubble could never be dismissed there.
     step() = 14;
     addGuideDim(2);
-    pauseNode();
-    disEnableMenu();
+    holdForLesson(heldLesson(false));
     if (!addGuideBubble(Vec2(270, 355), 2, 8, false)) {
       leaveGuide(19);
       return;
@@ -260,14 +272,13 @@ void GameLogic::guidePropPressed(int kind) {
   if (!tutorialOn || game->gameMode != 0) return;
   if (step() == 8 && kind <= kRoadblock) {
     enablePropItemsOnly(-1);
-    disEnableMenu();
+    holdForLesson(heldLesson(false));
     removeGuideNodes({kTagGuideBubble, kTagGuideIcon, kTagGuideMask, kTagGuideHand});
     engine::Node* hint = childWithTag(kTagRoadblockHint);
     if (!hint) {
       engine::log("tutorial: no placement hint on tile (8, 4); steps 9 and 10 skipped");
       removeGuideNodes({kTagGuideDim});
-      resumeNode();
-      enableMenu();
+      endLesson();
       step() = 11;
       return;
     }
@@ -281,12 +292,12 @@ void GameLogic::guidePropPressed(int kind) {
     store.setBool("isUnlockHail", true);
     store.flush();
     removeGuideNodes({kTagGuideMask, kTagHailCover, kTagHailLock});
-    resumeNode();
+    endLesson();
     enablePropItemsOnly(-1);
     removeGuideNodes({kTagGuideDim, kTagGuideHand, kTagGuideBubble, kTagGuideIcon, kTagGuideMask});
     step() = 91;
   } else if (step() == 12) {
-    resumeNode();
+    endLesson();
     enablePropItemsOnly(-1);
     removeGuideNodes({kTagGuideDim, kTagGuideHand, kTagGuideBubble, kTagGuideIcon, kTagGuideMask});
     step() = 13;
@@ -336,8 +347,7 @@ bool GameLogic::guideTouch(Vec2 point) {
       return true;
     case 0:
       if (guideStrikeFirst(point)) {
-        resumeNode();
-        enableMenu();
+        endLesson();
         removeGuideNodes({kTagGuideDim, kTagGuideHand, kTagGuideBubble, kTagGuideMask});
         s = 1;
         Global::playWeaponEffect(game->weapon ? game->weapon->weaponId : 0);
@@ -390,8 +400,24 @@ bool GameLogic::guideStrikeFirst(Vec2 point) {
 }
 
 void GameLogic::leaveGuide(int next) {
-  resumeNode();
-  enableMenu();
+  endLesson();
   removeGuideNodes({kTagGuideDim, kTagGuideHand, kTagGuideBubble});
   step() = next;
+}
+
+void GameLogic::giftForLesson(int kind) {
+  if (game->propCount[kind] >= 1) return;
+  game->propCount[kind] = 1;  // not saved: the lesson's own
+  lessonGifts |= 1u << kind;
+}
+
+void GameLogic::takeBackLessonGifts() {
+  if (!lessonGifts || !game) return;
+  // The stored count holds what was spent of the gift; what is left of it
+  // ends with its battle.
+  int stored[8] = {};
+  FileUtil::readPropNum(stored);
+  for (int k = 0; k < 8; ++k)
+    if (lessonGifts & (1u << k)) game->propCount[k] = stored[k];
+  lessonGifts = 0;
 }

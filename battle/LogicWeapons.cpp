@@ -18,6 +18,7 @@
 #include "framework/qvMenu.h"
 #include "state/FileUtil.h"
 #include "state/Global.h"
+#include "state/Purse.h"
 #include "state/TipLayerSingle.h"
 #include "state/Weapon.h"
 #include "widgets/SheetHelpers.h"
@@ -26,10 +27,6 @@ namespace {
 
 constexpr int kTrialWeapon = 10;
 constexpr float kTrialDelay = 9.0f;
-
-void setBattleTouch(bool on) {
-  if (BattleView* view = BattleView::current()) view->battleLayer()->setTouchEnabled(on);
-}
 
 void saveInt(const char* key, int value) {
   engine::SettingsStore& store = engine::SettingsStore::instance();
@@ -94,24 +91,9 @@ void GameLogic::purchaseWeapon() {
     return;
   }
   if (weaponPriceTable[id] > game->gold) return;  // too little gold: the battle goes on
-  // The weapon record first: a failed save costs no gold.
-  if (global->weaponInfos) {
-    global->weaponInfos[id].owned = 1;
-    if (!FileUtil::instance()->saveWeaponInfo(FileUtil::kWeaponFile, global->weaponInfos, kWeaponCount)) {
-      global->weaponInfos[id].owned = 0;
-      engine::log("battle: weapon %d could not be saved; nothing bought", id);
-      return;
-    }
-  }
-  weapon->weaponId = id;
-  game->gold -= weaponPriceTable[id];
-  {
-    engine::SettingsStore& store = engine::SettingsStore::instance();
-    engine::SettingsStore::Batch batch(store);
-    store.setInt("gold", game->gold);
-    store.setInt("weaponId", id);
-    store.flush();
-    if (!batch.commit()) engine::log("battle: gold and weapon could not be stored");
+  if (!purse::buy({.cost = weaponPriceTable[id], .weaponId = id}, "battle weapon offer")) {
+    openBox(18, purse::kNotStoredText);
+    return;
   }
   refreshWeapon();
   char* name = Weapon::getName(id);
@@ -152,11 +134,13 @@ void GameLogic::tryWeapon(float dt) {
   // Never over an ended or halted battle.
   if (isStopped || game->battleStatus != 0) return;
 
+  showTrialBox();
+}
+
+void GameLogic::showTrialBox() {
   trialShown = true;
-  pauseNode();
-  disEnableMenu();
   // The box is modal: no strike and no HUD button while it is up.
-  setBattleTouch(false);
+  stopBattle(Cover::kTrial);
 
   engine::Sprite* box = createViewImageSprite("tipWindow.png");
   box->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
@@ -194,9 +178,7 @@ void GameLogic::trialMenuCallback(engine::Ref* sender) { replaceWeapon(dynamic_c
 
 void GameLogic::replaceWeapon(engine::Node* /*node*/) {
   removeChildWithTag(kTagTrialBox, true);
-  resumeNode();
-  enableMenu();
-  setBattleTouch(true);
+  resumeBattle(Cover::kTrial);
   // For this battle only: neither saved nor owned, and the HUD icon stays.
   if (game->weapon) game->weapon->weaponId = kTrialWeapon;
   engine::TextureCache& cache = engine::TextureCache::instance();

@@ -69,14 +69,17 @@ void placeSelectedProp(GameLogic* logic, GameMap* map, engine::Vec2 point) {
         logic->drawNoSelected(at);
       } else {
         map->blockedGrid[cell] = 1;
-        if (everyEntranceReachable(map)) {
+        const bool entrancesReach = everyEntranceReachable(map);
+        if (entrancesReach && logic->monstersKeepTheirWays()) {
           logic->initProp(at);
           logic->drawPropInMap(centre);
           logic->selectedProp = -1;  // the cell stays a wall
         } else {
           logic->drawNoSelected(at);
           map->blockedGrid[cell] = 0;
-          map->noPlaceGrid[cell] = 1;  // refused at once from now on
+          // A cut entrance stays cut; a walled-in monster moves on, so
+          // that refusal holds only for now.
+          if (!entrancesReach) map->noPlaceGrid[cell] = 1;
         }
       }
     }

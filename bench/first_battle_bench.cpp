@@ -22,6 +22,8 @@
 #include <typeinfo>
 #include <vector>
 
+#include "app/HeadlessStart.h"
+#include "app/game_hooks.h"
 #include "battle/GameLogic.h"
 #include "battle_scene/GameLayer.h"
 #include "battle_scene/GameScene.h"
@@ -37,7 +39,6 @@
 #include "frontend/EntryLayer.h"
 #include "frontend/EntryScene.h"
 #include "state/Global.h"
-#include "tests/app/app_boot.h"
 #include "tools/battlesim/AutoPlayer.h"
 
 namespace {
@@ -96,7 +97,8 @@ void BM_FirstBattlePath(benchmark::State& state) {
     auto fx = std::make_unique<engine::testing::HeadlessFixture>(options);
     engine::FileUtils::instance().setResourceRoot(tree);
     auto renderer = engine::SdlRenderBackend::createHeadless(800, 480);
-    qvtest::bootApp(*fx, renderer.get());
+    fx->director().setBackend(renderer.get());
+    quvora::app::startOnHeadlessView(&fx->bridge());
 
     engine::FrameTimes file;
     if (const char* path = std::getenv("QV_FRAME_TIMES")) file.open(path);
@@ -177,7 +179,10 @@ void BM_FirstBattlePath(benchmark::State& state) {
     state.counters["battle_won"] = game && game->battleStatus == 1 ? 1 : 0;
     state.SetLabel("worst CPU frame on " + worstScreen + ", most memory on " + peakScreen);
 
-    qvtest::shutdownApp(*fx);
+    quvora::app::gameHooks().shutdown();
+    engine::TextureCache::shutdown();
+    fx->director().setBackend(&fx->backend());
+    quvora::app::endApplication();
     fx.reset();
   }
 }

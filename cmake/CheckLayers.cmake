@@ -6,6 +6,8 @@
 #          < frontend, selection, extras < app < host
 #
 # tools/, bench/, fuzz/ and tests/ may include any folder and are not checked.
+# Inside engine/, each module's DEPS name every other engine module it
+# includes.
 cmake_policy(VERSION 3.20)
 
 set(rank_engine 0)
@@ -90,6 +92,52 @@ foreach(folder ${folders})
   foreach(dep ${expected})
     if(NOT dep IN_LIST deps)
       list(APPEND faults "${folder}/CMakeLists.txt: ${folder}/ includes ${dep}'s folder, which its DEPS do not name")
+    endif()
+  endforeach()
+endforeach()
+
+# Inside the engine: each module's DEPS in engine/CMakeLists.txt name every
+# other engine module its files include (the kernel is one module of
+# several folders and may include only itself).
+file(READ ${QV_SOURCE}/engine/CMakeLists.txt engine_lists)
+string(REGEX MATCH "qv_library\\(engine_kernel[^)]*\\)" kernel_call "${engine_lists}")
+string(REGEX REPLACE ".*DIRS([^)]*)DEPS.*" "\\1" kernel_dirs "${kernel_call}")
+string(REGEX MATCHALL "[a-z_]+" kernel_dirs "${kernel_dirs}")
+set(engine_modules engine_kernel)
+set(engine_dirs_engine_kernel ${kernel_dirs})
+set(engine_deps_engine_kernel "")
+foreach(dir ${kernel_dirs})
+  set(engine_module_of_${dir} engine_kernel)
+endforeach()
+string(REGEX MATCHALL "\nqv_engine_module\\([^)]*\\)" module_calls "${engine_lists}")
+foreach(call ${module_calls})
+  string(REGEX REPLACE "^\nqv_engine_module\\(|\\)$" "" args "${call}")
+  string(REGEX MATCHALL "[A-Za-z_:0-9{}$]+" args "${args}")
+  list(POP_FRONT args name dir)
+  list(APPEND engine_modules ${name})
+  set(engine_dirs_${name} ${dir})
+  set(engine_module_of_${dir} ${name})
+  set(engine_deps_${name} ${args})
+endforeach()
+foreach(module ${engine_modules})
+  set(used "")
+  foreach(dir ${engine_dirs_${module}})
+    file(GLOB_RECURSE files ${QV_SOURCE}/engine/${dir}/*.h ${QV_SOURCE}/engine/${dir}/*.cpp)
+    foreach(file ${files})
+      file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"engine/[a-z_]+/")
+      foreach(line ${lines})
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"engine/([a-z_]+)/.*" "\\1" target "${line}")
+        if(DEFINED engine_module_of_${target} AND NOT engine_module_of_${target} STREQUAL module)
+          list(APPEND used ${engine_module_of_${target}})
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES used)
+  foreach(dep ${used})
+    # The module list of the testing helpers names every module at once.
+    if(NOT dep IN_LIST engine_deps_${module} AND NOT "\${QV_ENGINE_MODULES}" IN_LIST engine_deps_${module})
+      list(APPEND faults "engine/CMakeLists.txt: ${module} includes ${dep}'s headers, which its DEPS do not name")
     endif()
   endforeach()
 endforeach()

@@ -12,6 +12,7 @@
 #include "framework/qvDevice.h"
 #include "framework/qvMenu.h"
 #include "framework/qvScreens.h"
+#include "state/Purse.h"
 #include "widgets/SheetHelpers.h"
 
 using engine::Vec2;
@@ -76,7 +77,7 @@ bool SigninLayer::init() {
   const engine::Size win = engine::Director::instance().winSize();
   const float W = win.width, H = win.height;
   Game* g = Game::getInstance();
-  if (g) g->gold = engine::SettingsStore::instance().getInt("gold", 0);
+  if (g) g->gold = purse::readGold();
 
   engine::Sprite* bg = createViewImageSprite("signin_bg_new.png");
   bg->setAnchorPoint(Vec2(0, 0));

@@ -8,9 +8,10 @@
 // counted in real calendar days of the local date, the first day being day 1.
 // The screen is due when today is the day after the last claimed one; a day
 // missed starts a new streak on day 1; an earlier or the same day shows
-// nothing. The streak moves on only when the reward is claimed, together with
-// the gold, so leaving the screen early shows it again at the next launch of
-// the same day.
+// nothing, and a last claim that lies after today (the clock stood ahead) is
+// set back to today, so that the next real day signs in again. The streak
+// moves on only when the reward is claimed, together with the gold, so
+// leaving the screen early shows it again at the next launch of the same day.
 #pragma once
 
 #include <cstdint>
@@ -68,7 +69,8 @@ class SigninLayer : public quvora::qvLayer {
   // Whether the sign-in screen is due today. `signedInBefore` is the stored
   // "firstSignin". Puts today's sign-in day into Game::iCurrentDay. Stores the
   // new first date (and "iCURRENT" 0) only on a first run or when a day was
-  // missed.
+  // missed; brings "iCURRENT" back to today when it lies after today (and the
+  // first date too, counting today as claimed, when that lies after today).
   static bool isEntrySignin(bool signedInBefore);
   // Days of a month in a year (leap years included); 28 for a month outside
   // 1..12.

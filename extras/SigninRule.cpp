@@ -8,6 +8,7 @@
 #include "extras/SigninLayer.h"
 #include "framework/Game.h"
 #include "framework/qvDevice.h"
+#include "state/Purse.h"
 
 namespace {
 
@@ -52,13 +53,14 @@ int storedDatePart(const engine::SettingsStore& store, const char* key, int def,
   return def;
 }
 
-// Today becomes day 1 of a new streak whose reward is still to be claimed.
-void startStreak(int y, int m, int d, bool first) {
+// Today becomes day 1 of a new streak, its reward still to be claimed unless
+// `lastClaimed` is 1.
+void startStreak(int y, int m, int d, bool first, int lastClaimed = 0) {
   engine::SettingsStore& store = engine::SettingsStore::instance();
   store.setInt(kKeyYear, y);
   store.setInt(kKeyMonth, m);
   store.setInt(kKeyDay, d);
-  store.setInt(kKeyLast, 0);
+  store.setInt(kKeyLast, lastClaimed);
   // Set last, so that the flag never stands without its date.
   if (first) store.setBool(kKeyFirst, true);
   if (!store.flush()) engine::log("sign-in: the new streak could not be saved");
@@ -124,10 +126,10 @@ bool SigninLayer::isEntrySignin(bool signedInBefore) {
     return true;
   }
 
-  const engine::SettingsStore& store = engine::SettingsStore::instance();
+  engine::SettingsStore& store = engine::SettingsStore::instance();
   const int64_t first = getSignin(storedDatePart(store, kKeyYear, 2013, 1970, 9999),
                                   storedDatePart(store, kKeyMonth, 9, 1, 12), storedDatePart(store, kKeyDay, 1, 1, 31));
-  const int64_t day = getSignin(y, m, d) - first + 1;
+  int64_t day = getSignin(y, m, d) - first + 1;
   const int64_t last = store.getInt(kKeyLast, 1);
 
   if (day == last + 1) {
@@ -141,7 +143,24 @@ bool SigninLayer::isEntrySignin(bool signedInBefore) {
     Game::iCurrentDay = 1;
     return true;
   }
-  // Today was claimed already, or the clock stands before the streak began.
+  if (last > day) {
+    // The last claim lies after today: the clock stood ahead when it was
+    // made. Today shows and pays nothing, but the claim comes back to today,
+    // so that the next real day signs in again instead of waiting for that
+    // date to come round.
+    engine::log("sign-in: claimed day %lld lies after today, day %lld; the streak is set back to today",
+                static_cast<long long>(last), static_cast<long long>(day));
+    if (day >= 1) {
+      store.setInt(kKeyLast, clampToInt(day));
+      if (!store.flush()) engine::log("sign-in: the streak set back could not be saved");
+    } else {
+      // Even the streak's first day lies ahead: it begins again today, with
+      // today counted as claimed.
+      startStreak(y, m, d, false, 1);
+      day = 1;
+    }
+  }
+  // Today was claimed already.
   Game::iCurrentDay = clampToInt(day);
   return false;
 }
@@ -155,8 +174,7 @@ bool SigninLayer::claimDay(int day) {
     return false;
   }
   Game* g = Game::getInstance();
-  int gold = g ? g->gold : store.getInt(kKeyGold, 0);
-  if (gold < kGoldCap) gold = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(gold) + rewardOf(day), kGoldCap));
+  const int gold = purse::addGold(g ? g->gold : purse::readGold(), rewardOf(day));
   if (g) g->gold = gold;
   store.setInt(kKeyGold, gold);
   store.setInt(kKeyLast, day);

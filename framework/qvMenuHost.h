@@ -6,6 +6,9 @@
 // beside or below the opener can give control back without including it.
 #pragma once
 
+#include <functional>
+#include <utility>
+
 namespace quvora {
 
 class qvMenuHost {
@@ -19,6 +22,26 @@ class qvMenuHost {
   static void setForCode(int code, qvMenuHost* host);
   // Clears the registration when it still names `host` (for destructors).
   static void unsetForCode(int code, const qvMenuHost* host);
+};
+
+// A screen's host under one code, kept as a member of the screen: it switches
+// the screen's input through `switchInput` and takes its registration away
+// when the screen goes.
+class qvMenuHostSlot : public qvMenuHost {
+ public:
+  qvMenuHostSlot(int code, std::function<void(bool on)> switchInput)
+      : code_(code), switchInput_(std::move(switchInput)) {}
+  ~qvMenuHostSlot() override { unsetForCode(code_, this); }
+  qvMenuHostSlot(const qvMenuHostSlot&) = delete;
+  qvMenuHostSlot& operator=(const qvMenuHostSlot&) = delete;
+
+  void install() { setForCode(code_, this); }
+  void enableMenu() override { switchInput_(true); }
+  void disEnableMenu() override { switchInput_(false); }
+
+ private:
+  int code_;
+  std::function<void(bool on)> switchInput_;
 };
 
 }  // namespace quvora

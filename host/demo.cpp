@@ -141,7 +141,14 @@ GameHooks demoHooks() {
       return;
     }
     engine::host::ensureView(static_cast<float>(w), static_cast<float>(h));
-    static DemoApp* app = new DemoApp();  // one for the whole run
+    // One for the whole run, unless another application (the game, in a
+    // test) has been registered since.
+    static DemoApp* app = nullptr;
+    if (app && Application::instance() != app) {
+      delete app;
+      app = nullptr;
+    }
+    if (!app) app = new DemoApp();
     app->run();
   };
   return h;

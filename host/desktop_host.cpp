@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/assets/texture_cache.h"
 #include "engine/base/log.h"
 #include "engine/director/application.h"
 #include "engine/director/director.h"
@@ -40,9 +41,10 @@ class DesktopHost : public HostEvents {
     while (limit < 0 || frames_ < limit) {
       const auto frameStart = Clock::now();
       pollEvents();
-      if (options_.headless) clock_.advance(Director::instance().animationInterval());
+      if (fixedClock()) clock_.advance(Director::instance().animationInterval());
       frameTimes_.begin();
       engine::host::frame();
+      mapper_.frameDrawn();
       ++frames_;
       if (frameTimes_.isOpen())
         frameTimes_.end(static_cast<uint64_t>(frames_), hooks_.runningScreen ? hooks_.runningScreen() : "");
@@ -94,6 +96,10 @@ class DesktopHost : public HostEvents {
   }
 
  private:
+  // Headless, and a seeded replay in the window too: every frame takes the
+  // same time, whatever the machine's speed.
+  bool fixedClock() const { return options_.headless || options_.seeded; }
+
   bool start() {
     if (options_.headless) {
       setenv("SDL_VIDEODRIVER", "dummy", 0);
@@ -141,7 +147,7 @@ class DesktopHost : public HostEvents {
 
     Director& d = Director::instance();
     d.setBackend(backend_.get());
-    if (options_.headless) d.setClock(&clock_);
+    if (fixedClock()) d.setClock(&clock_);
     engine::HostBridge::setCurrent(&bridge_);
     loaded_ = true;
     if (hooks_.onLoad) hooks_.onLoad(&bridge_);
@@ -219,6 +225,7 @@ class DesktopHost : public HostEvents {
     // there to deliver into; only then do they go.
     if (loaded_ && hooks_.shutdown) hooks_.shutdown();
     loaded_ = false;
+    engine::TextureCache::shutdown();
     // Scenes and textures go before the renderer that holds their uploads.
     Director::reset();
     engine::AutoreleasePool::current().drain();

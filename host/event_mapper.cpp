@@ -11,13 +11,13 @@ void EventMapper::setWindowGeometry(int windowW, int windowH, int pixelW, int pi
 }
 
 void EventMapper::goBackground(bool always) {
-  if (background_ && !always) return;
+  if (!drawn_ || (background_ && !always)) return;
   background_ = true;
   out_.background();
 }
 
 void EventMapper::goForeground(bool always) {
-  if (!background_ && !always) return;
+  if (!drawn_ || (!background_ && !always)) return;
   background_ = false;
   out_.foreground();
 }
@@ -80,7 +80,6 @@ void EventMapper::handle(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_MINIMIZED:
-        case SDL_WINDOWEVENT_HIDDEN:
           goBackground(false);
           break;
         case SDL_WINDOWEVENT_RESTORED:

@@ -1,10 +1,17 @@
 // Window events as the game sees them: the mouse is touch 0 (down, motion
 // while down, up), touch-screen fingers are touches 1, 2, …; Escape and AC
-// Back are the back key, F1 and Menu the menu key; minimise/hide sends the
-// game to the background and restore/show brings it back (once per change;
-// the system's own background/foreground events always pass); a lost render
+// Back are the back key, F1 and Menu the menu key; a minimise sends the game
+// to the background and restore/show brings it back (once per change; the
+// system's own background/foreground events always pass); a lost render
 // device or lost targets ask for a renderer re-initialisation; closing the
 // window asks for the game's exit.
+//
+// Only a real minimise or the system's enter-background event sends the
+// game away. A window that is merely hidden is not minimised: SDL hides and
+// shows the window while it sets up the renderer (shown, hidden, shown,
+// exposed, focus gained), and that must not pause a battle under its pause
+// dialog before the player has seen a frame. Nothing before the first frame
+// drawn counts.
 #pragma once
 
 #include <SDL.h>
@@ -38,6 +45,8 @@ class EventMapper {
   // high-density screens); mouse points are scaled to pixels.
   void setWindowGeometry(int windowW, int windowH, int pixelW, int pixelH);
   void handle(const SDL_Event& e);
+  // The host has drawn its first frame: life-cycle events count from now.
+  void frameDrawn() { drawn_ = true; }
 
   bool isMouseDown() const { return mouseDown_; }
   bool isInBackground() const { return background_; }
@@ -53,6 +62,7 @@ class EventMapper {
   float pixelW_ = 800, pixelH_ = 480;
   bool mouseDown_ = false;
   bool background_ = false;
+  bool drawn_ = false;
   std::map<SDL_FingerID, int> fingers_;
   int nextFinger_ = 1;
 };

@@ -52,6 +52,8 @@ void setProxyAddress(const std::string& address) {
 }
 
 HttpClient* HttpClient::getInstance() {
+  // One left over from a director that has gone delivers nowhere: start afresh.
+  if (g_client && !g_client->m_pump->canDeliver()) destroyInstance();
   if (!g_client) g_client = new HttpClient(&engine::Director::instance().scheduler());
   return g_client;
 }
@@ -62,7 +64,7 @@ void HttpClient::destroyInstance() {
   if (!g_client) return;
   HttpClient* client = g_client;
   g_client = nullptr;
-  client->m_pump->shutdown();
+  client->stop();
   client->release();
 }
 
@@ -85,8 +87,57 @@ HttpClient::HttpClient(engine::Scheduler* scheduler) {
 }
 
 HttpClient::~HttpClient() {
-  m_pump->shutdown();
+  stop();
   if (g_client == this) g_client = nullptr;
+}
+
+void HttpClient::stop() {
+  // In this order: a request still queued is dropped unsent rather than
+  // started and cut short.
+  m_pump->stopTaking();
+  abortTransfers();
+  m_pump->shutdown();
+}
+
+void HttpClient::abortTransfers() {
+  std::lock_guard<std::mutex> lock(m_activeMutex);
+  m_aborting = true;
+  for (void* multi : m_active) curl_multi_wakeup(static_cast<CURLM*>(multi));
+}
+
+bool HttpClient::perform(void* easy, int* result) {
+  CURL* curl = static_cast<CURL*>(easy);
+  CURLM* multi = curl_multi_init();
+  if (!multi) {
+    *result = curl_easy_perform(curl);
+    return true;
+  }
+  bool aborted = false;
+  {
+    std::lock_guard<std::mutex> lock(m_activeMutex);
+    aborted = m_aborting.load();
+    if (!aborted) m_active.insert(multi);
+  }
+  CURLcode rc = CURLE_FAILED_INIT;
+  if (!aborted && curl_multi_add_handle(multi, curl) == CURLM_OK) {
+    int running = 1;
+    // The stop wakes the poll; the time limits are libcurl's own.
+    while (!(aborted = m_aborting.load())) {
+      if (curl_multi_perform(multi, &running) != CURLM_OK || running == 0) break;
+      if (curl_multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK) break;
+    }
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi, &left))
+      if (msg->msg == CURLMSG_DONE && msg->easy_handle == curl) rc = msg->data.result;
+    curl_multi_remove_handle(multi, curl);
+  }
+  {
+    std::lock_guard<std::mutex> lock(m_activeMutex);
+    m_active.erase(multi);
+  }
+  curl_multi_cleanup(multi);
+  *result = rc;
+  return !aborted;
 }
 
 bool HttpClient::lazyInitThreadSemphore() { return m_pump->start(); }
@@ -148,8 +199,11 @@ void HttpClient::transfer(HttpRequest* request, HttpResponse* response) {
   }
   if (!ok) {
     response->setErrorBuffer(errorBuffer[0] ? errorBuffer : "a transfer option was refused");
+  } else if (int result = CURLE_OK; !perform(curl, &result)) {
+    response->getResponseData()->clear();
+    response->setErrorBuffer("aborted: the client stopped");
   } else {
-    const CURLcode rc = curl_easy_perform(curl);
+    const CURLcode rc = static_cast<CURLcode>(result);
     if (rc == CURLE_OK) {
       long code = -1;
       if (curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK) {

@@ -3,7 +3,9 @@
 // callback the request names.
 //
 // Ordinary requests go through one worker thread; a request marked for the
-// proxy runs on a thread of its own. Every transfer sets an explicit proxy
+// proxy runs on a thread of its own. Stopping the client (destroyInstance,
+// or the destructor) aborts the transfers in flight at once instead of
+// waiting out their time limits; every request it drops is logged. Every transfer sets an explicit proxy
 // (the configured one, or none: environment proxies are never used), turns
 // signals off, allows only http and https, and caps the reply body. URLs and
 // bodies are never logged: they carry identifiers.
@@ -11,6 +13,8 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 
 #include "engine/base/ref.h"
@@ -28,7 +32,8 @@ void setProxyAddress(const std::string& address);
 
 class HttpClient : public engine::Ref {
  public:
-  // The singleton on the director's scheduler, created on first use.
+  // The singleton on the director's scheduler, created on first use (and
+  // again when the director it was made for has gone).
   static HttpClient* getInstance();
   // Stops the threads and drops the singleton (render thread).
   static void destroyInstance();
@@ -70,6 +75,16 @@ class HttpClient : public engine::Ref {
 
  private:
   void transfer(HttpRequest* request, HttpResponse* response);
+  // Runs the configured transfer until it ends or the client stops; false
+  // when it was cut short by the stop.
+  bool perform(void* easy, int* result);
+  // Every transfer in flight ends now, and none starts any more.
+  void abortTransfers();
+  void stop();
+
+  std::mutex m_activeMutex;
+  std::set<void*> m_active;  // the multi handles of the transfers in flight
+  std::atomic<bool> m_aborting{false};
 
   std::atomic<int> m_timeoutForConnect{30};
   std::atomic<int> m_timeoutForRead{60};

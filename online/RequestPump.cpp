@@ -11,11 +11,11 @@ namespace quvora {
 RequestPump::RequestPump(engine::Ref* owner, engine::Scheduler* scheduler, engine::TimerFn dispatcher,
                          Transfer transfer)
     : m_owner(owner),
-      m_scheduler(scheduler),
+      m_handle(scheduler ? scheduler->handle() : nullptr),
       m_dispatcher(dispatcher),
       m_transfer(std::move(transfer)),
-      m_wake(std::make_shared<Wake>(Wake{scheduler, owner})) {
-  if (m_scheduler) m_scheduler->addTimer(m_owner, m_dispatcher, 0.f, engine::Scheduler::kRepeatForever, 0.f, true);
+      m_wake(std::make_shared<Wake>(Wake{owner})) {
+  if (scheduler) scheduler->addTimer(m_owner, m_dispatcher, 0.f, engine::Scheduler::kRepeatForever, 0.f, true);
 }
 
 RequestPump::~RequestPump() { shutdown(); }
@@ -95,10 +95,14 @@ void RequestPump::deliver(engine::RefPtr<HttpResponse> response) {
     std::lock_guard<std::mutex> lock(m_responseMutex);
     m_responses.push_back(std::move(response));
   }
-  if (m_scheduler) {
+  if (m_handle) {
+    // Runs on the render thread of the scheduler it was posted to, which is
+    // alive while it runs.
+    std::shared_ptr<engine::SchedulerHandle> handle = m_handle;
     std::shared_ptr<Wake> wake = m_wake;
-    m_scheduler->post([wake] {
-      if (wake->alive) wake->scheduler->resumeTarget(wake->target);
+    handle->post([handle, wake] {
+      if (wake->alive)
+        if (engine::Scheduler* s = handle->scheduler()) s->resumeTarget(wake->target);
     });
   }
 }
@@ -134,7 +138,8 @@ void RequestPump::dispatchOne(engine::Ref* sender) {
       response = std::move(m_responses.front());
       m_responses.pop_front();
     }
-    if (m_responses.empty() && m_scheduler) m_scheduler->pauseTarget(m_owner);
+    if (m_responses.empty())
+      if (engine::Scheduler* s = scheduler()) s->pauseTarget(m_owner);
   }
   if (response) callBack(response.get(), sender);
 }
@@ -162,10 +167,8 @@ void RequestPump::shutdown() {
     if (d.thread.joinable()) d.thread.join();
   m_detached.clear();
   m_wake->alive = false;
-  if (m_scheduler) {
-    m_scheduler->removeTimer(m_owner, m_dispatcher);
-    m_scheduler = nullptr;
-  }
+  if (engine::Scheduler* s = scheduler()) s->removeTimer(m_owner, m_dispatcher);
+  m_handle.reset();
   std::deque<engine::RefPtr<HttpRequest>> requests;
   std::deque<engine::RefPtr<HttpResponse>> responses;
   {
@@ -176,6 +179,16 @@ void RequestPump::shutdown() {
     std::lock_guard<std::mutex> lock(m_responseMutex);
     responses.swap(m_responses);
   }
+  // The tag names the message kind only; URLs and bodies carry identifiers.
+  auto tagOf = [](const HttpRequest* r) { return r && !r->getTag().empty() ? r->getTag() : std::string("(untagged)"); };
+  for (const auto& r : requests)
+    engine::log("online: request %s dropped at shutdown: not sent", tagOf(r.get()).c_str());
+  for (const auto& r : responses) {
+    const std::string why = r->isSucceed()                ? "its reply came too late to be delivered"
+                            : r->getErrorBuffer().empty() ? "its failed reply was not delivered"
+                                                          : r->getErrorBuffer();
+    engine::log("online: request %s dropped at shutdown: %s", tagOf(r->getHttpRequest()).c_str(), why.c_str());
+  }
 }
 
 size_t RequestPump::queuedResponses() const {
@@ -183,6 +196,9 @@ size_t RequestPump::queuedResponses() const {
   return m_responses.size();
 }
 
-bool RequestPump::isDispatcherPaused() const { return m_scheduler && m_scheduler->isTargetPaused(m_owner); }
+bool RequestPump::isDispatcherPaused() const {
+  const engine::Scheduler* s = scheduler();
+  return s && s->isTargetPaused(m_owner);
+}
 
 }  // namespace quvora

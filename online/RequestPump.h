@@ -10,8 +10,10 @@
 // resume; the resume runs after the append, so no response is stranded.
 //
 // Lifetime: shutdown() (render thread) stops and joins every thread, then
-// drops what is left in both queues, so the last reference to a request, a
-// response or a callback target always goes on the render thread.
+// drops what is left in both queues (one log line for each request so
+// dropped), so the last reference to a request, a response or a callback
+// target always goes on the render thread. The scheduler is held through
+// its handle: a pump that outlives it delivers nothing and touches nothing.
 #pragma once
 
 #include <semaphore.h>
@@ -52,16 +54,20 @@ class RequestPump {
   void runNow(HttpRequest* request, engine::Ref* sender);
   // One response per call, in queue order (render thread).
   void dispatchOne(engine::Ref* sender);
+  // The worker takes no more requests (the first step of a shutdown, before
+  // the owner cuts the transfer in flight short).
+  void stopTaking() { m_quit = true; }
   // Stops and joins every thread and drops both queues (render thread).
   void shutdown();
 
   // Whether the owner's dispatcher is paused (nothing left to deliver).
   bool isDispatcherPaused() const;
+  // False once the scheduler it delivers to is gone (render thread).
+  bool canDeliver() const { return m_handle && m_handle->alive(); }
   size_t queuedResponses() const;
 
  private:
   struct Wake {
-    engine::Scheduler* scheduler;
     engine::Ref* target;
     bool alive = true;  // render thread only
   };
@@ -76,9 +82,11 @@ class RequestPump {
   // Calls the request's callback, when it names one.
   static void callBack(HttpResponse* response, engine::Ref* sender);
   void reapDetached();
+  // The live scheduler, or null (render thread).
+  engine::Scheduler* scheduler() const { return m_handle ? m_handle->scheduler() : nullptr; }
 
   engine::Ref* m_owner;
-  engine::Scheduler* m_scheduler;
+  std::shared_ptr<engine::SchedulerHandle> m_handle;
   engine::TimerFn m_dispatcher;
   Transfer m_transfer;
   std::shared_ptr<Wake> m_wake;

@@ -17,6 +17,8 @@ bool qvsc_processGetTask(HttpRequest*, HttpResponse* response) {
 }
 
 qvSocketClient* qvSocketClient::getInstance() {
+  // One left over from a director that has gone delivers nowhere: start afresh.
+  if (g_socketClient && !g_socketClient->m_pump->canDeliver()) destroyInstance();
   if (!g_socketClient) g_socketClient = new qvSocketClient(&engine::Director::instance().scheduler());
   return g_socketClient;
 }

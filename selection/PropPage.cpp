@@ -12,6 +12,7 @@
 #include "selection/MallBattle.h"
 #include "state/FileUtil.h"
 #include "state/Global.h"
+#include "state/Purse.h"
 #include "widgets/ScrollView.h"
 #include "widgets/SheetHelpers.h"
 
@@ -218,28 +219,23 @@ void PropPage::menuCallback(engine::Ref* sender) {
 
 void PropPage::purchaseProp() {
   Global* global = Global::instance();
-  const int pack = packOfKind(global->tipKind);
-  if (!game || pack == 0) {
+  const int packSize = packOfKind(global->tipKind);
+  if (!game || packSize == 0) {
     engine::log("prop page: no pack to buy (message kind %d)", global->tipKind);
     setControls(true);
     return;
   }
   const int slot = validSlot(game->propPageIndex);
-  game->gold -= pendingCost;
   const int kind = kindOfSlot(slot);
-  game->propCount[kind] += pack;
-  {
-    // The count and the gold are one change: one write of the settings.
-    engine::SettingsStore& store = engine::SettingsStore::instance();
-    engine::SettingsStore::Batch batch(store);
-    FileUtil::savePropOneNum(kind, game->propCount[kind]);
-    store.setInt("gold", game->gold);
-    store.flush();
-    if (!batch.commit()) engine::log("prop page: file write error: prop %d and the gold not stored", kind);
+  setControls(false);
+  purse::Purchase pack{.cost = pendingCost};
+  pack.props[kind] = packSize;
+  if (!purse::buy(pack, "prop page")) {
+    MallParts::showMessage(this, global->tipKind, purse::kNotStoredText);
+    return;
   }
   if (MallBattle::battleUnder(game->screenId)) MallBattle::redrawPropCounts();
 
-  setControls(false);
   char* name = Global::getPropName(kind);
   const std::string text = quvora::utilStringFormat(2048, 0, "%s%s%s", "购买", name ? name : "", "成功！");
   std::free(name);

@@ -22,6 +22,7 @@
 #include "selection/Tollgate.h"
 #include "state/FileUtil.h"
 #include "state/Global.h"
+#include "state/Purse.h"
 #include "state/Weapon.h"
 #include "widgets/SheetHelpers.h"
 
@@ -344,17 +345,10 @@ void SelectWeapon::purchaseWeapon(int weaponId) {
   const int price = weaponPriceTable[weaponId];
   if (game->gold < price) return;
 
-  // The weapon record goes to disk before the gold is taken: when the save
-  // fails nothing is bought, nothing is charged, and the question stays.
-  Global* global = Global::instance();
-  global->weaponInfos[weaponId].owned = 1;
-  if (!FileUtil::instance()->saveWeaponInfo(FileUtil::kWeaponFile, global->weaponInfos, kWeaponCount)) {
-    global->weaponInfos[weaponId].owned = 0;
-    engine::log("weapon choice: weapon %d not bought: its record could not be saved; no gold taken", weaponId);
-    return;
-  }
+  // The record, the held weapon and the gold are one change: when any write
+  // of it fails nothing is bought, nothing is charged, and the question stays.
+  if (!purse::buy({.cost = price, .weaponId = weaponId}, "weapon choice")) return;
 
-  holdWeapon(weaponId);
   if (ScrollViewMarkS* card = cardOf(weaponId)) {
     if (engine::Node* sign = card->childWithTag(kTagSign)) {
       sign->removeChildWithTag(kTagBadge, true);
@@ -362,16 +356,6 @@ void SelectWeapon::purchaseWeapon(int weaponId) {
     }
   }
   showWeapon();
-
-  game->gold -= price;
-  {
-    engine::SettingsStore& store = engine::SettingsStore::instance();
-    engine::SettingsStore::Batch change(store);
-    store.setInt("weaponId", weaponId);
-    store.setInt("gold", game->gold);
-    store.flush();
-    if (!change.commit()) engine::log("weapon choice: gold and weapon %d could not be stored", weaponId);
-  }
   drawGold();
 
   disEnableMenu();

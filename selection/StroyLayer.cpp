@@ -86,6 +86,7 @@ void LobbyPageMarkx::setPageIndex(int, int) { StroyLayer::refreshPage(scrollLaye
 
 StroyLayer::StroyLayer() {
   if (game) game->stroyLayer = this;
+  mallHost.install();
 }
 
 StroyLayer::~StroyLayer() {
@@ -268,16 +269,17 @@ void StroyLayer::seasonPassCheck() {
   store().setBool(passKey(k), true);
   store().flush();
   const int cell = badgeCell((level - 1) / kLevelsPerSeason);
-  // The arrows stay off until the sequence has put the pages where it ends:
-  // an arrow move on top of it could leave the pages past the last season.
+  // The arrows and the drag stay off until the sequence has put the pages
+  // where it ends: an arrow move or a drag on top of it could leave the pages
+  // past the last season or between two.
   passSequence = true;
   if (leftArrow) leftArrow->setEnabled(false);
   if (rightArrow) rightArrow->setEnabled(false);
-  const float width = Global::instance()->winSize.width;
+  updatePageDrag();
   const Vec2 from = scrollLayer->getPosition();
   Global::moveToObject2(this, scrollLayer, &StroyLayer::moveSrollLayerCallback,
                         reinterpret_cast<void*>(static_cast<intptr_t>(cell)),
-                        static_cast<float>(level / kLevelsPerSeason) * 0.1f, from, from + Vec2(-k * width, 0));
+                        static_cast<float>(level / kLevelsPerSeason) * 0.1f, from, pagePosition(k));
 }
 
 void StroyLayer::moveSrollLayerCallback(engine::Node* node, void* data) {
@@ -319,10 +321,11 @@ void StroyLayer::swingSrollLayerCallback(engine::Node*) {
 }
 
 void StroyLayer::moveSrollLayerCallback2(engine::Node*) {
-  if (!scrollLayer) return;
-  const Vec2 from = scrollLayer->getPosition();
-  Global::moveToObject(this, scrollLayer, &StroyLayer::moveSrollLayerCallback3, 1.0f, from,
-                       from + Vec2(-Global::instance()->winSize.width, 0));
+  if (!scrollLayer || !game) return;
+  // To the next season's page itself, wherever the pages stand now.
+  const int next = std::clamp(game->level / kLevelsPerSeason, 0, kSeasons - 1);
+  Global::moveToObject(this, scrollLayer, &StroyLayer::moveSrollLayerCallback3, 1.0f, scrollLayer->getPosition(),
+                       pagePosition(next));
 }
 
 void StroyLayer::moveSrollLayerCallback3(engine::Node* node) {
@@ -334,6 +337,29 @@ void StroyLayer::endPassSequence(engine::Node*) {
   passSequence = false;
   if (leftArrow) leftArrow->setEnabled(true);
   if (rightArrow) rightArrow->setEnabled(true);
+  updatePageDrag();
+}
+
+Vec2 StroyLayer::pagePosition(int page) const {
+  const float y = scrollLayer ? scrollLayer->getPositionY() : 0;
+  return Vec2(-static_cast<float>(page) * Global::instance()->winSize.width, y);
+}
+
+void StroyLayer::updatePageDrag() {
+  if (scrollLayer) scrollLayer->setTouchEnabled(!passSequence && !panelOpen);
+}
+
+void StroyLayer::panelOpened() {
+  panelOpen = true;
+  allTouchOff();
+  setTouchEnabled(false);
+}
+
+void StroyLayer::panelClosed() {
+  panelOpen = false;
+  enableMenu();
+  setTouchEnabled(true);
+  updatePageDrag();
 }
 
 // --- Buttons ------------------------------------------------------------------------
@@ -369,7 +395,7 @@ void StroyLayer::openGrid(int level) {
   if (!grid || !stage) {
     engine::log("season picker: the level grid could not be opened; staying on the picker");
     enableMenu();
-    if (scrollLayer) scrollLayer->setTouchEnabled(true);
+    updatePageDrag();
     return;
   }
   stage->relpaceScene(own, grid);
@@ -422,7 +448,7 @@ void StroyLayer::backSelectedCallback(engine::Ref* sender) {
   if (page < 0 || page >= kSeasons) {
     engine::log("season picker: page %d has no season; staying on the picker", page);
     enableMenu();
-    if (scrollLayer) scrollLayer->setTouchEnabled(true);
+    updatePageDrag();
     return;
   }
   openGrid(kLevelsPerSeason * page + 1);
@@ -434,16 +460,15 @@ void StroyLayer::gotomall(engine::Ref* sender) {
   auto* item = dynamic_cast<engine::Node*>(sender);
   if (!item || item->getTag() != kTagMall || !game) return;
   const int opener = game->screenId;
-  game->screenId = 0;
+  game->screenId = kMallCode;
   engine::SpriteFrameCache::instance().addList(quvora::viewImagePath("mallTexture.plist"),
                                                quvora::viewImagePath("mallTexture.png"));
-  quvora::qvLayer* mall = quvora::qvScreens::create<quvora::qvLayer>("Mall", {.code = 0});
+  quvora::qvLayer* mall = quvora::qvScreens::create<quvora::qvLayer>("Mall", {.code = kMallCode});
   if (!mall) {
     engine::log("season picker: the mall could not be opened; staying on the picker");
     game->screenId = opener;
     return;
   }
-  allTouchOff();
-  setTouchEnabled(false);
+  mallHost.disEnableMenu();
   addChild(mall, 2);
 }

@@ -6,12 +6,17 @@
 // (8, 16, 24, 32), the season's pass is stored ("seaon_pass_<k>") and the
 // pass sequence plays: the pages scroll to the season, its badge drops onto
 // the card, the card swings and, for the first three seasons, the pages
-// scroll on to the next season. The arrows stay off while it plays.
+// scroll on to the next season. The arrows and the pages' drag stay off while
+// it plays.
+//
+// While it lives the picker is the host of opener code 0: the mall opened
+// from it gives its controls back through that registration.
 #pragma once
 
 #include "engine/input/touch.h"
 #include "framework/qvLayer.h"
 #include "framework/qvMenu.h"
+#include "framework/qvMenuHost.h"
 #include "framework/qvScrollLayer.h"
 
 namespace engine {
@@ -46,6 +51,7 @@ class StroyLayer : public quvora::qvLayer {
   static constexpr int kTagRightArrow = 202;
   static constexpr int kSeasons = 4;
   static constexpr float kArrowMoveSeconds = 0.2f;
+  static constexpr int kMallCode = 0;
 
   StroyLayer();
   ~StroyLayer() override;
@@ -88,6 +94,10 @@ class StroyLayer : public quvora::qvLayer {
   engine::MenuItem* rightArrow = nullptr;
 
  private:
+  // Every control of the picker (the three menus, the pages' drag and its
+  // own touch) off while a panel lies over it, and on again when it goes.
+  void panelOpened();
+  void panelClosed();
   void drawGold();
   void seasonPassCheck();
   void endPassSequence(engine::Node* node);
@@ -95,6 +105,15 @@ class StroyLayer : public quvora::qvLayer {
   void allTouchOff();
   void openGrid(int level);
   void switchMenu(int tag, engine::Node* parent, bool on);
+  // The pages take drags unless the pass sequence is moving them or a panel
+  // lies over the picker.
+  void updatePageDrag();
+  // The scroll position that shows `page`.
+  engine::Vec2 pagePosition(int page) const;
+
+  // The picker under a mall opened from it.
+  quvora::qvMenuHostSlot mallHost{kMallCode, [this](bool on) { on ? panelClosed() : panelOpened(); }};
 
   bool passSequence = false;
+  bool panelOpen = false;
 };

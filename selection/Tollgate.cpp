@@ -46,6 +46,7 @@ const engine::Rect kBrokenLock(224, 0, 112, 134);
 
 Tollgate::Tollgate() {
   if (game) game->tollgate = this;
+  mallHost.install();
 }
 
 Tollgate::~Tollgate() {
@@ -370,16 +371,16 @@ void Tollgate::gotomall(engine::Ref*) {
   stopFrameUpdate();
   if (!game) return;
   const int opener = game->screenId;
-  game->screenId = 5;
+  game->screenId = kMallCode;
   engine::AudioEngine::instance().playEffect(kButtonSound);
   engine::SpriteFrameCache::instance().addList(quvora::viewImagePath("mallTexture.plist"),
                                                quvora::viewImagePath("mallTexture.png"));
-  quvora::qvLayer* mall = quvora::qvScreens::create<quvora::qvLayer>("Mall", {.code = 5});
+  quvora::qvLayer* mall = quvora::qvScreens::create<quvora::qvLayer>("Mall", {.code = kMallCode});
   if (!mall) {
     engine::log("level grid: the mall could not be opened; staying on the grid");
     game->screenId = opener;
     return;
   }
-  inputOn(false);
+  mallHost.disEnableMenu();
   addChild(mall, 2);
 }

@@ -10,6 +10,9 @@
 // Taps: the layer takes one touch at a time at priority 1 (the menus come
 // first). A touch ending on an unlocked level chooses it, on a locked one
 // shows a message that rises away (one at a time).
+//
+// While it lives the grid is the host of opener code 5: the mall opened from
+// it gives the taps and the menu back through that registration.
 #pragma once
 
 #include <memory>
@@ -19,6 +22,7 @@
 #include "engine/input/touch.h"
 #include "engine/scene/sprite.h"
 #include "framework/qvLayer.h"
+#include "framework/qvMenuHost.h"
 
 class Tollgate : public quvora::qvLayer {
  public:
@@ -36,6 +40,7 @@ class Tollgate : public quvora::qvLayer {
   // The locked-level message waits, then rises by 100 and goes.
   static constexpr float kTipWaitSeconds = 1.5f;
   static constexpr float kTipRiseSeconds = 0.5f;
+  static constexpr int kMallCode = 5;
 
   Tollgate();
   ~Tollgate() override;
@@ -84,4 +89,6 @@ class Tollgate : public quvora::qvLayer {
 
   int season_ = 0;
   engine::Size cellSize_;
+  // The grid under a mall opened from it.
+  quvora::qvMenuHostSlot mallHost{kMallCode, [this](bool on) { inputOn(on); }};
 };

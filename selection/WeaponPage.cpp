@@ -14,6 +14,7 @@
 #include "selection/WeaponChoice.h"
 #include "state/FileUtil.h"
 #include "state/Global.h"
+#include "state/Purse.h"
 #include "state/Weapon.h"
 #include "widgets/ScrollView.h"
 #include "widgets/SheetHelpers.h"
@@ -230,8 +231,10 @@ void WeaponPage::menuCallback(engine::Ref* sender) {
   if (game->gold >= weaponPriceTable[i]) {
     const int previous = held->weaponId;
     held->weaponId = i;
-    if (purchaseWeapon()) return;
-    held->weaponId = previous;
+    // A purchase that could not be stored has said so in its box, whose
+    // closing gives the page back.
+    if (!purchaseWeapon()) held->weaponId = previous;
+    return;
   }
   setControls(true);
 }
@@ -247,29 +250,12 @@ void WeaponPage::markOwned(int id) {
 
 bool WeaponPage::purchaseWeapon() {
   if (!game) return false;
-  Global* global = Global::instance();
   const int w = Weapon::validId(heldWeapon()->weaponId);
-
-  // The record goes to disk before any gold is taken.
-  const uint8_t wasOwned = global->weaponInfos[w].owned;
-  global->weaponInfos[w].owned = 1;
-  if (!FileUtil::instance()->saveWeaponInfo(FileUtil::kWeaponFile, global->weaponInfos, kWeaponCount)) {
-    global->weaponInfos[w].owned = wasOwned;
-    engine::log("weapon page: file write error: weapon %d not bought, no gold taken", w);
+  if (!purse::buy({.cost = weaponPriceTable[w], .weaponId = w}, "weapon page")) {
+    MallParts::showMessage(this, 1, purse::kNotStoredText);
     return false;
   }
   markOwned(w);
-  game->gold -= weaponPriceTable[w];
-  {
-    // The held weapon and the gold are one change: one write of the settings.
-    engine::SettingsStore& store = engine::SettingsStore::instance();
-    engine::SettingsStore::Batch batch(store);
-    store.setInt("weaponId", w);
-    store.setInt("gold", game->gold);
-    store.flush();
-    if (!batch.commit()) engine::log("weapon page: file write error: weapon %d and the gold not stored", w);
-  }
-
   equipRefresh();
   if (game->screenId == 0)
     if (WeaponChoice* choice = WeaponChoice::current()) choice->showGold(std::min(game->gold, kGoldShownMax));

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -15,6 +16,7 @@
 #include "engine/platform/file_utils.h"
 #include "engine/platform/settings_store.h"
 #include "framework/Game.h"
+#include "state/Purse.h"
 
 namespace {
 
@@ -91,10 +93,27 @@ ScoreInfo defaultRecord<ScoreInfo>(int) {
   return ScoreInfo();
 }
 
+// Save files that could not be read nor kept aside: nothing is written over
+// them in this process.
+std::set<std::string>& unkeptFiles() {
+  static std::set<std::string> files;
+  return files;
+}
+
+// A save file that exists but cannot be read may still hold the progress: it
+// is kept aside before the next save can replace it.
+void keepUnreadable(const std::string& path, const char* error) {
+  if (!engine::keepAside(path, std::string("cannot be read: ") + error, "read")) unkeptFiles().insert(path);
+}
+
 template <class T>
 bool saveRecords(const char* name, const T* records, int count) {
   const std::string path = FileUtil::savePath(name);
   if (path.empty()) return false;  // logged by savePath
+  if (unkeptFiles().count(path)) {
+    engine::log("save: %s could not be read nor kept aside; nothing is written over it", path.c_str());
+    return false;
+  }
   if (!records || count < 0) {
     engine::log("save: %s: no records to write; the previous save is kept", path.c_str());
     return false;
@@ -138,14 +157,19 @@ bool readRecords(const char* name, T* records, int count) {
   if (path.empty() || !records || count < 0) return false;
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) {
-    if (errno != ENOENT) engine::log("read: cannot open %s: %s", path.c_str(), std::strerror(errno));
+    if (errno != ENOENT) keepUnreadable(path, std::strerror(errno));
     return false;
   }
   int firstMissing = -1;
+  int readError = 0;
   for (int i = 0; i < count; ++i) {
     T rec;
     // A record is taken only when read whole.
     if (std::fread(&rec, sizeof rec, 1, f) != 1) {
+      if (std::ferror(f)) {
+        readError = errno;
+        break;
+      }
       std::printf("file write error\n");
       if (firstMissing < 0) firstMissing = i;
       continue;
@@ -159,8 +183,16 @@ bool readRecords(const char* name, T* records, int count) {
       engine::log("read: %s record %d is damaged (%s); reset to its default", path.c_str(), i, c.problem.c_str());
     }
   }
-  const bool longer = std::fgetc(f) != EOF;
+  const bool longer = readError == 0 && std::fgetc(f) != EOF;
+  if (readError == 0 && std::ferror(f)) readError = errno;
   std::fclose(f);
+  if (readError != 0) {
+    keepUnreadable(path, std::strerror(readError));
+    return false;
+  }
+  unkeptFiles().erase(path);
+  // A good file newer than every kept copy: the oldest copies may go.
+  engine::pruneCorruptCopies(path);
   if (firstMissing >= 0) {
     if (firstMissing == count - 1) {
       engine::log("read: %s is short: record %d is missing and keeps its previous contents", path.c_str(),
@@ -223,7 +255,7 @@ void FileUtil::savePropNum(const int* counts) {
 }
 
 void FileUtil::readPropNum(int* counts) {
-  for (int i = 0; i < kPropKinds; ++i) counts[i] = store().getInt(key("prop%d", i), 0);
+  for (int i = 0; i < kPropKinds; ++i) counts[i] = purse::readPropCount(i);
 }
 
 void FileUtil::savePropOneNum(int i, int count) {

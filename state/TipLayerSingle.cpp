@@ -15,6 +15,7 @@
 #include "framework/qvScreens.h"
 #include "state/FileUtil.h"
 #include "state/Global.h"
+#include "state/Purse.h"
 #include "state/TipHosts.h"
 #include "state/Weapon.h"
 #include "widgets/ScrollView.h"
@@ -388,37 +389,20 @@ void TipLayerSingle::buyUnlockedWeapon() {
   }
   moveDelected();
 
-  // The weapon goes to disk before the gold is taken, so a failed save never
-  // costs gold for a weapon the next start does not know. When it fails the
-  // box closes having bought nothing, and the game goes on as after back.
-  const uint8_t wasOwned = global->weaponInfos[id].owned;
-  global->weaponInfos[id].owned = 1;
-  if (!FileUtil::instance()->saveWeaponInfo(FileUtil::kWeaponFile, global->weaponInfos, kWeaponCount)) {
-    global->weaponInfos[id].owned = wasOwned;
-    engine::log("tip box: weapon %d not bought: its record could not be saved; no gold taken", id);
-    lockWeaponOperate();
-    return;
-  }
+  // When the purchase cannot be stored nothing is bought; the next box says
+  // so, and its closing goes on as after back.
+  const bool bought = purse::buy({.cost = price, .weaponId = id}, "tip box");
   global->tipKind = 9;
-  game->gold -= price;
-  if (!game->weapon) {
-    Weapon* held = new Weapon();
-    game->setWeapon(held);
-    held->release();
-  }
-  game->weapon->weaponId = id;
-  engine::SettingsStore& store = engine::SettingsStore::instance();
-  store.setInt("gold", game->gold);
-  store.setInt("weaponId", id);
-  if (!store.flush()) engine::log("tip box: gold and weapon %d could not be stored", id);
-
-  if (game->level == 1) {
+  if (bought && game->level == 1) {
     lockWeaponOperate();
     return;
   }
-  char* name = Weapon::getName(id);
-  const std::string text = quvora::utilStringFormat(2048, 1, "购买%s成功！", name ? name : "");
-  std::free(name);
+  std::string text = purse::kNotStoredText;
+  if (bought) {
+    char* name = Weapon::getName(id);
+    text = quvora::utilStringFormat(2048, 1, "购买%s成功！", name ? name : "");
+    std::free(name);
+  }
   TipBattle* battle = runningBattle();
   engine::Node* scene = battle ? battle->battleLayer()->getParent() : getParent();
   show(scene, 1, 9, text);

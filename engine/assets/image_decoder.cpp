@@ -75,4 +75,6 @@ DecodedImage decodeImageBytes(const void* data, std::size_t size, std::string* e
   return fromRw(SDL_RWFromConstMem(data, static_cast<int>(size)), error);
 }
 
+void endDecoderThread() { SDL_TLSCleanup(); }
+
 }  // namespace engine

@@ -19,5 +19,8 @@ struct DecodedImage {
 DecodedImage decodeImageFile(const std::string& path, std::string* error = nullptr);
 // Decodes bytes held in memory.
 DecodedImage decodeImageBytes(const void* data, std::size_t size, std::string* error = nullptr);
+// Frees what the decoder keeps per thread (SDL's error text); a thread that
+// decoded calls it as it ends.
+void endDecoderThread();
 
 }  // namespace engine

@@ -84,6 +84,27 @@ void TextureCache::reset() {
   c.loggedMisses_.clear();
 }
 
+void TextureCache::shutdown() {
+  if (!g_cache) return;
+  TextureCache& c = *g_cache;
+  std::deque<std::shared_ptr<Request>> dropped;
+  {
+    std::lock_guard<std::mutex> lock(c.mutex_);
+    c.stop_ = true;
+    dropped.swap(c.jobs_);
+  }
+  c.wake_.notify_all();
+  if (c.loader_.joinable()) c.loader_.join();
+  {
+    std::lock_guard<std::mutex> lock(c.mutex_);
+    c.stop_ = false;
+    c.busy_ = false;
+  }
+  c.idle_.notify_all();
+  // The completions hold their targets: they go here, on the render thread.
+  c.requests_.clear();
+}
+
 void TextureCache::registerWithDirector() {
   Director::instance().setTextureReloader([] { TextureCache::instance().reloadAll(); });
 }
@@ -201,13 +222,14 @@ void TextureCache::loadAsync(const std::string& path, Completion done) {
   req->key = key;
   req->done = std::move(done);
   req->fullPath = key.empty() ? "" : FileUtils::instance().fullPathForFilename(key);
+  req->deliverTo = Director::instance().scheduler().handle();
   requests_.push_back(req);
   if (req->fullPath.empty()) {
     // Nothing to decode: it fails on the loader's turn, keeping the order.
     std::lock_guard<std::mutex> lock(mutex_);
     req->ready = true;
     req->error = key.empty() ? "empty path" : "outside the resource folders";
-    Director::instance().scheduler().post([] { TextureCache::instance().deliverReady(); });
+    req->deliverTo->post([] { TextureCache::instance().deliverReady(); });
     return;
   }
   {
@@ -224,7 +246,10 @@ void TextureCache::loaderMain() {
     {
       std::unique_lock<std::mutex> lock(mutex_);
       wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
-      if (stop_) return;
+      if (stop_) {
+        endDecoderThread();
+        return;
+      }
       job = jobs_.front();
       jobs_.pop_front();
       busy_ = true;
@@ -240,8 +265,9 @@ void TextureCache::loaderMain() {
       job->rgba = std::move(img.rgba);
       job->ready = true;
       // Posted under the lock so that waitForLoader() returns only after the
-      // delivery is queued.
-      Director::instance().scheduler().post([] { TextureCache::instance().deliverReady(); });
+      // delivery is queued; never through Director::instance(), which would
+      // make a director on this thread once the render thread's is gone.
+      job->deliverTo->post([] { TextureCache::instance().deliverReady(); });
       // The request (and what its completion holds) belongs to the render
       // thread from here on: never let the last reference go on this one.
       job.reset();

@@ -15,7 +15,10 @@
 // Asynchronous loads decode on one loader thread; the completions run on the
 // render thread (through the scheduler's posted tasks) in the order the
 // requests were made. A path that is already cached completes inside the
-// loadAsync call itself. A failed load completes with null.
+// loadAsync call itself. A failed load completes with null. Each request
+// holds the handle of the scheduler current when it was made, so a decode
+// that finishes after that director has gone is dropped, never posted into
+// freed memory; shutdown() stops the loader before the director goes.
 //
 // Render thread only, except where said.
 #pragma once
@@ -34,6 +37,7 @@
 
 #include "engine/base/ref.h"
 #include "engine/render/texture.h"
+#include "engine/sched/scheduler.h"
 
 namespace engine {
 
@@ -52,6 +56,11 @@ class TextureCache {
   // Forgets every texture, pending request, miss and logged path (tests).
   // Waits for the loader thread to finish what it is decoding.
   static void reset();
+  // Stops the loader thread and joins it (after the decode it is busy with);
+  // requests not completed yet are dropped and their completions never run.
+  // Before the director goes (host, runner, fixtures). A later loadAsync
+  // starts the loader again.
+  static void shutdown();
 
   // Synchronous; repeated calls return the same texture. Never null.
   Texture* load(const std::string& path);
@@ -131,6 +140,7 @@ class TextureCache {
   struct Request {
     std::string key;
     Completion done;
+    std::shared_ptr<SchedulerHandle> deliverTo;
     bool ready = false;
     bool ok = false;
     std::string fullPath;

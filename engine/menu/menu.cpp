@@ -64,7 +64,7 @@ void Menu::onTouchMoved(Touch* touch) {
   MenuItem* item = itemAt(touch->getLocation());
   if (item == selected_.get()) return;
   RefPtr<Menu> self(this);
-  if (RefPtr<MenuItem> old = std::move(selected_)) old->unselected();
+  forgetSelection();
   selected_ = item;
   if (item) item->selected();
 }
@@ -86,9 +86,24 @@ void Menu::onTouchCancelled(Touch* touch) {
 }
 
 void Menu::dropPress() {
-  RefPtr<MenuItem> item = std::move(selected_);
   state_ = State::Waiting;
-  if (item) item->unselected();
+  forgetSelection();
+}
+
+void Menu::forgetSelection() {
+  if (RefPtr<MenuItem> item = std::move(selected_)) item->unselected();
+}
+
+void Menu::removeChild(Node* child, bool cleanup) {
+  // Checked at the removal rather than at the release: a page rebuilt while
+  // the finger is down may put the very same item back.
+  if (child && child == selected_.get() && child->getParent() == this) forgetSelection();
+  Layer::removeChild(child, cleanup);
+}
+
+void Menu::removeAllChildren(bool cleanup) {
+  if (selected_ && selected_->getParent() == this) forgetSelection();
+  Layer::removeAllChildren(cleanup);
 }
 
 void Menu::onExit() {

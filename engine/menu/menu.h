@@ -6,7 +6,8 @@
 // (tested in the item's own space; the topmost item in drawing order wins);
 // that item is selected and the menu tracks the touch. Moved: the selection
 // follows the finger. Ended: the selected item is unselected and activated,
-// unless it left the menu, was disabled or hidden while pressed.
+// unless it left the menu (even if it was put back before the release), was
+// disabled or hidden while pressed.
 // Cancelled: unselected, nothing runs. The handlers do not insist on the
 // menu's own state, so a scroll layer can feed them touches.
 #pragma once
@@ -38,6 +39,9 @@ class Menu : public Layer {
   void onTouchCancelled(Touch* touch) override;
   // A menu leaving the stage mid-press drops the press.
   void onExit() override;
+  // A pressed item taken out of the menu loses its press there and then.
+  void removeChild(Node* child, bool cleanup = true) override;
+  void removeAllChildren(bool cleanup = true) override;
 
   State getState() const { return state_; }
   MenuItem* getSelectedItem() const { return selected_; }
@@ -47,6 +51,9 @@ class Menu : public Layer {
  protected:
   // Unselects the pressed item (if any) and waits for the next touch.
   void dropPress();
+  // Unselects the pressed item without ending the touch: the finger may still
+  // slide onto another item.
+  void forgetSelection();
 
   int priority_ = kDefaultPriority;
   State state_ = State::Waiting;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/effect_gate.h"
+
 namespace engine {
 
 class AudioEngine {
@@ -104,7 +106,9 @@ class RecordingAudioEngine : public AudioEngine {
 
 // SDL2_mixer. The device opens at the first call; if it cannot, that is
 // logged once and every call does nothing. Effects are decoded once and
-// kept; the format is found from the content (MP3, WAV, OGG ...).
+// kept; the format is found from the content (MP3, WAV, OGG ...). The same
+// effect asked for again at the same instant is not started twice
+// (EffectGate): playEffect gives the id of the copy already playing.
 class SdlAudioEngine : public AudioEngine {
  public:
   SdlAudioEngine();
@@ -136,6 +140,7 @@ class SdlAudioEngine : public AudioEngine {
   void* loadEffect(const std::string& path);
 
   std::unique_ptr<Impl> impl_;
+  EffectGate gate_;
   bool open_ = false;
   bool failed_ = false;
   float effectsVolume_ = 1, musicVolume_ = 1;

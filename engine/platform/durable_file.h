@@ -4,6 +4,7 @@
 // and the old version cannot come back.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace engine {
@@ -15,5 +16,17 @@ bool replaceFile(const std::string& tmp, const std::string& path);
 
 // fsyncs the folder holding `file`; false (logged) when it cannot.
 bool syncParentFolder(const std::string& file);
+
+// A file that is corrupt or cannot be read may still hold the player's
+// progress, so it is renamed to "<file>.corrupt-YYYYMMDD-HHMMSS-mmm" (UTC,
+// always later than every copy already there) before anything replaces it.
+// Logged either way, with `who` first; false when the rename failed, and
+// then nothing may be written over `path`. `aside` gets the copy's name.
+bool keepAside(const std::string& path, const std::string& why, const char* who, std::string* aside = nullptr);
+
+// Drops all but the `keep` newest copies of `path`. Callers run it only once
+// a good version of `path` newer than every copy exists, so a copy that may
+// hold the real progress never goes first.
+void pruneCorruptCopies(const std::string& path, std::size_t keep = 3);
 
 }  // namespace engine

@@ -78,14 +78,19 @@ unsigned SdlAudioEngine::playEffect(const std::string& path) {
   if (!ensureOpen()) return 0;
   auto* chunk = static_cast<Mix_Chunk*>(loadEffect(path));
   if (!chunk) return 0;
+  const uint32_t now = SDL_GetTicks();
+  if (unsigned copy = gate_.recentCopy(path, now)) return copy;
   int channel = Mix_PlayChannel(-1, chunk, 0);
   if (channel < 0) return 0;  // every channel busy: the sound is dropped
   Mix_Volume(channel, mixVolume(effectsVolume_));
-  return static_cast<unsigned>(channel) + 1;
+  const unsigned id = static_cast<unsigned>(channel) + 1;
+  gate_.started(path, now, id);
+  return id;
 }
 
 void SdlAudioEngine::stopAllEffects() {
   if (open_) Mix_HaltChannel(-1);
+  gate_.clear();
 }
 
 void SdlAudioEngine::setEffectsVolume(float volume) {

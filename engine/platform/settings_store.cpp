@@ -1,23 +1,20 @@
 #include "engine/platform/settings_store.h"
 
+#include <fcntl.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <mutex>
+#include <set>
 #include <system_error>
-#include <vector>
 
 #include "engine/base/log.h"
 #include "engine/platform/durable_file.h"
@@ -27,6 +24,9 @@ namespace fs = std::filesystem;
 
 namespace engine {
 namespace {
+
+SettingsStore::WriteObserver g_observer = nullptr;
+void* g_observerData = nullptr;
 
 std::unique_ptr<SettingsStore>& slot() {
   static std::unique_ptr<SettingsStore> p;
@@ -103,88 +103,45 @@ std::string literalText(xmlNode* node) {
 // The number a stored text starts with; the default when the key is absent
 // or the text starts with none.
 template <class T, class Parse>
-T leadingNumber(const std::string* text, T def, Parse parse) {
+T leadingNumber(const std::string* text, T def, Parse parse, bool& parsed) {
+  parsed = true;
   if (!text) return def;
   const char* s = text->c_str();
   char* end = nullptr;
   const auto v = parse(s, &end);
-  return end == s ? def : static_cast<T>(v);
+  parsed = end != s;
+  return parsed ? static_cast<T>(v) : def;
 }
 
-constexpr const char* kCorruptTag = ".corrupt-";
-constexpr std::size_t kStampLength = 19;  // YYYYMMDD-HHMMSS-mmm
-constexpr std::size_t kCorruptCopiesKept = 3;
-
-std::string stampOf(int64_t ms) {
-  const std::time_t secs = static_cast<std::time_t>(ms / 1000);
-  std::tm tm{};
-  gmtime_r(&secs, &tm);
-  char buf[96];
-  std::snprintf(buf, sizeof buf, "%04d%02d%02d-%02d%02d%02d-%03d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms % 1000));
-  return buf;
+bool hasChildElement(xmlNode* node) {
+  for (xmlNode* c = node->children; c; c = c->next)
+    if (c->type == XML_ELEMENT_NODE) return true;
+  return false;
 }
 
-// The milliseconds of a stamp made by stampOf; -1 for anything else.
-int64_t msOfStamp(const std::string& stamp) {
-  if (stamp.size() != kStampLength) return -1;
-  for (std::size_t i = 0; i < stamp.size(); ++i) {
-    const bool dash = i == 8 || i == 15;
-    if (dash ? stamp[i] != '-' : (stamp[i] < '0' || stamp[i] > '9')) return -1;
+// The whole file; false with `error` empty when there is none, or with the
+// reason when it exists but cannot be read.
+bool readWhole(const std::string& path, std::string& data, std::string& error) {
+  error.clear();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno != ENOENT) error = std::strerror(errno);
+    return false;
   }
-  std::tm tm{};
-  int ms = 0;
-  if (std::sscanf(stamp.c_str(), "%4d%2d%2d-%2d%2d%2d-%3d", &tm.tm_year, &tm.tm_mon, &tm.tm_mday, &tm.tm_hour,
-                  &tm.tm_min, &tm.tm_sec, &ms) != 7)
-    return -1;
-  tm.tm_year -= 1900;
-  tm.tm_mon -= 1;
-  return static_cast<int64_t>(timegm(&tm)) * 1000 + ms;
-}
-
-// The copies of a corrupt settings file kept so far, oldest first. Their
-// fixed-width stamps sort by time.
-std::vector<fs::path> corruptCopies(const std::string& file) {
-  std::vector<fs::path> out;
-  const fs::path p(file);
-  const fs::path folder = p.parent_path().empty() ? fs::path(".") : p.parent_path();
-  const std::string prefix = p.filename().string() + kCorruptTag;
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (name.size() == prefix.size() + kStampLength && name.compare(0, prefix.size(), prefix) == 0 &&
-        msOfStamp(name.substr(prefix.size())) >= 0)
-      out.push_back(it->path());
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = std::strerror(errno);
+      ::close(fd);
+      return false;
+    }
+    data.append(buf, static_cast<std::size_t>(n));
   }
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
-// "<file>.corrupt-<UTC time to the millisecond>", always later than every
-// copy already there, so a clock set back or two copies in one millisecond
-// cannot put the new copy among the old ones.
-std::string nextCorruptCopy(const std::string& file) {
-  const auto now =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-          .count();
-  int64_t ms = std::max<int64_t>(now, 0);
-  const auto copies = corruptCopies(file);
-  if (!copies.empty()) {
-    const std::string last = copies.back().filename().string();
-    ms = std::max(ms, msOfStamp(last.substr(last.size() - kStampLength)) + 1);
-  }
-  return file + kCorruptTag + stampOf(ms);
-}
-
-// Keeps the newest copies only.
-void pruneCorruptCopies(const std::string& file) {
-  auto copies = corruptCopies(file);
-  if (copies.size() <= kCorruptCopiesKept) return;
-  for (std::size_t i = 0; i + kCorruptCopiesKept < copies.size(); ++i) {
-    std::error_code ec;
-    fs::remove(copies[i], ec);
-    if (ec) log("SettingsStore: cannot remove the old copy \"%s\": %s", copies[i].c_str(), ec.message().c_str());
-  }
+  ::close(fd);
+  return true;
 }
 
 }  // namespace
@@ -200,31 +157,30 @@ void SettingsStore::reset() { slot().reset(); }
 SettingsStore::SettingsStore(std::string path) : path_(std::move(path)) { load(); }
 
 void SettingsStore::moveAside(const char* why) {
-  std::string aside = nextCorruptCopy(path_);
-  std::error_code ec;
-  fs::rename(path_, aside, ec);
-  if (ec) {
-    log("SettingsStore: \"%s\" is corrupt (%s) and cannot be kept as \"%s\" (%s); starting from defaults",
-        path_.c_str(), why, aside.c_str(), ec.message().c_str());
-  } else {
-    log("SettingsStore: \"%s\" is corrupt (%s); kept as \"%s\", starting from defaults", path_.c_str(), why,
-        aside.c_str());
-    syncParentFolder(path_);
-    pruneCorruptCopies(path_);
-  }
   values_.clear();
+  std::string aside;
+  if (keepAside(path_, why, "SettingsStore", &aside)) {
+    log("SettingsStore: starting from defaults");
+    return;
+  }
+  // What is there may still hold the player's progress: nothing is written
+  // over it while it cannot be kept.
+  writeBlocked_ = true;
+  log("SettingsStore: starting from defaults; \"%s\" is not written over", path_.c_str());
 }
 
 void SettingsStore::load() {
   values_.clear();
-  std::error_code ec;
-  if (!fs::exists(path_, ec)) return;  // first run
-  std::ifstream in(path_, std::ios::binary);
-  if (!in) {
-    log("SettingsStore: cannot read \"%s\"; starting from defaults", path_.c_str());
+  writeBlocked_ = false;
+  std::string data;
+  std::string error;
+  if (!readWhole(path_, data, error)) {
+    if (error.empty()) return;  // first run
+    // A file that cannot be read is treated as a corrupt one: its bytes may
+    // still be good, so it is kept before anything is written in its place.
+    moveAside(("cannot be read: " + error).c_str());
     return;
   }
-  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (data.empty()) {
     moveAside("empty file");
     return;
@@ -251,6 +207,7 @@ void SettingsStore::load() {
     moveAside(problem);
     return;
   }
+  std::set<std::string> duplicates;
   for (xmlNode* n = root->children; n; n = n->next) {
     if (n->type != XML_ELEMENT_NODE) continue;
     if (std::strcmp(reinterpret_cast<const char*>(n->name), "entry") != 0 || !hasAttr(n, "key")) {
@@ -258,9 +215,33 @@ void SettingsStore::load() {
           path_.c_str());
       continue;
     }
-    values_[attr(n, "key")] = Value{attr(n, "type"), literalText(n)};
+    const std::string key = attr(n, "key");
+    const std::string value = literalText(n);
+    if (hasChildElement(n)) {
+      log("SettingsStore: \"%s\" in \"%s\" holds child elements (text \"%s\"); it keeps its default", key.c_str(),
+          path_.c_str(), value.c_str());
+      continue;
+    }
+    if (duplicates.count(key)) {
+      log("SettingsStore: \"%s\" appears again in \"%s\" (value \"%s\"); it keeps its default", key.c_str(),
+          path_.c_str(), value.c_str());
+      continue;
+    }
+    auto it = values_.find(key);
+    if (it != values_.end()) {
+      // Which of the two is meant cannot be told.
+      log("SettingsStore: \"%s\" appears twice in \"%s\" (values \"%s\" and \"%s\"); it keeps its default", key.c_str(),
+          path_.c_str(), it->second.text.c_str(), value.c_str());
+      values_.erase(it);
+      duplicates.insert(key);
+      continue;
+    }
+    values_[key] = Value{attr(n, "type"), value};
   }
   xmlFreeDoc(doc);
+  // A good file exists now, newer than every kept copy: only now may the
+  // oldest copies go.
+  pruneCorruptCopies(path_);
 }
 
 const std::string* SettingsStore::text(const std::string& key) const {
@@ -268,10 +249,19 @@ const std::string* SettingsStore::text(const std::string& key) const {
   return it == values_.end() ? nullptr : &it->second.text;
 }
 
+void SettingsStore::notParsed(const std::string& key, const char* type) const {
+  if (!notParsedLogged_.insert(key).second) return;
+  const std::string* t = text(key);
+  log("SettingsStore: \"%s\" = \"%s\" is not a valid %s; its default is used", key.c_str(), t ? t->c_str() : "", type);
+}
+
 int SettingsStore::getInt(const std::string& key, int def) const {
-  return leadingNumber(text(key), def, [](const char* s, char** end) {
-    return std::clamp<long>(std::strtol(s, end, 10), INT_MIN, INT_MAX);
-  });
+  bool parsed = true;
+  const int v = leadingNumber(
+      text(key), def,
+      [](const char* s, char** end) { return std::clamp<long>(std::strtol(s, end, 10), INT_MIN, INT_MAX); }, parsed);
+  if (!parsed) notParsed(key, "int");
+  return v;
 }
 
 bool SettingsStore::getBool(const std::string& key, bool def) const {
@@ -279,15 +269,24 @@ bool SettingsStore::getBool(const std::string& key, bool def) const {
   if (!t) return def;
   if (*t == "true" || *t == "1") return true;
   if (*t == "false" || *t == "0") return false;
+  notParsed(key, "bool");
   return def;
 }
 
 double SettingsStore::getDouble(const std::string& key, double def) const {
-  return leadingNumber(text(key), def, [](const char* s, char** end) { return std::strtod(s, end); });
+  bool parsed = true;
+  const double v = leadingNumber(
+      text(key), def, [](const char* s, char** end) { return std::strtod(s, end); }, parsed);
+  if (!parsed) notParsed(key, "double");
+  return v;
 }
 
 float SettingsStore::getFloat(const std::string& key, float def) const {
-  return leadingNumber(text(key), def, [](const char* s, char** end) { return std::strtof(s, end); });
+  bool parsed = true;
+  const float v = leadingNumber(
+      text(key), def, [](const char* s, char** end) { return std::strtof(s, end); }, parsed);
+  if (!parsed) notParsed(key, "float");
+  return v;
 }
 
 std::string SettingsStore::getString(const std::string& key, const std::string& def) const {
@@ -340,13 +339,31 @@ bool SettingsStore::setString(const std::string& key, const std::string& v) {
     return false;
   }
   values_[key] = Value{"string", v};
+  notParsedLogged_.erase(key);
   return true;
 }
 
-void SettingsStore::setInt(const std::string& key, int v) { values_[key] = Value{"int", std::to_string(v)}; }
-void SettingsStore::setBool(const std::string& key, bool v) { values_[key] = Value{"bool", v ? "true" : "false"}; }
-void SettingsStore::setFloat(const std::string& key, float v) { values_[key] = Value{"float", format("%.9g", v)}; }
-void SettingsStore::setDouble(const std::string& key, double v) { values_[key] = Value{"double", format("%.17g", v)}; }
+void SettingsStore::setInt(const std::string& key, int v) {
+  values_[key] = Value{"int", std::to_string(v)};
+  notParsedLogged_.erase(key);
+}
+void SettingsStore::setBool(const std::string& key, bool v) {
+  values_[key] = Value{"bool", v ? "true" : "false"};
+  notParsedLogged_.erase(key);
+}
+void SettingsStore::setFloat(const std::string& key, float v) {
+  values_[key] = Value{"float", format("%.9g", v)};
+  notParsedLogged_.erase(key);
+}
+void SettingsStore::setDouble(const std::string& key, double v) {
+  values_[key] = Value{"double", format("%.17g", v)};
+  notParsedLogged_.erase(key);
+}
+
+void SettingsStore::observeWrites(WriteObserver observer, void* data) {
+  g_observer = observer;
+  g_observerData = data;
+}
 
 bool SettingsStore::flush() {
   if (batchDepth_ > 0) {
@@ -356,15 +373,29 @@ bool SettingsStore::flush() {
   return write();
 }
 
+SettingsStore::Batch::Batch(SettingsStore& store) : store_(store) {
+  if (store_.batchDepth_++ == 0) store_.beforeBatch_ = store_.values_;
+}
+
 bool SettingsStore::Batch::commit() {
   if (done_) return true;
   done_ = true;
-  if (--store_.batchDepth_ > 0 || !store_.flushHeld_) return true;
+  if (--store_.batchDepth_ > 0) return true;
+  std::map<std::string, Value> before;
+  before.swap(store_.beforeBatch_);
+  if (!store_.flushHeld_) return true;
   store_.flushHeld_ = false;
-  return store_.write();
+  if (store_.write()) return true;
+  store_.values_.swap(before);
+  log("SettingsStore: the change was not stored; its values are put back");
+  return false;
 }
 
 bool SettingsStore::write() {
+  if (writeBlocked_) {
+    log("SettingsStore: \"%s\" could not be kept aside; nothing is written over it", path_.c_str());
+    return false;
+  }
   std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings>\n";
   for (const auto& [key, v] : values_) {
     out += "  <entry key=\"" + escape(key) + "\"";
@@ -396,6 +427,7 @@ bool SettingsStore::write() {
     std::remove(tmp.c_str());
     return false;
   }
+  if (g_observer) g_observer(path_, g_observerData);
   return true;
 }
 

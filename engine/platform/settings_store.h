@@ -4,15 +4,21 @@
 // File: <settings><entry key="gold" type="int">100</entry>...</settings>,
 // read with libxml2 (no network, no entity expansion, no DTD) and written
 // atomically (a temporary file renamed over the old one, then the folder
-// synced). A corrupt or truncated file is logged, kept aside as
-// "<file>.corrupt-YYYYMMDD-HHMMSS-mmm" (UTC; the three newest copies are
-// kept) and the store starts from defaults. Values set without a flush live in memory only and
+// synced). A corrupt or truncated file, or one that exists but cannot be
+// read, is logged, kept aside as "<file>.corrupt-YYYYMMDD-HHMMSS-mmm" (UTC)
+// and the store starts from defaults; when it cannot be kept aside, nothing
+// is written over it. Once a good file has been read, all but the three
+// newest copies go. Values set without a flush live in memory only and
 // reach the disk with the next flush of any key.
+//
+// An entry that appears twice, or that holds child elements, keeps its
+// default, with a log line naming the key and the values.
 //
 // A get of another type parses the stored text: bool takes "true"/"1" and
 // "false"/"0"; int takes the leading decimal number; float/double the
-// leading number; anything else gives the caller's default. getString gives
-// the stored text of any type as it is.
+// leading number; anything else gives the caller's default, with one log
+// line per key naming it and its text. getString gives the stored text of
+// any type as it is.
 //
 // Texts (type "string") are kept exactly, line breaks and tabs included. A
 // text that XML cannot hold (not UTF-8, or with a control character other
@@ -22,6 +28,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace engine {
@@ -62,11 +69,13 @@ class SettingsStore {
   // One logical change made of several keys, each saved by code that
   // flushes: while a Batch lives, flushes are held back, and the batch
   // writes the file once at its end (or at commit()), so a crash leaves
-  // either all of the change or none of it. Batches nest; the outermost
-  // one writes.
+  // either all of the change or none of it. When that write fails, every
+  // value goes back to what it was when the batch began, so a later flush
+  // cannot store half of a change its maker was told had failed. Batches
+  // nest; the outermost one writes.
   class Batch {
    public:
-    explicit Batch(SettingsStore& store) : store_(store) { ++store_.batchDepth_; }
+    explicit Batch(SettingsStore& store);
     ~Batch() { commit(); }
     Batch(const Batch&) = delete;
     Batch& operator=(const Batch&) = delete;
@@ -81,6 +90,11 @@ class SettingsStore {
 
   const std::string& path() const { return path_; }
 
+  // Tests: called after every write that replaced the file, so a test can
+  // take the file as a kill right after that write would have left it.
+  using WriteObserver = void (*)(const std::string& path, void* data);
+  static void observeWrites(WriteObserver observer, void* data);
+
  private:
   struct Value {
     std::string type;
@@ -89,6 +103,8 @@ class SettingsStore {
   void load();
   void moveAside(const char* why);
   const std::string* text(const std::string& key) const;
+  // Logs, once per key, a stored text that does not read as `type`.
+  void notParsed(const std::string& key, const char* type) const;
 
   bool write();
 
@@ -96,6 +112,9 @@ class SettingsStore {
   std::map<std::string, Value> values_;
   int batchDepth_ = 0;
   bool flushHeld_ = false;
+  std::map<std::string, Value> beforeBatch_;
+  bool writeBlocked_ = false;  // the file could not be kept aside
+  mutable std::set<std::string> notParsedLogged_;
 };
 
 }  // namespace engine

@@ -36,8 +36,34 @@ struct Scheduler::Timer {
   bool dead = false;
 };
 
-Scheduler::Scheduler() = default;
-Scheduler::~Scheduler() = default;
+bool SchedulerHandle::post(std::function<void()> task) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (scheduler_) {
+      scheduler_->post(std::move(task));
+      return true;
+    }
+  }
+  return false;  // the task goes here, outside the lock
+}
+
+Scheduler* SchedulerHandle::scheduler() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return scheduler_;
+}
+
+bool SchedulerHandle::alive() const { return scheduler() != nullptr; }
+
+void SchedulerHandle::detach() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  scheduler_ = nullptr;
+}
+
+// std::make_shared cannot reach the private constructor.
+Scheduler::Scheduler() : handle_(new SchedulerHandle(this)) {}
+
+// No post may land once the members start to go.
+Scheduler::~Scheduler() { handle_->detach(); }
 
 const std::shared_ptr<Scheduler::TargetState>& Scheduler::stateFor(Ref* target, bool paused) {
   auto [it, added] = targets_.try_emplace(target);

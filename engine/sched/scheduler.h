@@ -31,6 +31,29 @@ TimerFn timerFn(void (T::*fn)(float)) {
   return static_cast<TimerFn>(fn);
 }
 
+class Scheduler;
+
+// A worker's hold on the scheduler it delivers to, which may go before the
+// worker does (a director reset): once the scheduler is gone, posts are
+// dropped and scheduler() answers null, instead of reaching freed memory.
+class SchedulerHandle {
+ public:
+  // Thread-safe. False (and the task dropped on this thread) once the
+  // scheduler is gone.
+  bool post(std::function<void()> task);
+  // Render thread only: the scheduler, or null once it is gone.
+  Scheduler* scheduler() const;
+  bool alive() const;
+
+ private:
+  friend class Scheduler;
+  explicit SchedulerHandle(Scheduler* s) : scheduler_(s) {}
+  void detach();
+
+  mutable std::mutex mutex_;
+  Scheduler* scheduler_;
+};
+
 class Scheduler {
  public:
   static constexpr unsigned kRepeatForever = UINT_MAX;
@@ -72,6 +95,8 @@ class Scheduler {
   // Thread-safe: runs `task` on the render thread at the start of the next
   // tick, in the order posted.
   void post(std::function<void()> task);
+  // A handle for threads that post here and may outlive this scheduler.
+  std::shared_ptr<SchedulerHandle> handle() const { return handle_; }
 
   // Hooks run each tick after the posted tasks, before the updates.
   void setPreUpdateHook(std::function<void(float)> hook) { preUpdate_ = std::move(hook); }
@@ -112,6 +137,7 @@ class Scheduler {
 
   mutable std::mutex postMutex_;
   std::vector<std::function<void()>> posted_;
+  std::shared_ptr<SchedulerHandle> handle_;
 };
 
 }  // namespace engine

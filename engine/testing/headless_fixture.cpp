@@ -24,7 +24,7 @@ HeadlessFixture::HeadlessFixture() : HeadlessFixture(Options{}) {}
 // Each test starts with empty caches: a texture or font cached by an earlier
 // test may come from another temporary folder.
 void HeadlessFixture::resetCaches() {
-  TextureCache::instance().waitForLoader();
+  TextureCache::shutdown();
   TextureCache::reset();
   SpriteFrameCache::reset();
   AnimationCache::reset();

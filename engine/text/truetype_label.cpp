@@ -24,6 +24,12 @@ namespace fs = std::filesystem;
 constexpr float kMaxFontSize = 512;
 // No side of a label's texture is larger; text beyond it is cut off.
 constexpr int kMaxSide = 4096;
+// A wrapped CJK line keeps a last piece of this many characters (a lone
+// word and its full stop) rather than push them onto a line of their own,
+// when the whole line then needs at most this much more than the width: it
+// is drawn condensed to the width.
+constexpr std::size_t kWidowChars = 2;
+constexpr float kMaxCondense = 1.25f;
 
 int clampSide(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, 0, kMaxSide)); }
 
@@ -120,6 +126,23 @@ void wrapLine(const std::string& line, float width, const std::function<float(co
   out.push_back(rtrim(cur));
 }
 
+// When the wrapped lines from `first` on end in a CJK piece of at most
+// kWidowChars characters, it joins the line before (to be condensed).
+void keepWidow(std::vector<std::string>& lines, std::size_t first, float width,
+               const std::function<float(const std::string&)>& measure) {
+  if (lines.size() < first + 2) return;
+  const std::string& last = lines.back();
+  const std::string& before = lines[lines.size() - 2];
+  const std::vector<std::string> tail = codepoints(last), head = codepoints(before);
+  if (tail.empty() || tail.size() > kWidowChars || head.empty()) return;
+  auto cjk = [](const std::string& cp) { return breaksAnywhere(decodeAt(cp, 0, cp.size())); };
+  if (!cjk(tail.front()) || !cjk(head.back())) return;
+  const std::string joined = before + last;
+  if (measure(joined) > width * kMaxCondense) return;
+  lines.pop_back();
+  lines.back() = joined;
+}
+
 }  // namespace
 
 bool breaksAnywhere(char32_t c) {
@@ -144,10 +167,13 @@ std::vector<std::string> wrapText(const std::string& text, float width,
     std::size_t nl = text.find('\n', start);
     std::string line = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (width > 0 && measure(line) > width)
+    if (width > 0 && measure(line) > width) {
+      const std::size_t first = out.size();
       wrapLine(line, width, measure, out);
-    else
+      keepWidow(out, first, width, measure);
+    } else {
       out.push_back(line);
+    }
     if (nl == std::string::npos) break;
     start = nl + 1;
   }
@@ -272,7 +298,9 @@ Rendered renderText(const std::string& text, const std::string& fontPath, float 
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(s);
     if (!argb) continue;
-    const int lw = argb->w;
+    // A line wider than a set width is condensed into it, not cut.
+    const bool condense = dims.width > 0 && argb->w > r.w;
+    const int lw = condense ? r.w : argb->w;
     int x0 = 0;
     if (align == TextAlign::Center) x0 = (r.w - lw) / 2;
     if (align == TextAlign::Right) x0 = r.w - lw;
@@ -285,7 +313,13 @@ Rendered renderText(const std::string& text, const std::string& fontPath, float 
       for (int x = 0; x < lw; ++x) {
         const int tx = x0 + x;
         if (tx < 0 || tx >= r.w) continue;
-        const auto a = static_cast<uint8_t>(row[x] >> 24);
+        uint8_t a = static_cast<uint8_t>(row[x] >> 24);
+        if (condense) {  // the source columns that fall on this one, averaged
+          const int from = x * argb->w / lw, to = std::max(from + 1, (x + 1) * argb->w / lw);
+          unsigned sum = 0;
+          for (int sx = from; sx < to; ++sx) sum += row[sx] >> 24;
+          a = static_cast<uint8_t>(sum / static_cast<unsigned>(to - from));
+        }
         uint8_t& dst =
             r.rgba[(static_cast<std::size_t>(ty) * static_cast<std::size_t>(r.w) + static_cast<std::size_t>(tx)) * 4 +
                    3];

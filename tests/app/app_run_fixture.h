@@ -16,7 +16,9 @@
 
 #include "app/BattleLink.h"
 #include "app/GameApplication.h"
+#include "app/HeadlessStart.h"
 #include "app/entry.h"
+#include "app/game_hooks.h"
 #include "battle/GameLogic.h"
 #include "battle_scene/GameLayer.h"
 #include "battle_scene/GameScene.h"
@@ -35,7 +37,6 @@
 #include "frontend/EntryScene.h"
 #include "frontend/LoadScene.h"
 #include "state/Global.h"
-#include "tests/app/app_boot.h"
 #include "tests/support/scene_queries.h"
 
 namespace qvtest {
@@ -62,9 +63,22 @@ class AppRunFixture : public ::testing::Test {
     fx.reset();
   }
 
-  // The host's start and end (tests/app/app_boot.h).
-  void boot() { bootApp(*fx, renderer.get()); }
-  void shutdown() { shutdownApp(*fx); }
+  // The host's start: the library-load hook, then what the renderer
+  // initialisation does on a fresh view.
+  void boot() {
+    if (renderer) fx->director().setBackend(renderer.get());
+    quvora::app::startOnHeadlessView(&fx->bridge());
+  }
+
+  // The application gone, as at the end of a process; the data folder stays.
+  void shutdown() {
+    // As the host ends a run: the game's workers stop, and the texture
+    // loader, while the director they deliver to is still there.
+    quvora::app::gameHooks().shutdown();
+    engine::TextureCache::shutdown();
+    fx->director().setBackend(&fx->backend());
+    quvora::app::endApplication();
+  }
 
   // A second process on the same data folder: the settings are read back
   // from their file.

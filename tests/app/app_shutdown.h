@@ -3,6 +3,8 @@
 // process finds them.
 #pragma once
 
+#include "app/game_hooks.h"
+#include "engine/assets/texture_cache.h"
 #include "engine/director/application.h"
 #include "engine/director/director.h"
 #include "engine/platform/audio_engine.h"
@@ -14,6 +16,8 @@
 namespace qvtest {
 
 inline void closeApplication() {
+  quvora::app::gameHooks().shutdown();
+  engine::TextureCache::shutdown();
   delete engine::Application::instance();
   quvora::qvStage::destroy();
   Game::setFirstScreenFactory(nullptr);

@@ -75,6 +75,10 @@ class JniTest : public ::testing::Test {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "a JVM does not run under AddressSanitizer";
 #endif
+#if defined(__SANITIZE_THREAD__)
+    // The JVM's own threads synchronise in ways ThreadSanitizer cannot see.
+    GTEST_SKIP() << "a JVM does not run under ThreadSanitizer";
+#endif
     if (access((buildDir() + "/app/java/quvora/QuvoraActivity.class").c_str(), R_OK) != 0)
       GTEST_SKIP() << "the Java host stand-ins were not compiled (no javac)";
     std::string why;

@@ -85,6 +85,21 @@ TEST_F(CoinDropsTest, APropDropOfLightningShowsCellSixAndSavesItsCount) {
   EXPECT_EQ(stored("prop7"), 4);
 }
 
+// Coins and prop drops that land on a full purse or count stop at the
+// largest value instead of overflowing.
+TEST_F(CoinDropsTest, DropsOnAFullPurseOrCountStopAtTheLargest) {
+  open(1, 1);
+  game->gold = 999999990;
+  game->propCount[7] = 99999;
+  engine::RefPtr<Gold> coins = drop(Vec2(300, 200), Vec2(65, 460), 55, kDropCoins);
+  engine::RefPtr<Gold> prop = drop(Vec2(300, 200), Vec2(500, 30), 7, kDropProp);
+  for (int frame = 0; frame < 600 && (coins->getParent() || prop->getParent()); ++frame) fx->step(1, kFrame);
+  EXPECT_EQ(game->gold, 1000000000);
+  EXPECT_EQ(game->propCount[7], 99999);
+  EXPECT_EQ(stored("gold"), 1000000000);
+  EXPECT_EQ(stored("prop7"), 99999);
+}
+
 // A coin lands in its 42nd frame at scale 0.82, a prop in its 16th; coins
 // leave 0.07 s apart.
 TEST_F(CoinDropsTest, FrameTiming) {

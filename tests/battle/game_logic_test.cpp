@@ -244,6 +244,7 @@ TEST_F(GameLogicTest, FrameUpdateRunsItsStepsInOrder) {
   // Stopped: the gauge, the monsters and the end check rest; the HUD, the
   // lightning and the falling spells go on.
   logic->isStopped = true;
+  logic->lightningRunning = true;  // the last frame's look found no marked monster
   const float gauge = logic->rageGauge;
   steps.clear();
   fx->step(1, kDt);

@@ -218,6 +218,7 @@ TEST_F(HudTest, MallOpensOverTheBattleAndGivesControlBack) {
     return engine::Node::create();
   });
   openHeld(0, 3);
+  logic->countdownRunning = false;  // the HUD's buttons take taps after it
   game->gameLayer->setTouchEnabled(true);
   EXPECT_FALSE(logic->hudMallTap(Vec2(300, 200)));
   EXPECT_TRUE(logic->hudMallTap(logic->mallButton->getPosition() + Vec2(5, 5)));

@@ -1,5 +1,7 @@
 // The prop bar: presses, purchases, locks, placement hints, refusal marker.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
@@ -14,6 +16,7 @@
 #include "engine/platform/settings_store.h"
 #include "engine/scene/sprite.h"
 #include "engine/text/bitmap_label.h"
+#include "state/Purse.h"
 #include "state/TipLayerSingle.h"
 
 using battle_testing::kFrame;
@@ -169,8 +172,12 @@ TEST_F(PropBarTest, PressRules) {
       {"level 1 wave 1: the hail lock comes first", 1, 0, 1, 0, false, false, 5, true, false},
       {"level 1: hail after its lesson", 1, 0, 2, 0, true, false, 5, false, true},
       {"level 1: hail at step 90", 1, 0, 2, 90, false, false, 5, false, true},
-      {"endless round 1: hail locked even after the lesson", 1, 1, 1, 0, true, true, 5, true, false},
-      {"level 2: hail is free", 2, 0, 1, 0, false, false, 5, false, true},
+      {"endless round 1: hail free once level 1 is passed", 1, 1, 1, 0, false, true, 5, false, true},
+      {"endless round 1: hail locked before level 1 is passed", 1, 1, 1, 0, false, false, 5, true, false},
+      {"endless round 1: hail free after its lesson", 1, 1, 1, 0, true, false, 5, false, true},
+      {"endless round 3: hail locked before level 1 is passed", 3, 1, 1, 0, false, false, 5, true, false},
+      {"level 1 replayed after its pass: hail free", 1, 0, 2, 0, false, true, 5, false, true},
+      {"level 2: hail is free", 2, 0, 1, 0, false, true, 5, false, true},
       {"rain of fire before level 1 is passed", 2, 0, 1, 0, false, false, 6, true, false},
       {"rain of fire at step 90", 2, 0, 1, 90, false, false, 6, false, true},
       {"rain of fire once level 1 is passed", 2, 0, 1, 0, false, true, 6, false, true},
@@ -198,6 +205,26 @@ TEST_F(PropBarTest, PressRules) {
     fx->scene()->removeAllChildren(true);
     fx->step();
   }
+}
+
+// Endless round 1 with the story's level 1 passed, through the finger on the
+// prop bar: no cover over the hail, no lock message, and the hail falls.
+TEST_F(PropBarTest, EndlessRoundOneHailFollowsTheStorysPass) {
+  Global::instance()->passInfos[1].unlocked = 1;
+  engine::SettingsStore::instance().setBool("isUnlockHail", false);
+  openEmpty(1, 1);
+  runCountdown();
+  fx->step(1, kFrame);
+  game->propCount[5] = 1;
+  EXPECT_EQ(logic->childWithTag(GameLogic::kTagHailCover), nullptr);
+  engine::Node* menu = logic->childWithTag(GameLogic::kTagPropBarMenu);
+  ASSERT_NE(menu, nullptr);
+  engine::Node* hail = menu->childWithTag(5);
+  ASSERT_NE(hail, nullptr);
+  fx->tap(menu->toWorld(hail->getPosition()));
+  EXPECT_EQ(logic->childWithTag(GameLogic::kTagLockMessage), nullptr);
+  EXPECT_TRUE(logic->hailRunning);
+  EXPECT_EQ(game->propCount[5], 0);
 }
 
 TEST_F(PropBarTest, SecondPressCancelsAndAnotherMovesTheMarker) {
@@ -312,6 +339,66 @@ TEST_F(PropBarTest, BuyPropsOfferTable) {
       EXPECT_EQ(storedCount(7), c.lightning);
       EXPECT_EQ(storedCount(6), c.rain);
     }
+    fx->scene()->removeAllChildren(true);
+    fx->step();
+  }
+}
+
+// The bar's purchase when the settings cannot be written (a folder where the
+// store writes its temporary file): a tap on the bar's button with no bombs
+// and gold for three buys nothing, in memory or on disk; the box that says
+// so replaces the success box, and its OK gives the battle back with nothing
+// selected. The offer of props bought from its box behaves the same.
+TEST_F(PropBarTest, PurchaseWhoseSettingsCannotBeWrittenChangesNothing) {
+  const std::string blocked = fx->writablePath() + engine::SettingsStore::kFileName + ".tmp";
+  for (const bool offer : {false, true}) {
+    SCOPED_TRACE(offer ? "the props offer" : "a tap on the bar");
+    engine::SettingsStore& store = engine::SettingsStore::instance();
+    openFreeBattle();
+    runCountdown();
+    game->gold = offer ? 3000 : 95;
+    store.setInt("gold", game->gold);
+    for (int k = 0; k < kPropKinds; ++k) store.setInt("prop" + std::to_string(k), 0);
+    ASSERT_TRUE(store.flush());
+    ASSERT_EQ(mkdir(blocked.c_str(), 0755), 0);
+    fx->log().clear();
+    if (offer) {
+      logic->purchaseProp();
+    } else {
+      engine::Node* item = logic->childWithTag(GameLogic::kTagPropBarMenu)->childWithTag(2);
+      ASSERT_NE(item, nullptr);
+      const engine::Rect b = item->boundingBox();
+      fx->tap(item->getParent()->toWorld(b.origin + Vec2(b.size.width / 2, b.size.height / 2)));
+      fx->step();
+    }
+    EXPECT_EQ(game->gold, offer ? 3000 : 95);
+    for (int k = 0; k < kPropKinds; ++k) EXPECT_EQ(game->propCount[k], 0) << k;
+    EXPECT_TRUE(fx->log().contains("the purchase was not stored"));
+    EXPECT_EQ(logic->childWithTag(GameLogic::kTagPropBarDim), nullptr);
+    TipLayerSingle* notice = game->tipLayer;
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(boxText(notice), purse::kNotStoredText);
+    EXPECT_TRUE(logic->isStopped);
+
+    fx->step(60, kFrame);  // the box settles
+    engine::Node* ok = nullptr;
+    for (const auto& child : notice->getChildren())
+      if (engine::Node* menu = child->childWithTag(TipLayerSingle::kTagMenu))
+        ok = menu->childWithTag(TipLayerSingle::kOk);
+    ASSERT_NE(ok, nullptr);
+    const engine::Rect okBox = ok->boundingBox();
+    fx->tap(ok->getParent()->toWorld(okBox.origin + Vec2(okBox.size.width / 2, okBox.size.height / 2)));
+    fx->step(30, kFrame);
+    EXPECT_FALSE(logic->isStopped) << "the battle goes on";
+    EXPECT_EQ(logic->selectedProp, -1);
+    EXPECT_EQ(game->propCount[2], 0);
+
+    rmdir(blocked.c_str());
+    ASSERT_TRUE(store.flush());  // a later write stores none of the purchase
+    engine::SettingsStore::reset();
+    engine::SettingsStore& disk = engine::SettingsStore::instance();
+    EXPECT_EQ(disk.getInt("gold", -1), offer ? 3000 : 95);
+    for (int k = 0; k < kPropKinds; ++k) EXPECT_EQ(disk.getInt("prop" + std::to_string(k), -1), 0) << k;
     fx->scene()->removeAllChildren(true);
     fx->step();
   }

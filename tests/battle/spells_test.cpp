@@ -2,12 +2,14 @@
 // the living monsters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "battle/Enemy.h"
 #include "battle_fixture.h"
 #include "engine/scene/sprite.h"
+#include "state/Records.h"
 
 using battle_testing::kFrame;
 using engine::Vec2;
@@ -128,6 +130,27 @@ TEST_F(SpellsTest, LightningStrikesEachMarkedMonster) {
   for (int i = 0; i < 12; ++i) logic->drawWOfH(0.04f);
   EXPECT_TRUE(four[0]->isDead);
   for (int i = 1; i < 4; ++i) EXPECT_EQ(four[i]->hitPoints, 10000 - 3346);
+}
+
+// Both marked monsters die some other way (a bomb, a tap) before their
+// strikes end: the cast is over, and the frame stops looking for strikes.
+TEST_F(SpellsTest, LightningEndsWhenEveryMarkedMonsterDiedAnotherWay) {
+  openQuietBattle();
+  Enemy* a = addMonster();
+  Enemy* b = addMonster();
+  for (int u = 0; u < kPassCount; ++u) Global::instance()->passInfos[u].unlocked = 1;
+  game->propCount[7] = 1;
+  logic->pressProp(7);
+  ASSERT_TRUE(logic->lightningRunning);
+  ASSERT_TRUE(a->lightningMarked && b->lightningMarked);
+  fx->step(3, kFrame);
+  a->isDead = b->isDead = true;
+  std::vector<std::string> steps;
+  GameLogic::setStepObserver(countStep, &steps);
+  fx->step(30, kFrame);
+  GameLogic::setStepObserver(nullptr, nullptr);
+  EXPECT_FALSE(logic->lightningRunning);
+  EXPECT_LE(std::count(steps.begin(), steps.end(), std::string("drawWOfH")), 1);
 }
 
 // A monster that comes during a strike is not struck but lowers each share.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <string>
 
@@ -240,6 +241,31 @@ TEST_F(TalkTest, ABubbleFollowsItsMonsterAndGoesWithIt) {
   logic->showTalk(0.5f);
   EXPECT_EQ(bubbleOf(walker), nullptr) << "3.0 s old";
   EXPECT_EQ(logic->monsterTalkCount, 2);
+}
+
+// Every line the garden and the monsters say fits its bubble's 130 x 50 box
+// with the breaks it was written with: no character left alone on a line.
+TEST_F(TalkTest, EveryLineFitsItsBubbleWithoutALoneCharacter) {
+  std::vector<const char*> texts;
+  for (const char* t : GameLogic::vegetableHintTexts) texts.push_back(t);
+  for (const char* t : GameLogic::vegetableCryTexts) texts.push_back(t);
+  for (const char* t : GameLogic::monsterApproachTexts) texts.push_back(t);
+  for (const char* t : GameLogic::monsterCarryTexts) texts.push_back(t);
+  open(0, 2);
+  ASSERT_NE(logic, nullptr);
+  int tag = 5000;
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    engine::Sprite* bubble = logic->talk(logic, text, tag++, engine::Vec2(400, 240), engine::Vec2(0, 0));
+    ASSERT_NE(bubble, nullptr);
+    ASSERT_EQ(bubble->getChildrenCount(), 1u);
+    auto* label = dynamic_cast<engine::TrueTypeLabel*>(bubble->getChildren().front().get());
+    ASSERT_NE(label, nullptr);
+    const std::string source(text);
+    const std::size_t breaks = static_cast<std::size_t>(std::count(source.begin(), source.end(), '\n'));
+    EXPECT_EQ(label->getLines().size(), breaks + 1) << "wrapped beyond its own breaks";
+    EXPECT_EQ(label->getContentSize(), engine::Size(130, 50));
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/text/bitmap_label.h"
 #include "framework/qvDevice.h"
 #include "state/FileUtil.h"
+#include "state/Purse.h"
 #include "state/TipLayerSingle.h"
 #include "widgets/SheetHelpers.h"
 
@@ -136,7 +137,7 @@ TEST_F(WeaponsTest, PurchaseEquipsOwnedBuysOrChangesNothing) {
 }
 
 // A weapon record that cannot be saved buys nothing: the gold, the held
-// weapon and the store stay as they were.
+// weapon and the store stay as they were, and the box says it failed.
 TEST_F(WeaponsTest, FailedWeaponSaveTakesNoGold) {
   openHeld(0, 3, 1);
   WeaponInfo* info = records();
@@ -152,7 +153,8 @@ TEST_F(WeaponsTest, FailedWeaponSaveTakesNoGold) {
   EXPECT_EQ(game->gold, 5000);
   EXPECT_EQ(weapon()->weaponId, 1);
   EXPECT_EQ(info[4].owned, 0);
-  EXPECT_EQ(Global::instance()->tipKind, -1) << "no notice";
+  EXPECT_EQ(Global::instance()->tipKind, 18) << "the failure is told";
+  EXPECT_EQ(boxText(), purse::kNotStoredText);
   engine::SettingsStore::reset();
   EXPECT_EQ(engine::SettingsStore::instance().getInt("gold", -1), 5000);
   EXPECT_FALSE(engine::SettingsStore::instance().hasKey("weaponId"));
@@ -184,6 +186,7 @@ TEST_F(WeaponsTest, RefreshReplacesTheIconAndSwitchesTheSwingSheet) {
 // The trial of weapon 10 in the boss wave of the first level.
 TEST_F(WeaponsTest, TrialOpensOnceAfterNineSecondsAndLendsWeaponTen) {
   openHeld(0, 1, 1);
+  logic->countdownRunning = false;  // wave 6 is long after it
   game->waveNumber = 6;
   engine::SettingsStore::instance().setInt("weaponId", 1);
   WeaponInfo* info = records();

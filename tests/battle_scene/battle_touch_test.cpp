@@ -305,15 +305,16 @@ TEST_F(BattleTouchTest, HudButtons) {
   logic->menuButton = nullptr;
 
   // The mall from the weapon icon, and the battle back when it closes.
-  logic->isStopped = false;
-  game->gameLayer->setTouchEnabled(true);
+  logic->resumeBattle();  // the pause dialog's resume
+  EXPECT_FALSE(logic->isStopped);
+  EXPECT_TRUE(game->gameLayer->isTouchEnabled());
   quvora::qvScreens::install("Mall", [](const quvora::ScreenArgs& args) -> engine::Node* {
     EXPECT_EQ(args.code, 1);
     return quvora::qvLayer::create();
   });
-  logic->weaponIcon = button(Vec2(60, 30));
+  logic->weaponIcon = button(Vec2(560, 450));  // clear of the prop bar, which takes taps again
   const std::size_t children = game->gameLayer->getChildrenCount();
-  fx->tap(Vec2(60, 30));
+  fx->tap(Vec2(560, 450));
   EXPECT_EQ(game->screenId, 1);
   EXPECT_EQ(game->gameLayer->getChildrenCount(), children + 1);
   EXPECT_FALSE(game->gameLayer->isTouchEnabled());
@@ -326,6 +327,78 @@ TEST_F(BattleTouchTest, HudButtons) {
   fx->step(10, kFrame);
   EXPECT_GT(logic->rageGauge, gauge);
   quvora::qvScreens::install("Mall", {});
+}
+
+// Level 3's corner by the wall at (2, 4): a monster at (1, 4) keeps (0, 4),
+// (1, 5) and (1, 3) as its ways out. Roadblocks tapped on all three: the one
+// that would wall it in is refused with the refusal marker, its hint is not
+// offered, and the monster walks on without crossing a wall. A carrier
+// heads home, a walker to the garden.
+TEST_F(BattleTouchTest, ARoadblockNeverWallsAMonsterIn) {
+  struct Case {
+    const char* name;
+    bool carrier;
+  };
+  for (Case c : {Case{"carrier going home", true}, Case{"walker going to the garden", false}}) {
+    SCOPED_TRACE(c.name);
+    openQuiet(3);
+    ASSERT_EQ(map->blockedGrid[cellIndex(2, 4)], 1) << "level 3's wall beside the corner";
+    game->propCount[Prop::kRoadblock] = 5;
+    game->gold = 1000;
+    const int vegetables = logic->vegetablesLeft;
+    engine::RefPtr<Enemy> e(addMonster(waypointOf(Vec2(1, 4))));  // held past its escape
+    e->hitPoints = 1e6f;
+    e->speed = 60;
+    if (c.carrier) {
+      e->carrying = true;
+      e->returning = 1;
+      e->tilePath = shortestWayOut(map, map->getEntryArray(), Vec2(1, 4));
+    } else {
+      e->getPath(Vec2(1, 4), target());
+    }
+    ASSERT_FALSE(e->tilePath.empty());
+    e->startOnPath();
+
+    int placed = 0;
+    for (Vec2 wall : {Vec2(0, 4), Vec2(1, 5), Vec2(1, 3)}) {
+      const int x = static_cast<int>(wall.x), y = static_cast<int>(wall.y);
+      logic->removeChildWithTag(GameLogic::kTagRefusalMarker);
+      logic->selectedProp = Prop::kRoadblock;
+      logic->propTipInfo();
+      const bool hinted = logic->childWithTag(GameLogic::kTagPlaceHint + 10 * x + y) != nullptr;
+      fx->tap(centreOf(x, y));
+      const bool accepted = map->blockedGrid[cellIndex(x, y)] == 1;
+      EXPECT_EQ(hinted, accepted) << "the hint follows the placement at (" << x << ", " << y << ")";
+      placed += accepted;
+      if (!accepted) {
+        EXPECT_NE(logic->childWithTag(GameLogic::kTagRefusalMarker), nullptr) << "refusal shown";
+        EXPECT_EQ(logic->selectedProp, Prop::kRoadblock) << "refused: the selection stays";
+        EXPECT_EQ(map->noPlaceGrid[cellIndex(x, y)], 0) << "a monster moves on: not refused for good";
+        logic->clearPropSelection();
+      }
+      EXPECT_TRUE(logic->monstersKeepTheirWays());
+      fx->step(1, kFrame);  // the monsters re-route
+    }
+    EXPECT_EQ(placed, 2) << "the third wall would close the corner";
+    EXPECT_EQ(map->blockedGrid[cellIndex(1, 3)], 0);
+
+    // It walks on: never onto a wall, and out of the corner.
+    bool crossedWall = false, leftCorner = false;
+    for (int frame = 0; frame < 60 * 10 && !e->isDead; ++frame) {
+      fx->step(1, kFrame);
+      if (e->isDead || !e->body) break;
+      const Vec2 tile = map->tileCoordForPosition(e->body->getPosition() - Vec2(100, 0));
+      crossedWall |= map->blockedGrid[cellIndex(static_cast<int>(tile.x), static_cast<int>(tile.y))] == 1;
+      leftCorner |= tile != Vec2(1, 4);
+    }
+    EXPECT_FALSE(crossedWall);
+    EXPECT_TRUE(leftCorner) << "it does not stand for ever";
+    if (c.carrier) {
+      EXPECT_LE(logic->vegetablesLeft, vegetables) << "a carrier that got home took its vegetable";
+    }
+    fx->scene()->removeAllChildren(true);
+    fx->step();
+  }
 }
 
 // A tap strikes; once the swing has killed the monster its coins fly to the

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "battle/Enemy.h"
@@ -60,6 +61,43 @@ TEST_F(HudScreenshotTest, HudOverTheSecondSeason) {
   fx->step(1, 0);
   const engine::formats::Image bare = capture.grab();
   EXPECT_GT(qvtest::differingPixels(shot, bare), 800 * 95) << "the top plate at least";
+}
+
+// battle_paused.png: the in-place pause puts its own picture where the
+// wave counter stood, and the picture says so: the word's dark rim fills
+// the panel's inside, which an empty panel would leave light.
+TEST_F(HudScreenshotTest, TheInPlacePauseSaysPausedWhereTheWaveStood) {
+  qvtest::ScreenCapture capture(fx);
+  if (const char* missing = capture.missing()) GTEST_SKIP() << missing;
+  GameLogic::setTutorialEnabled(false);
+  open(0, 3);
+  fx->step(60 * 15, kFrame);
+  ASSERT_FALSE(logic->countdownRunning);
+  ASSERT_NE(logic->pauseButton, nullptr);
+  const engine::Size s = logic->pauseButton->getContentSize();
+  fx->tap(logic->pauseButton->toWorld(engine::Vec2(s.width / 2, s.height / 2)));
+  fx->step(2, kFrame);
+  ASSERT_TRUE(logic->isStopped);
+  engine::Node* image = game->gameLayer->childWithTag(2200);
+  ASSERT_NE(image, nullptr);
+  const engine::formats::Image shot = capture.grab();
+  ASSERT_TRUE(shot.valid());
+  EXPECT_TRUE(capture.write(shot, "battle_paused.png"));
+  // The picture's inside, 8 px in from its edges, in the image's rows (top down).
+  const engine::Size size = image->getContentSize();
+  const int x0 = static_cast<int>(400 - size.width / 2) + 8, x1 = static_cast<int>(400 + size.width / 2) - 8;
+  const int y0 = static_cast<int>(480 - 459 - size.height / 2) + 8,
+            y1 = static_cast<int>(480 - 459 + size.height / 2) - 8;
+  int dark = 0, light = 0;
+  for (int y = std::max(0, y0); y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const engine::Rgba p = shot.pixel(x, y);
+      const int lum = (p.r * 3 + p.g * 6 + p.b) / 10;
+      dark += lum < 70;
+      light += lum > 220;
+    }
+  EXPECT_GT(dark, 60) << "the word's rim";
+  EXPECT_GT(light, 60) << "the word's white on the panel";
 }
 
 }  // namespace

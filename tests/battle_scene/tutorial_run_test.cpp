@@ -236,7 +236,29 @@ TEST_F(TutorialRunTest, LevelTwoThroughEveryStep) {
   Global::instance()->guideStep = -1;
   const bool shots = render();
   ASSERT_NE(open(0, 2), nullptr);
+  // Once grown, the rain-of-fire bubble and its three lines lie inside the
+  // window, and the lines inside the bubble.
+  int measured = 0;
+  interpose = [&](int settled) {
+    if (step() != 12 || settled != 39) return false;
+    engine::Node* bubble = logic->childWithTag(GameLogic::kTagGuideBubble);
+    if (!bubble || bubble->getChildren().empty()) return false;
+    auto box = [](engine::Node* n) {
+      const engine::Size s = n->getContentSize();
+      return std::pair{n->toWorld(Vec2(0, 0)), n->toWorld(Vec2(s.width, s.height))};
+    };
+    auto [b0, b1] = box(bubble);
+    auto [t0, t1] = box(bubble->getChildren().front());
+    EXPECT_GE(b0.y, 0) << "the bubble's bottom edge";
+    EXPECT_LE(b1.x, 800);
+    EXPECT_TRUE(t0.x >= b0.x && t0.y >= b0.y && t1.x <= b1.x && t1.y <= b1.y)
+        << "text (" << t0.x << ", " << t0.y << ") - (" << t1.x << ", " << t1.y << ") in the bubble (" << b0.x << ", "
+        << b0.y << ") - (" << b1.x << ", " << b1.y << ")";
+    ++measured;
+    return false;
+  };
   const std::vector<int> seen = play(kLevelTwo, 60 * 60 * 8, shots ? std::vector<int>{12, 14} : std::vector<int>{});
+  EXPECT_EQ(measured, 1) << "the rain-of-fire bubble was seen grown";
   EXPECT_EQ(seen, stepsOf(kLevelTwo));
   EXPECT_TRUE(game->newGuide[0]);
   EXPECT_TRUE(engine::SettingsStore::instance().getBool("newGuide0", false));

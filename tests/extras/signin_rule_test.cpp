@@ -104,13 +104,16 @@ TEST_F(SigninRuleTest, DecisionTable) {
        streak(2024, 3, 1, 0)},
       {"missed day", streak(2014, 12, 30, 3), 2015, 1, 3, true, 1, streak(2015, 1, 3, 0)},
       {"next day without the last claim", streak(2015, 6, 1, 0), 2015, 6, 2, true, 1, streak(2015, 6, 2, 0)},
-      {"clock before the first sign-in", streak(2015, 3, 10, 1), 2015, 3, 9, false, 0, streak(2015, 3, 10, 1)},
-      {"clock back to a claimed day", streak(2015, 3, 10, 5), 2015, 3, 12, false, 3, streak(2015, 3, 10, 5)},
+      {"clock before the first sign-in", streak(2015, 3, 10, 1), 2015, 3, 9, false, 1, streak(2015, 3, 9, 1)},
+      {"clock before an unclaimed first day", streak(2015, 3, 10, 0), 2015, 3, 8, false, 1, streak(2015, 3, 8, 1)},
+      {"clock on the eve of an unclaimed first day", streak(2015, 3, 10, 0), 2015, 3, 9, false, 0,
+       streak(2015, 3, 10, 0)},
+      {"clock back to a claimed day", streak(2015, 3, 10, 5), 2015, 3, 12, false, 3, streak(2015, 3, 10, 3)},
       {"flag without date keys", Keys{true, {}, {}, {}, 1}, 2025, 6, 15, true, 1, streak(2025, 6, 15, 0)},
       {"flag alone", Keys{true, {}, {}, {}, {}}, 2025, 6, 15, true, 1, streak(2025, 6, 15, 0)},
       {"tampered year", Keys{true, INT_MAX, 1, 1, 1}, 2025, 6, 15, true, 1, streak(2025, 6, 15, 0)},
       {"tampered month and day", Keys{true, 2025, 13, 40, 1}, 2025, 9, 2, true, 2, Keys{true, 2025, 13, 40, 1}},
-      {"tampered streak", streak(2025, 6, 1, INT_MAX), 2025, 6, 2, false, 2, streak(2025, 6, 1, INT_MAX)},
+      {"tampered streak", streak(2025, 6, 1, INT_MAX), 2025, 6, 2, false, 2, streak(2025, 6, 1, 2)},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -176,11 +179,48 @@ TEST_F(SigninRuleTest, ClaimPaysOnceAndMovesTheStreakOn) {
   EXPECT_EQ(game->gold, 290);
 }
 
+// The clock set forward for one launch and back again: that launch starts a
+// streak in the future and claims it; back on the real date nothing shows or
+// pays, the stored streak comes back to today with a log line, and the next
+// real days sign in again.
+TEST_F(SigninRuleTest, ClockSetForwardOnceDoesNotBlockTheNextDays) {
+  engine::RefPtr<Game> stage = engine::RefPtr<Game>::adopt(new Game());
+  game->gold = 0;
+  struct Step {
+    int y, m, d;
+    bool shown;
+    int day;       // Game::iCurrentDay
+    bool setBack;  // logged
+  } const steps[] = {
+      {2027, 1, 4, true, 1, false},   // first run, claimed
+      {2027, 1, 5, true, 2, false},   // claimed
+      {2027, 9, 30, true, 1, false},  // the clock forward: a missed day, a new streak, claimed
+      {2027, 1, 6, false, 1, true},   // the real date again
+      {2027, 1, 6, false, 1, false},  // the same day once more
+      {2027, 1, 7, true, 2, false},   // the next real day
+      {2027, 1, 8, true, 3, false},  {2027, 1, 10, true, 1, false},  // a missed day
+      {2027, 1, 5, false, 1, true},                                  // the clock back before a claimed day
+      {2027, 1, 6, true, 2, false},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(testing::Message() << s.y << "-" << s.m << "-" << s.d);
+    fx.log().clear();
+    setToday(s.y, s.m, s.d);
+    SettingsStore::reset();  // a new launch reads the file
+    EXPECT_EQ(launch(), s.shown);
+    EXPECT_EQ(Game::iCurrentDay, s.day);
+    EXPECT_EQ(fx.log().contains("set back to today"), s.setBack);
+    const int gold = game->gold;
+    EXPECT_EQ(SigninLayer::claimDay(Game::iCurrentDay), s.shown) << "a day not shown pays nothing";
+    EXPECT_EQ(game->gold, gold + (s.shown ? SigninLayer::rewardOf(Game::iCurrentDay) : 0));
+  }
+}
+
 TEST_F(SigninRuleTest, GoldStopsAtItsCap) {
   engine::RefPtr<Game> stage = engine::RefPtr<Game>::adopt(new Game());
   struct {
     int before, day, after;
-  } cases[] = {{999999950, 1, SigninLayer::kGoldCap}, {INT_MAX, 11, INT_MAX}, {0, 11, 2600}};
+  } cases[] = {{999999950, 1, SigninLayer::kGoldCap}, {INT_MAX, 11, SigninLayer::kGoldCap}, {0, 11, 2600}};
   for (const auto& c : cases) {
     SettingsStore::instance().setInt("iCURRENT", 0);
     game->gold = c.before;

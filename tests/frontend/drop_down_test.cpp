@@ -306,4 +306,31 @@ TEST_F(DropDownTest, ScreenshotOfTheOpenColumn) {
   EXPECT_TRUE(capture.write(frame, "frontend_drop_down.png"));
 }
 
+// At rest the open column's close button covers the toggle pixel for pixel:
+// the "菜单" button does not move when the column opens.
+TEST_F(DropDownTest, TheMenuButtonLooksTheSameClosedAndOpen) {
+  qvtest::ScreenCapture capture(fx, !tree.empty());
+  if (const char* missing = capture.missing()) GTEST_SKIP() << missing;
+  store().setBool("firstEntryScene", false);
+  openMainMenu();
+  fx->advance(0.1);
+  const engine::formats::Image closed = capture.grab();
+  tapToggle();
+  fx->advance(1.5);
+  ASSERT_EQ(layer()->dropDownState(), EntryLayer::DropDown::Open);
+  const engine::formats::Image open = capture.grab();
+  ASSERT_TRUE(closed.valid() && open.valid());
+  // The button's square from (740, 420) to the window's top, in the
+  // image's rows (top down), with a margin of 12 px at its side and 2 px
+  // under it (the music button begins 3 px lower).
+  int differing = 0, painted = 0;
+  for (int y = 0; y < 480 - 420 + 2; ++y)
+    for (int x = 740 - 12; x < 800; ++x) {
+      differing += closed.pixel(x, y) != open.pixel(x, y);
+      painted += closed.pixel(x, y) != closed.pixel(799, 479 - 100);
+    }
+  EXPECT_GT(painted, 1000) << "the button is drawn";
+  EXPECT_LT(differing, 20) << "the button moved";
+}
+
 }  // namespace

@@ -289,12 +289,29 @@ TEST_F(LoadingScreenTest, Screenshot) {
   qvtest::ScreenCapture capture(fx, !tree.empty());
   if (const char* missing = capture.missing()) GTEST_SKIP() << missing;
   game->level = 12;
-  openLoading();
+  Loading* loading = layerOf(openLoading());
   fx->advance(2.5);  // the bar half full, the tomato in the air
   const engine::formats::Image frame = capture.grab();
   ASSERT_TRUE(frame.valid());
   EXPECT_NE(frame.pixel(400, 240), engine::Rgba(0, 0, 0, 255));
   EXPECT_TRUE(capture.write(frame, "frontend_loading.png"));
+
+  // The white tip reads: round its letters the panel is dark.
+  engine::Node* tip = loading->childWithTag(Loading::kTagTip);
+  ASSERT_NE(tip, nullptr);
+  const engine::Size ts = tip->getContentSize();
+  const engine::Vec2 t0 = tip->toWorld(engine::Vec2(0, 0)), t1 = tip->toWorld(engine::Vec2(ts.width, ts.height));
+  int white = 0, dark = 0, total = 0;
+  for (int y = static_cast<int>(t0.y); y < static_cast<int>(t1.y); ++y)
+    for (int x = static_cast<int>(t0.x); x < static_cast<int>(t1.x); ++x) {
+      const engine::Rgba p = frame.pixel(x, 479 - y);
+      const int lum = (p.r * 3 + p.g * 6 + p.b) / 10;
+      white += lum > 230;
+      dark += lum < 110;
+      ++total;
+    }
+  EXPECT_GT(white, total / 20) << "the letters";
+  EXPECT_GT(dark, total / 2) << "the panel behind them";
 }
 
 }  // namespace

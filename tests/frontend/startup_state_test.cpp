@@ -1,8 +1,12 @@
 // The start-up routines on their own: no frames, only the settings store, the
 // save files, the Game record and Global.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -73,6 +77,157 @@ TEST_F(StartupStateTest, PartialStoresGiveOnlyTheGiftsStillDue) {
     EXPECT_EQ(props(), c.props);
     EXPECT_EQ(reopenedStore().getInt("gold", -1), c.gold);
   }
+}
+
+// A kill at any moment of a first launch: the disk as each write of it left
+// it (and as it was before the first) is booted again, and every such boot
+// ends with the gifts given exactly once. Each gift is one write.
+TEST_F(StartupStateTest, AKillBetweenAnyTwoWritesGivesEachGiftOnce) {
+  struct Snapshots {
+    std::vector<std::string> files;
+  } taken;
+  const std::string file = engine::FileUtils::instance().getWritablePath() + engine::SettingsStore::kFileName;
+  engine::SettingsStore::observeWrites(
+      [](const std::string& path, void* data) {
+        std::ifstream in(path, std::ios::binary);
+        static_cast<Snapshots*>(data)->files.emplace_back(std::istreambuf_iterator<char>(in),
+                                                          std::istreambuf_iterator<char>());
+      },
+      &taken);
+  loadStartupSettings();
+  loadStartupState();
+  engine::SettingsStore::observeWrites(nullptr, nullptr);
+  EXPECT_EQ(taken.files.size(), 2u) << "the gold gift and the props gift, one write each";
+
+  const std::vector<int> gifted = {3, 3, 3, 3, 3, 3, 3, 1};
+  std::vector<std::string> disks = {""};  // killed before the first write
+  disks.insert(disks.end(), taken.files.begin(), taken.files.end());
+  for (std::size_t i = 0; i < disks.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << "killed after write " << i);
+    std::remove(file.c_str());
+    if (!disks[i].empty()) std::ofstream(file, std::ios::binary) << disks[i];
+    engine::SettingsStore::reset();
+    game->gold = 0;
+    for (int& n : game->propCount) n = 0;
+    loadStartupSettings();
+    loadStartupState();
+    EXPECT_EQ(game->gold, 100);
+    EXPECT_EQ(props(), gifted);
+    engine::SettingsStore& disk = reopenedStore();
+    EXPECT_EQ(disk.getInt("gold", -1), 100);
+    EXPECT_EQ(disk.getInt("prop0", -1), 3);
+    EXPECT_TRUE(disk.getBool("firstEntry"));
+    EXPECT_EQ(disk.getInt("gameFirst", -1), 1);
+  }
+}
+
+// A gift that cannot be stored is not given now either (a later save of the
+// gold would store it without its flag); the next start gives it.
+TEST_F(StartupStateTest, AGiftThatCannotBeStoredIsGivenAtTheNextStart) {
+  const std::string tmp =
+      engine::FileUtils::instance().getWritablePath() + engine::SettingsStore::kFileName + std::string(".tmp");
+  ASSERT_EQ(mkdir(tmp.c_str(), 0755), 0);
+  loadStartupState();
+  EXPECT_EQ(game->gold, 0);
+  EXPECT_EQ(global->gameFirst, 0);
+  EXPECT_EQ(props(), std::vector<int>(kPropKinds, 0));
+  EXPECT_FALSE(game->firstEntry);
+  EXPECT_TRUE(fx->log().contains("the next start gives it"));
+  store().setInt("gold", game->gold);  // a later save of the gold
+  rmdir(tmp.c_str());
+  ASSERT_TRUE(store().flush());
+  reopenedStore();
+  loadStartupState();
+  EXPECT_EQ(game->gold, 100);
+  EXPECT_EQ(props(), (std::vector<int>{3, 3, 3, 3, 3, 3, 3, 1}));
+}
+
+// Gold and prop counts are held to 0..1,000,000,000 and 0..99,999 when read,
+// with a line naming the key and what it held, and the gifts add to them
+// without overflow. Texts that are no number keep the default, logged.
+TEST_F(StartupStateTest, StoredGoldAndCountsAreHeldToTheirBounds) {
+  struct Case {
+    const char* gold;     // stored text of "gold"
+    const char* prop3;    // stored text of "prop3"
+    int goldAfter;        // after the first-launch gift of 100
+    int prop3After;       // after the first-entry gift of 3
+    const char* logLine;  // what the log says, or null
+  } cases[] = {
+      {"2147483647", "2147483646", 1000000000, 99999, "\"gold\" = \"2147483647\" lies outside 0..1000000000"},
+      {"999999950", "99998", 1000000000, 99999, nullptr},
+      {"-5", "-2", 100, 3, "\"gold\" = \"-5\" lies outside"},
+      {"abc", "7", 100, 10, "\"gold\" = \"abc\" is not a valid int"},
+      {"99999999999", "1", 1000000000, 4, "\"gold\" = \"99999999999\" lies outside"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.gold);
+    std::remove((engine::FileUtils::instance().getWritablePath() + engine::SettingsStore::kFileName).c_str());
+    {
+      std::ofstream(engine::FileUtils::instance().getWritablePath() + engine::SettingsStore::kFileName)
+          << "<settings><entry key=\"gold\" type=\"int\">" << c.gold << "</entry>"
+          << "<entry key=\"prop3\" type=\"int\">" << c.prop3 << "</entry></settings>";
+    }
+    reopenedStore();
+    fx->log().clear();
+    loadStartupState();
+    EXPECT_EQ(game->gold, c.goldAfter);
+    EXPECT_EQ(game->propCount[3], c.prop3After);
+    if (c.logLine) {
+      EXPECT_EQ(fx->log().count(c.logLine), 1u);
+    }
+    engine::SettingsStore& disk = reopenedStore();
+    EXPECT_EQ(disk.getInt("gold", -1), c.goldAfter);
+    EXPECT_EQ(disk.getInt("prop3", -1), c.prop3After);
+  }
+}
+
+// A win writes the level's stars to its record file and then the best and
+// the total to the settings. Killed in between, or with the settings out of
+// step for any other reason, the next start makes the settings follow the
+// records the level grid shows: each level's best and the total agree.
+TEST_F(StartupStateTest, StarTotalFollowsTheLevelRecords) {
+  struct Case {
+    const char* name;
+    int recordStars2;  // stars of level 2 in the record file
+    int storedStar1;   // "star1" in the settings
+    int storedTotal;   // "starNum"
+    int total;
+    bool logged;
+  } cases[] = {
+      {"in step", 3, 3, 5, 5, false},
+      {"killed after the record file", 3, 1, 3, 5, true},
+      {"settings ahead of the records", 1, 3, 5, 3, true},
+      {"a negative total", 3, 3, -4, 5, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PassInfo passes[kPassCount];
+    defaultPassInfo(passes, kPassCount);
+    passes[0].stars = 2;
+    passes[1].unlocked = 1;
+    passes[1].stars = c.recordStars2;
+    ASSERT_TRUE(FileUtil::instance()->savePassInfo(FileUtil::kPassFile, passes, kPassCount));
+    store().setInt("star0", 2);
+    store().setInt("star1", c.storedStar1);
+    store().setInt("starNum", c.storedTotal);
+    ASSERT_TRUE(store().flush());
+    reopenedStore();
+    fx->log().clear();
+    loadStartupSettings();
+    loadStartupState();
+    EXPECT_EQ(game->starNum, c.total);
+    EXPECT_EQ(global->passInfos[1].stars, c.recordStars2);
+    EXPECT_EQ(fx->log().contains("disagreed with the level records"), c.logged);
+    engine::SettingsStore& disk = reopenedStore();
+    EXPECT_EQ(disk.getInt("starNum", -1), c.total);
+    EXPECT_EQ(disk.getInt("star1", -1), c.recordStars2);
+  }
+  // A negative total is named when the settings are read.
+  store().setInt("starNum", -4);
+  fx->log().clear();
+  loadStartupSettings();
+  EXPECT_EQ(game->starNum, 0);
+  EXPECT_EQ(fx->log().count("\"starNum\" = \"-4\" lies outside 0..96"), 1u);
 }
 
 TEST_F(StartupStateTest, DropChanceTableMatchesThePublishedThresholds) {

@@ -103,6 +103,9 @@ TEST(EventMapper, MapsWindowEventsToHostEvents) {
        {window(SDL_WINDOWEVENT_SHOWN), window(SDL_WINDOWEVENT_MINIMIZED), window(SDL_WINDOWEVENT_HIDDEN),
         window(SDL_WINDOWEVENT_SHOWN), window(SDL_WINDOWEVENT_RESTORED)},
        {"background", "foreground"}},
+      {"a window hidden and shown again is not minimised",
+       {window(SDL_WINDOWEVENT_HIDDEN), window(SDL_WINDOWEVENT_SHOWN), window(SDL_WINDOWEVENT_HIDDEN)},
+       {}},
       {"the system's own background events always pass",
        {plain(SDL_APP_WILLENTERBACKGROUND), plain(SDL_APP_WILLENTERBACKGROUND), plain(SDL_APP_DIDENTERFOREGROUND)},
        {"background", "background", "foreground"}},
@@ -115,9 +118,29 @@ TEST(EventMapper, MapsWindowEventsToHostEvents) {
     Recorder r;
     EventMapper m(r);
     m.setWindowGeometry(800, 480, 800, 480);
+    m.frameDrawn();
     for (const SDL_Event& e : c.events) m.handle(e);
     EXPECT_EQ(r.lines, c.expected) << c.name;
   }
+}
+
+TEST(EventMapper, NothingBeforeTheFirstFrameSendsTheGameAway) {
+  // What SDL sends while it opens the window and sets up its renderer, then
+  // a minimise and the system's own events, all before a frame was drawn.
+  const std::vector<SDL_Event> startUp = {
+      window(SDL_WINDOWEVENT_SHOWN),    window(SDL_WINDOWEVENT_HIDDEN),       window(SDL_WINDOWEVENT_SHOWN),
+      window(SDL_WINDOWEVENT_EXPOSED),  window(SDL_WINDOWEVENT_FOCUS_GAINED), window(SDL_WINDOWEVENT_MINIMIZED),
+      window(SDL_WINDOWEVENT_RESTORED), plain(SDL_APP_WILLENTERBACKGROUND),   plain(SDL_APP_DIDENTERFOREGROUND)};
+  Recorder r;
+  EventMapper m(r);
+  for (const SDL_Event& e : startUp) m.handle(e);
+  EXPECT_EQ(r.lines, std::vector<std::string>{});
+  EXPECT_FALSE(m.isInBackground());
+  // From the first frame on, a minimise counts.
+  m.frameDrawn();
+  m.handle(window(SDL_WINDOWEVENT_MINIMIZED));
+  m.handle(window(SDL_WINDOWEVENT_RESTORED));
+  EXPECT_EQ(r.lines, (std::vector<std::string>{"background", "foreground"}));
 }
 
 TEST(EventMapper, MousePointsAreScaledToDrawablePixels) {

@@ -59,12 +59,18 @@ TEST(HostOptions, BadCommandLinesAreRefusedWithAReason) {
       {"--state-out"},
       {"--frame-times"},
       {"--frames", "1.5"},
+      {"--level", "1", "--endless"},
+      {"--endless", "--level=1"},
   };
   for (const auto& args : bad) {
     std::string error;
     EXPECT_FALSE(parseHostOptions(args, &error)) << args[0] << (args.size() > 1 ? " " + args[1] : "");
-    EXPECT_FALSE(error.empty());
+    // The message names the option it refuses.
+    EXPECT_NE(error.find(args[0].substr(0, args[0].find('='))), std::string::npos) << error;
   }
+  std::string error;
+  EXPECT_FALSE(parseHostOptions({"--level", "3", "--endless"}, &error));
+  EXPECT_EQ(error, "--level and --endless exclude each other: give one of them");
 }
 
 // A developer opens a battle straight away: a story level 1..32 or endless.
@@ -77,9 +83,9 @@ TEST(HostOptions, StraightIntoABattle) {
   o = parseHostOptions({"--level", "32"}, &error);
   ASSERT_TRUE(o) << error;
   EXPECT_EQ(o->level, 32);
-  o = parseHostOptions({"--level=1", "--endless"}, &error);
+  o = parseHostOptions({"--endless"}, &error);
   ASSERT_TRUE(o) << error;
-  EXPECT_EQ(o->level, 1);
+  EXPECT_EQ(o->level, 0);
   EXPECT_TRUE(o->endless);
   for (const char* bad : {"0", "33", "x", ""}) {
     EXPECT_FALSE(parseHostOptions({"--level", bad}, &error)) << bad;

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/log.h"
 #include "tests/online/OnlineFixture.h"
 
 using namespace quvora;
@@ -153,7 +154,7 @@ TEST_F(Http, ProxyIsUsedOnlyWhenAskedForAndSet) {
 TEST_F(Http, GetFollowsRedirectsAndPostDoesNot) {
   ASSERT_TRUE(client->send(request(HttpRequest::kGet, "http://" + service->endpoint() + "/redirect")));
   ASSERT_TRUE(waitSeen(1));
-  EXPECT_TRUE(catcher->seen[0].succeeded);
+  EXPECT_NE(catcher->seen[0].code, -1);  // the service answered
   EXPECT_EQ(catcher->seen[0].body, "final");
 
   service->addRule(1100, 0, Action::reply(302, {}, {"Location: http://" + service->endpoint() + "/final"}));
@@ -219,6 +220,42 @@ TEST_F(Http, DestroyingTheClientJoinsItsThreadsAndDropsTheirWork) {
   service->addRule(1104, 0, Action::normal());
   ASSERT_TRUE(client->send(request(HttpRequest::kPost, gsi(1001))));
   ASSERT_TRUE(waitSeen(1));
+}
+
+TEST_F(Http, StoppingAbortsTheTransfersInFlightAndLogsEveryRequestDropped) {
+  // A service that takes the requests and never answers, under time limits
+  // far beyond the test: only an abort ends these transfers.
+  service->addRule(1100, 0, Action::stall(120000));
+  client->setTimeoutForRead(600);
+  client->setTimeoutForConnect(600);
+  engine::LogCapture logs;
+  ASSERT_TRUE(client->send(request(HttpRequest::kPost, gsi(1100), "in flight")));
+  ASSERT_TRUE(client->send(request(HttpRequest::kPost, gsi(1100), "queued")));
+  ASSERT_TRUE(client->sendInNewThread(request(HttpRequest::kPost, gsi(1100), "own thread")));
+  ASSERT_TRUE(service->waitFor(2));
+  HttpClient::destroyInstance();
+  for (int i = 0; i < 3; ++i) frame();
+  EXPECT_TRUE(catcher->seen.empty());
+  EXPECT_EQ(catcher->retainCount(), 1u);
+  EXPECT_EQ(logs.count("dropped at shutdown"), 3u);
+  EXPECT_TRUE(logs.contains("online: request in flight dropped at shutdown: aborted"));
+  EXPECT_TRUE(logs.contains("online: request own thread dropped at shutdown: aborted"));
+  EXPECT_TRUE(logs.contains("online: request queued dropped at shutdown: not sent"));
+}
+
+TEST_F(Http, AClientLeftByADirectorThatWentStartsAfreshOnTheNextOne) {
+  // The director goes without the client being stopped first (as a run
+  // that skips the shutdown hook does): the next use must not deliver into
+  // the scheduler that went with it.
+  ASSERT_TRUE(client->send(request(HttpRequest::kPost, gsi(1100), "before")));
+  ASSERT_TRUE(service->waitFor(1));
+  engine::Director::reset();
+  client = HttpClient::getInstance();
+  client->applySettings(settings);
+  ASSERT_TRUE(client->send(request(HttpRequest::kPost, gsi(1100), "after")));
+  ASSERT_TRUE(waitSeen(1));
+  EXPECT_EQ(catcher->seen[0].tag, "after");
+  EXPECT_NE(catcher->seen[0].code, -1);  // the service answered
 }
 
 TEST_F(Http, SendNowAnswersOnTheCallingThread) {

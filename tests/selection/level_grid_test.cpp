@@ -3,13 +3,16 @@
 // levels, where its buttons lead, the gold counters, and a screenshot.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/formats/image.h"
+#include "engine/menu/menu.h"
 #include "engine/menu/menu_item.h"
 #include "engine/text/bitmap_label.h"
+#include "selection/Mall.h"
 #include "selection/ModelScene.h"
 #include "selection/StroyLayer.h"
 #include "selection/TollScene.h"
@@ -348,29 +351,41 @@ TEST_F(LevelGridTest, BackReturnsToTheSeasonPickerWithLevelZero) {
   EXPECT_EQ(game->seasonPage, 0);
 }
 
-// The mall as the mall frame closes from the grid (code 5): removed, then the
-// grid's touch and menu on again.
+// The real mall over the grid (code 5): cells and buttons take no taps while
+// it is open; its back button removes it, then gives the grid its touch and
+// its menu back.
 TEST_F(LevelGridTest, MallRoundTripGivesTheTapsBackAndShowsTheNewGold) {
-  stub("Mall", true);
   game->gold = 4321;
   open(1);
   ASSERT_EQ(shownNumber(grid(), Tollgate::kTagGold), 4321);
   tapOn(menuItemAt(90));
-  ASSERT_TRUE(wasOpened("Mall"));
-  EXPECT_EQ(opened.back().screenId, 5);
   EXPECT_EQ(game->screenId, 5);
   EXPECT_FALSE(grid()->isTouchEnabled());
   EXPECT_FALSE(menu()->isTouchEnabled());
-  std::vector<seltest::StubPanel*> malls = seltest::all<seltest::StubPanel>(grid());
+  std::vector<Mall*> malls = seltest::all<Mall>(grid());
   ASSERT_EQ(malls.size(), 1u);
   EXPECT_EQ(malls[0]->getZOrder(), 2);
+  // A tap on each cell that no button of the mall covers.
+  auto* mallMenu = dynamic_cast<engine::Menu*>(malls[0]->childWithTag(Mall::kTagMenu));
+  ASSERT_NE(mallMenu, nullptr);
+  int tapped = 0;
+  for (int i = 0; i < 8; ++i) {
+    if (mallMenu->itemAt(centreOf(cell(i)))) continue;
+    tapCell(i);
+    ++tapped;
+  }
+  EXPECT_GT(tapped, 0);
+  EXPECT_FALSE(wasOpened("SelectWeapon")) << "no cell answers under the mall";
+  EXPECT_TRUE(messages().empty());
+
   game->gold = 21;
-  malls[0]->removeFromParent(true);
-  game->tollgate->setTouchEnabled(true);
-  menu()->setTouchEnabled(true);
-  fx->step();
+  fx->log().clear();
+  tapOn(malls[0]->childWithTag(Mall::kTagMenu)->childWithTag(Mall::kTagBack));
+  EXPECT_TRUE(seltest::all<Mall>(grid()).empty());
+  EXPECT_FALSE(fx->log().contains("no screen under code"));
+  EXPECT_TRUE(grid()->isTouchEnabled());
+  EXPECT_TRUE(menu()->isTouchEnabled());
   EXPECT_EQ(shownNumber(grid(), Tollgate::kTagGold), 21);
-  opened.clear();
   tapCell(0);
   EXPECT_TRUE(wasOpened("SelectWeapon"));
 }
@@ -441,6 +456,46 @@ TEST_F(LevelGridTest, Screenshot) {
         open(10);
         fx->advance(0.95);
       });
+}
+
+// The locked-level message is black on a light card: over the card, the
+// letters are solid dark strokes and what shows between them is light.
+TEST_F(LevelGridTest, TheLockedMessageReadsBlackOnALightCard) {
+  qvtest::ScreenCapture capture(fx);
+  if (const char* missing = capture.missing()) GTEST_SKIP() << missing;
+  loadLevelFile({record(1, 3, true, true)});
+  open(1);
+  tapCell(4);
+  fx->advance(0.2);
+  engine::BitmapLabel* message = nullptr;
+  for (const auto& c : grid()->getChildren())
+    if (!c->getChildren().empty())
+      if (auto* l = dynamic_cast<engine::BitmapLabel*>(c->getChildren().front().get())) message = l;
+  ASSERT_NE(message, nullptr);
+  const engine::formats::Image frame = capture.grab();
+  ASSERT_TRUE(frame.valid());
+  const engine::Size ls = message->getContentSize();
+  const engine::Vec2 l0 = message->toWorld(engine::Vec2(0, 0)),
+                     l1 = message->toWorld(engine::Vec2(ls.width, ls.height));
+  const engine::Size cs = cell(4)->getContentSize();
+  const engine::Vec2 c0 = cell(4)->toWorld(engine::Vec2(0, 0)),
+                     c1 = cell(4)->toWorld(engine::Vec2(cs.width, cs.height));
+  // The part of the message over the card, 12 px in from the card's edges.
+  const int x0 = static_cast<int>(std::max(l0.x, c0.x + 12)), x1 = static_cast<int>(std::min(l1.x, c1.x - 12));
+  const int y0 = static_cast<int>(std::max(l0.y, c0.y + 12)), y1 = static_cast<int>(std::min(l1.y, c1.y - 12));
+  ASSERT_LT(x0 + 40, x1);
+  ASSERT_LT(y0 + 20, y1);
+  int dark = 0, light = 0, total = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const engine::Rgba p = frame.pixel(x, 479 - y);
+      const int lum = (p.r * 3 + p.g * 6 + p.b) / 10;
+      dark += lum < 50;
+      light += lum > 170;
+      ++total;
+    }
+  EXPECT_GT(dark, total / 12) << "the letters";
+  EXPECT_GT(light, total / 2) << "the card behind them";
 }
 
 }  // namespace

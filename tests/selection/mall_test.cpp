@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -18,6 +19,7 @@
 
 #include "battle/GameLogic.h"
 #include "battle_scene/GameLayer.h"
+#include "battle_scene/GameMenu.h"
 #include "battle_scene/GameScene.h"
 #include "engine/assets/animation.h"
 #include "engine/assets/sprite_frame_cache.h"
@@ -38,6 +40,7 @@
 #include "selection/WeaponPage.h"
 #include "state/FileUtil.h"
 #include "state/Global.h"
+#include "state/Purse.h"
 #include "state/TipLayerSingle.h"
 #include "state/Weapon.h"
 #include "tests/support/scene_queries.h"
@@ -102,6 +105,8 @@ class MallTest : public ::testing::Test {
     GameLogic::setStepObserver(&MallTest::noteStep, this);
     opener = engine::Layer::create();
     root->addChild(opener);
+    // Last, so that TearDown finds everything it takes down.
+    ASSERT_FALSE(tree.empty()) << "the generated resource tree is missing: build the 'resources' target";
   }
   void TearDown() override {
     GameLogic::setStepObserver(nullptr, nullptr);
@@ -175,6 +180,19 @@ class MallTest : public ::testing::Test {
     auto boxes = all<TipLayerSingle>(page);
     return boxes.empty() ? nullptr : boxes.front();
   }
+  // Lets the page's box settle and taps its OK; the box is gone after.
+  void closeBox(engine::Node* page) {
+    TipLayerSingle* box = boxOn(page);
+    ASSERT_NE(box, nullptr);
+    fx.advance(0.8);
+    for (engine::MenuItem* i : all<engine::MenuItem>(box))
+      if (i->getTag() == TipLayerSingle::kOk) {
+        press(i);
+        break;
+      }
+    fx.advance(0.3);
+    EXPECT_EQ(boxOn(page), nullptr);
+  }
   // The carousel's elements from left to right.
   static std::vector<engine::Node*> cardsInOrder(ScrollView* view) {
     std::vector<engine::Node*> out;
@@ -206,9 +224,11 @@ class MallTest : public ::testing::Test {
 
 // --- The frame ------------------------------------------------------------------
 
-// The back button gives control back to the screen registered under the
-// opener's code: after the mall has left for the season picker and the level
-// grid, before it leaves for the others. The code stays as it was.
+// The mall's own dispatch on the code, seen by a stand-in under every code:
+// only the host of the opener's code is called, after the mall has left for
+// the season picker and the level grid, before it leaves for the others, and
+// the code stays as it was. The real screens' round trips follow below and
+// in the picker's, the grid's and the application's tests.
 TEST_F(MallTest, BackGivesControlToTheOpenerOfEachCode) {
   const struct {
     int code;
@@ -245,11 +265,53 @@ TEST_F(MallTest, BackGivesControlToTheOpenerOfEachCode) {
   EXPECT_TRUE(fx.log().contains("code 7"));
 }
 
+// The battle screens as real openers: the HUD (code 1) and the pause dialog
+// (code 3) open the mall as their buttons do and get their input back from
+// its back button.
+TEST_F(MallTest, BackGivesTheBattleScreensTheirInputBack) {
+  ASSERT_NO_FATAL_FAILURE(startBattle());
+  fx.advance(5);  // past the countdown
+  ASSERT_TRUE(layer->isTouchEnabled());
+  auto mallOn = [](engine::Node* node) {
+    auto malls = all<Mall>(node);
+    return malls.empty() ? nullptr : malls.front();
+  };
+
+  // The HUD's mall button.
+  logic->openMall();
+  Mall* mall = mallOn(layer);
+  ASSERT_NE(mall, nullptr);
+  EXPECT_EQ(game->screenId, 1);
+  EXPECT_TRUE(logic->isNodePaused());
+  EXPECT_FALSE(layer->isTouchEnabled());
+  fx.log().clear();
+  press(item(mall, Mall::kTagBack));
+  EXPECT_EQ(mallOn(layer), nullptr);
+  EXPECT_FALSE(fx.log().contains("takes control back"));
+  EXPECT_FALSE(logic->isNodePaused());
+  EXPECT_TRUE(layer->isTouchEnabled());
+
+  // The pause dialog's mall button.
+  GameMenu* dialog = GameMenu::create();
+  ASSERT_NE(dialog, nullptr);
+  layer->addChild(dialog, 10);
+  fx.step();
+  press(item(dialog, GameMenu::kMall));
+  mall = mallOn(dialog);
+  ASSERT_NE(mall, nullptr);
+  EXPECT_EQ(game->screenId, 3);
+  EXPECT_FALSE(menuOf(dialog)->isTouchEnabled());
+  press(item(mall, Mall::kTagBack));
+  EXPECT_EQ(mallOn(dialog), nullptr);
+  EXPECT_FALSE(fx.log().contains("takes control back"));
+  EXPECT_TRUE(menuOf(dialog)->isTouchEnabled());
+}
+
 // Leaving a battle visit (codes 1 and 3), the swing sheet follows the held
 // weapon and the two other sheets leave the texture cache; from the result
 // overlay (4) nothing changes.
 TEST_F(MallTest, SwingSheetFollowsTheHeldWeaponAfterABattleVisit) {
-  startBattle();
+  ASSERT_NO_FATAL_FAILURE(startBattle());
   const struct { int id, sheet; } weapons[] = {{0, 1}, {3, 1}, {4, 2}, {7, 2}, {8, 3}, {10, 3}};
   for (int code : {1, 3}) {
     for (const auto& w : weapons) {
@@ -470,7 +532,7 @@ TEST_F(MallTest, PurchaseMessageRoundTrip) {
 // Over a live battle (the HUD, or the pause dialog above it) a purchase
 // redraws the prop counts; over the result overlay it does not.
 TEST_F(MallTest, PropPurchaseOverABattleRedrawsTheCounts) {
-  startBattle();
+  ASSERT_NO_FATAL_FAILURE(startBattle());
   for (int code : {1, 3, 4}) {
     SCOPED_TRACE(code);
     steps.clear();
@@ -601,7 +663,8 @@ TEST_F(MallTest, BuyButtonByTheWeaponsState) {
 }
 
 // A weapon record that cannot be saved buys nothing: no gold taken, the
-// weapon neither owned nor held, nothing stored, and the controls come back.
+// weapon neither owned nor held, nothing stored; the box says so and its OK
+// gives the controls back.
 TEST_F(MallTest, FailedRecordSaveTakesNoGold) {
   global->passInfos[5].opened = 1;
   game->gold = 1500;
@@ -616,10 +679,90 @@ TEST_F(MallTest, FailedRecordSaveTakesNoGold) {
   EXPECT_EQ(game->weapon->weaponId, 0);
   EXPECT_EQ(storedInt("gold"), 1500);
   EXPECT_EQ(storedInt("weaponId"), 0);
-  EXPECT_EQ(boxOn(page), nullptr);
+  EXPECT_TRUE(hasText(boxOn(page), purse::kNotStoredText));
+  closeBox(page);
   EXPECT_TRUE(menuOf(page)->isTouchEnabled());
   EXPECT_TRUE(page->scrollView->isTouchEnabled());
   EXPECT_TRUE(fx.log().contains("file write error"));
+}
+
+// A pack on a count near the largest stops at 99,999; the gold is taken.
+TEST_F(MallTest, PackOnANearlyFullCountStopsAtTheLargest) {
+  game->gold = 10000;
+  game->propPageIndex = 1;  // rain of fire, kind 6
+  game->propCount[6] = 99995;
+  PropPage* page = openPage<PropPage>(openMall(2), Mall::kTagProps);
+  press(item(page, 3));
+  EXPECT_EQ(game->propCount[6], 99999);
+  EXPECT_EQ(game->gold, 4000);
+  EXPECT_EQ(storedInt("prop6"), 99999);
+  EXPECT_EQ(storedInt("gold"), 4000);
+}
+
+// A purchase whose settings write fails (a folder where the store writes its
+// temporary file) is neither charged nor given, in memory or on disk, and
+// the weapon's record is put back. The page shows the failure in its box, not
+// the success; a later write of the store stores none of the purchase.
+TEST_F(MallTest, PurchaseWhoseSettingsCannotBeWrittenChangesNothing) {
+  struct Case {
+    const char* what;
+    bool weapon;
+    int gold;
+  };
+  for (const Case& c : {Case{"weapon 3", true, 1500}, Case{"10 rain of fire", false, 7000}}) {
+    SCOPED_TRACE(c.what);
+    opener->removeAllChildren(true);
+    fx.step();
+    std::filesystem::remove_all(fx.writablePath() + "settings.xml.tmp");
+    global->initArrayInfo();
+    global->passInfos[5].opened = 1;
+    ASSERT_TRUE(FileUtil::instance()->saveWeaponInfo(FileUtil::kWeaponFile, global->weaponInfos, kWeaponCount));
+    engine::SettingsStore& store = engine::SettingsStore::instance();
+    game->gold = c.gold;
+    for (int& n : game->propCount) n = 4;
+    store.setInt("gold", c.gold);
+    store.setInt("prop6", 4);
+    store.setInt("weaponId", 0);
+    ASSERT_TRUE(store.flush());
+    game->setWeapon(engine::makeAutoreleased<Weapon>());
+    game->weaponPageIndex = 3;
+    game->propPageIndex = 1;  // rain of fire
+    ASSERT_EQ(mkdir((fx.writablePath() + "settings.xml.tmp").c_str(), 0755), 0);
+    fx.log().clear();
+
+    engine::Node* page = nullptr;
+    if (c.weapon) {
+      page = openPage<WeaponPage>(openMall(2), Mall::kTagWeapons);
+      press(item(page, WeaponPage::kTagBuy));
+    } else {
+      page = openPage<PropPage>(openMall(2), Mall::kTagProps);
+      press(item(page, 3));
+    }
+    EXPECT_EQ(game->gold, c.gold);
+    EXPECT_EQ(game->propCount[6], 4);
+    EXPECT_EQ(global->weaponInfos[3].owned, 0);
+    EXPECT_EQ(game->weapon->weaponId, 0);
+    EXPECT_TRUE(fx.log().contains("the purchase was not stored"));
+    TipLayerSingle* box = boxOn(page);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(labelTexts(box), std::vector<std::string>{purse::kNotStoredText}) << "no success";
+    closeBox(page);
+    EXPECT_TRUE(menuOf(page)->isTouchEnabled());
+
+    // The disk: the record file as it was, the settings without the purchase,
+    // even after the store writes again for something else.
+    WeaponInfo saved[kWeaponCount];
+    ASSERT_TRUE(FileUtil::instance()->readWeaponInfo(FileUtil::kWeaponFile, saved, kWeaponCount));
+    EXPECT_EQ(saved[3].owned, 0);
+    std::filesystem::remove_all(fx.writablePath() + "settings.xml.tmp");
+    store.setInt("wid", 3);
+    ASSERT_TRUE(store.flush());
+    engine::SettingsStore::reset();
+    engine::SettingsStore& disk = engine::SettingsStore::instance();
+    EXPECT_EQ(disk.getInt("gold", -1), c.gold);
+    EXPECT_EQ(disk.getInt("prop6", -1), 4);
+    EXPECT_EQ(disk.getInt("weaponId", -1), 0);
+  }
 }
 
 // After a tap on a side card the buy button acts on the tapped weapon.
@@ -640,7 +783,7 @@ TEST_F(MallTest, BuyActsOnTheTappedSideCard) {
 // overlay it stays. Over the season picker (code 0) only a weapon choice
 // beneath would be refreshed.
 TEST_F(MallTest, EquipOverABattleReplacesTheHudIcon) {
-  startBattle();
+  ASSERT_NO_FATAL_FAILURE(startBattle());
   global->weaponInfos[5].owned = 1;
   for (int code : {1, 3, 4}) {
     SCOPED_TRACE(code);

@@ -12,6 +12,7 @@
 #include "engine/formats/image.h"
 #include "engine/menu/menu.h"
 #include "engine/menu/menu_item.h"
+#include "selection/Mall.h"
 #include "selection/ModelScene.h"
 #include "selection/StroyLayer.h"
 #include "selection/TollScene.h"
@@ -67,6 +68,28 @@ class SeasonPickerTest : public SelectionTest {
     EXPECT_EQ(picker()->leftArrow->isVisible(), left);
     EXPECT_EQ(picker()->rightArrow->isVisible(), right);
   }
+  // The mall lying over the picker, or null.
+  Mall* mallOver() const {
+    std::vector<Mall*> malls = seltest::all<Mall>(picker());
+    return malls.size() == 1 ? malls[0] : nullptr;
+  }
+  void closeMall() {
+    Mall* mall = mallOver();
+    ASSERT_NE(mall, nullptr);
+    tapOn(mall->childWithTag(Mall::kTagMenu)->childWithTag(Mall::kTagBack));
+  }
+  // A drag of the pages by dx from the middle of the window, in steps.
+  void drag(float dx) {
+    const Vec2 from(400, 230);
+    fx->touchDown(0, from);
+    fx->step();
+    for (int i = 1; i <= 5; ++i) {
+      fx->touchMove(0, from + Vec2(dx * i / 5, 0));
+      fx->step();
+    }
+    fx->touchUp(0, from + Vec2(dx, 0));
+  }
+  static bool touchOf(engine::Node* n) { return dynamic_cast<engine::Layer*>(n)->isTouchEnabled(); }
   bool anyPassKey() const {
     for (int k = 0; k < 4; ++k)
       if (store().hasKey("seaon_pass_" + std::to_string(k))) return true;
@@ -89,7 +112,8 @@ TEST_F(SeasonPickerTest, OpensOnSpringWhenNoSeasonWasJustFinished) {
     // Layout: the cards one window apart, all with the spring card's size.
     for (int i = 0; i < 4; ++i) EXPECT_EQ(card(i)->getPosition(), Vec2(150 + i * W, 80)) << i;
     EXPECT_EQ(title()->getPosition(), Vec2(288, 385));
-    EXPECT_EQ(back()->getPosition(), Vec2(20, 480 - 48 - 3));
+    // The back picture is 40 px high.
+    EXPECT_EQ(back()->getPosition(), Vec2(20, 480 - 40 - 3));
     // The arrow picture is 47 px wide.
     EXPECT_EQ(picker()->rightArrow->getPosition(), Vec2(W - 47 - 9, 200));
   }
@@ -299,35 +323,36 @@ TEST_F(SeasonPickerTest, BackWithoutAMainMenuStaysUsable) {
   EXPECT_NE(dynamic_cast<TollScene*>(stage->currentScene), nullptr);
 }
 
-// The mall as the mall frame closes from the picker: it removes itself, then
-// switches the picker's five controls back on.
+// The real mall over the picker (code 0): the picker's five controls go off
+// while it is open; its back button removes it, then gives all five back.
 TEST_F(SeasonPickerTest, MallOverThePickerGivesEveryControlBack) {
-  stub("Mall", true);
   game->gold = 900;
   open(0);
   ASSERT_EQ(shownNumber(picker(), StroyLayer::kTagGold), 900);
   game->screenId = 2;
   tapOn(mall());
-  ASSERT_EQ(opened.size(), 1u);
-  EXPECT_EQ(opened[0].screenId, 0);
   EXPECT_EQ(game->screenId, 0);
-  std::vector<seltest::StubPanel*> malls = seltest::all<seltest::StubPanel>(picker());
-  ASSERT_EQ(malls.size(), 1u);
-  EXPECT_EQ(malls[0]->getZOrder(), 2);
-  auto touchOf = [](engine::Node* n) { return dynamic_cast<engine::Layer*>(n)->isTouchEnabled(); };
+  ASSERT_NE(mallOver(), nullptr);
+  EXPECT_EQ(mallOver()->getZOrder(), 2);
   EXPECT_FALSE(touchOf(topMenu()));
   EXPECT_FALSE(touchOf(titleMenu()));
   EXPECT_FALSE(touchOf(pages()));
   EXPECT_FALSE(picker()->isTouchEnabled());
+  // Touches under the open mall reach no control of the picker.
+  drag(-400);
+  fx->advance(0.6);
+  EXPECT_EQ(pages()->getPositionX(), 0);
+  tapOn(card(0));
+  EXPECT_EQ(dynamic_cast<TollScene*>(stage->currentScene), nullptr);
 
   // A purchase in the mall, then its back button.
   game->gold = 250;
-  malls[0]->removeFromParent(true);
-  picker()->enableMenu();
-  picker()->setTouchEnabled(true);
-  pages()->setTouchEnabled(true);
-  fx->step();
+  fx->log().clear();
+  closeMall();
+  EXPECT_EQ(mallOver(), nullptr);
+  EXPECT_FALSE(fx->log().contains("no screen under code"));
   EXPECT_EQ(shownNumber(picker(), StroyLayer::kTagGold), 250) << "the counter follows the purchase";
+  EXPECT_TRUE(picker()->isTouchEnabled());
   // Each control responds: arrows, a drag from a card, then a card.
   tapOn(picker()->rightArrow);
   fx->advance(0.25);
@@ -343,6 +368,69 @@ TEST_F(SeasonPickerTest, MallOverThePickerGivesEveryControlBack) {
   fx->step();
   EXPECT_NE(dynamic_cast<TollScene*>(stage->currentScene), nullptr);
   EXPECT_EQ(game->level, 17);
+}
+
+// While the season-pass sequence moves the pages a drag moves nothing, so
+// the pages end on the sequence's last page, never past the last season or
+// between two pages. Afterwards the pages drag again.
+TEST_F(SeasonPickerTest, DragDuringTheSeasonPassSequenceIsIgnored) {
+  const struct {
+    int level;
+    double at;  // when the drag starts
+    int lastPage;
+  } cases[] = {{8, 0.5, 1}, {16, 0.6, 2}, {16, 1.5, 2}, {24, 0.7, 3}, {32, 0.7, 3}};
+  for (const auto& c : cases) {
+    for (float dx : {-500.0f, 500.0f}) {
+      SCOPED_TRACE(testing::Message() << "level " << c.level << " drag " << dx << " at " << c.at);
+      for (int k = 0; k < 4; ++k) store().setBool("seaon_pass_" + std::to_string(k), false);
+      open(c.level);
+      ASSERT_TRUE(picker()->isPassSequenceRunning());
+      fx->advance(c.at);
+      EXPECT_FALSE(touchOf(pages()));
+      const float before = pages()->getPositionX();
+      drag(dx);
+      if (c.at < 1.5) {
+        EXPECT_EQ(pages()->getPositionX(), before) << "the pages do not follow the finger";
+      }
+      fx->advance(3.0);
+      EXPECT_FALSE(picker()->isPassSequenceRunning());
+      EXPECT_EQ(pages()->getPositionX(), -c.lastPage * W);
+      EXPECT_EQ(game->seasonPage, c.lastPage);
+      EXPECT_TRUE(touchOf(pages()));
+      // Now a drag turns one page.
+      const int next = c.lastPage == 3 ? 2 : c.lastPage + 1;
+      drag(next > c.lastPage ? -500.0f : 500.0f);
+      fx->advance(0.6);
+      EXPECT_EQ(pages()->getPositionX(), -next * W);
+      EXPECT_EQ(game->seasonPage, next);
+    }
+  }
+}
+
+// A mall opened during the sequence: closed before the sequence ends, the
+// pages' drag still waits for the end; the sequence ending under the open
+// mall leaves the drag off until the mall closes.
+TEST_F(SeasonPickerTest, MallDuringTheSeasonPassSequenceKeepsTheDragOff) {
+  for (bool closeEarly : {true, false}) {
+    SCOPED_TRACE(closeEarly ? "closed during the sequence" : "closed after it");
+    for (int k = 0; k < 4; ++k) store().setBool("seaon_pass_" + std::to_string(k), false);
+    open(16);
+    fx->advance(0.3);
+    tapOn(mall());
+    ASSERT_NE(mallOver(), nullptr);
+    if (closeEarly) {
+      closeMall();
+      EXPECT_TRUE(picker()->isPassSequenceRunning());
+      EXPECT_FALSE(touchOf(pages()));
+      EXPECT_TRUE(touchOf(topMenu()));
+    }
+    fx->advance(3.0);
+    EXPECT_FALSE(picker()->isPassSequenceRunning());
+    EXPECT_EQ(touchOf(pages()), closeEarly);
+    if (!closeEarly) closeMall();
+    EXPECT_TRUE(touchOf(pages()));
+    EXPECT_EQ(pages()->getPositionX(), -2 * W);
+  }
 }
 
 TEST_F(SeasonPickerTest, MallMissingKeepsThePicker) {

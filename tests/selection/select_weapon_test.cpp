@@ -3,6 +3,7 @@
 // marks, start and back, and a screenshot.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -165,6 +166,37 @@ class SelectWeaponTest : public ::testing::Test {
   engine::Scene* root = nullptr;
   quvora::qvScene* gridScene = nullptr;
   Tollgate* grid = nullptr;
+
+  // A yes on the question for weapon 3 while `blocked` cannot be saved (a
+  // folder where its temporary file would go): nothing bought, in memory or
+  // on disk, and the question stays open.
+  void buyWithBlockedSave(const std::string& blocked, const char* logged) {
+    engine::SettingsStore::instance().setInt("gold", 2000);
+    engine::SettingsStore::instance().flush();
+    global->passInfos[weaponUnlockLevelTable[3]].opened = 1;
+    game->gold = 2000;
+    game->weapon->weaponId = 0;
+    SelectWeapon* layer = open();
+    tapCard(3);
+    const std::string tmp = fx.writablePath() + blocked + ".tmp";
+    ASSERT_EQ(mkdir(tmp.c_str(), 0755), 0);
+    fx.log().clear();
+    press(windowButton(windows(layer).at(0), 3));
+    EXPECT_EQ(game->gold, 2000);
+    EXPECT_FALSE(SelectWeapon::isOwned(3));
+    EXPECT_EQ(held(), 0);
+    EXPECT_EQ(badgeCell(layer, 3), 1);
+    EXPECT_EQ(windows(layer).size(), 1u) << "the question stays";
+    EXPECT_TRUE(fx.log().contains(logged));
+    WeaponInfo saved[kWeaponCount];
+    if (FileUtil::instance()->readWeaponInfo(FileUtil::kWeaponFile, saved, kWeaponCount)) {
+      EXPECT_EQ(saved[3].owned, 0);
+    }
+    rmdir(tmp.c_str());
+    engine::SettingsStore::reset();
+    EXPECT_EQ(engine::SettingsStore::instance().getInt("gold", -1), 2000);
+    EXPECT_FALSE(engine::SettingsStore::instance().hasKey("weaponId"));
+  }
 };
 
 // The list as built: card 1 in the middle, cards 0..2 in view, each sign
@@ -306,26 +338,12 @@ TEST_F(SelectWeaponTest, PurchaseSavesWeaponAndGoldTogether) {
 
 // When the weapon file cannot be written nothing is bought: the gold stays,
 // in memory and on disk, and the question stays open.
-TEST_F(SelectWeaponTest, FailedWeaponSaveTakesNoGold) {
-  engine::SettingsStore::instance().setInt("gold", 2000);
-  engine::SettingsStore::instance().flush();
-  global->passInfos[weaponUnlockLevelTable[3]].opened = 1;
-  game->gold = 2000;
-  game->weapon->weaponId = 0;
-  SelectWeapon* layer = open();
-  tapCard(3);
-  ASSERT_EQ(mkdir((fx.writablePath() + "st_weaponInfo.txt.tmp").c_str(), 0755), 0);
-  fx.log().clear();
-  press(windowButton(windows(layer).at(0), 3));
-  EXPECT_EQ(game->gold, 2000);
-  EXPECT_FALSE(SelectWeapon::isOwned(3));
-  EXPECT_EQ(held(), 0);
-  EXPECT_EQ(badgeCell(layer, 3), 1);
-  EXPECT_EQ(windows(layer).size(), 1u);
-  EXPECT_TRUE(fx.log().contains("no gold taken"));
-  engine::SettingsStore::reset();
-  EXPECT_EQ(engine::SettingsStore::instance().getInt("gold", -1), 2000);
-  EXPECT_FALSE(engine::SettingsStore::instance().hasKey("weaponId"));
+TEST_F(SelectWeaponTest, FailedWeaponSaveTakesNoGold) { buyWithBlockedSave(FileUtil::kWeaponFile, "no gold taken"); }
+
+// The record is saved but the settings cannot be written: the purchase is
+// undone whole, the record file put back.
+TEST_F(SelectWeaponTest, FailedSettingsWriteTakesNoGoldAndPutsTheRecordBack) {
+  buyWithBlockedSave(engine::SettingsStore::kFileName, "the purchase was not stored");
 }
 
 // Back hands input back to the grid; start goes to the loading screen with

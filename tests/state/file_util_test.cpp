@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -109,6 +110,40 @@ TEST_F(FileUtilTest, MissingFileReturnsFalseAndChangesNothing) {
   pass[5].stars = 2;
   EXPECT_FALSE(fu->readPassInfo(FileUtil::kPassFile, pass, kPassCount));
   EXPECT_EQ(pass[5].stars, 2);
+}
+
+// A save file that is there but cannot be read (a folder in its place,
+// whose read fails as an I/O error would; as root a permission cannot be
+// taken away) is kept aside before the next save writes a new file, and
+// the kept copy outlives that save.
+TEST_F(FileUtilTest, UnreadableSaveFileIsKeptAsideBeforeTheNextSave) {
+  ASSERT_EQ(mkdir(path(FileUtil::kPassFile).c_str(), 0755), 0);
+  { std::ofstream(path(FileUtil::kPassFile) + "/levels", std::ios::binary) << "2 to 5 with three stars"; }
+  PassInfo pass[kPassCount];
+  defaultPassInfo(pass, kPassCount);
+  pass[5].unlocked = 1;
+  engine::LogCapture cap;
+  EXPECT_FALSE(fu->readPassInfo(FileUtil::kPassFile, pass, kPassCount));
+  EXPECT_EQ(pass[5].unlocked, 1) << "the records in memory stay";
+  EXPECT_EQ(cap.count("cannot be read"), 1u);
+  EXPECT_EQ(cap.count("kept as"), 1u);
+
+  auto copies = [&] {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind(std::string(FileUtil::kPassFile) + ".corrupt-", 0) == 0) out.push_back(e.path().string());
+    }
+    return out;
+  };
+  ASSERT_EQ(copies().size(), 1u);
+  const std::string kept = copies()[0] + "/levels";
+  ASSERT_TRUE(fu->savePassInfo(FileUtil::kPassFile, pass, kPassCount));
+  PassInfo back[kPassCount];
+  EXPECT_TRUE(fu->readPassInfo(FileUtil::kPassFile, back, kPassCount));
+  EXPECT_EQ(back[5].unlocked, 1);
+  std::ifstream in(kept, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "2 to 5 with three stars");
 }
 
 TEST_F(FileUtilTest, ShortLongAndDamagedFiles) {

@@ -11,6 +11,7 @@
 #include "selection/TollScene.h"
 #include "selection/WeaponPage.h"
 #include "state/FileUtil.h"
+#include "state/Purse.h"
 #include "state/TipLayerSingle.h"
 #include "state/Weapon.h"
 #include "tests/state/tip_fixture.h"
@@ -53,6 +54,33 @@ class TipLayerSingleTest : public TipTest {
     TipLayerSingle* box = TipLayerSingle::show(layer, 1, 7, "unlocked", weapon);
     settle();
     return box;
+  }
+  // OK on the unlock box of weapon 3 while the save of `blocked` cannot be
+  // written (a folder where its temporary file would go).
+  void buyWithBlockedSave(const char* blocked) {
+    RefPtr<TipLayerSingle> box = unlockBox(5, 3, weaponPriceTable[3]);
+    ASSERT_TRUE(FileUtil::instance()->saveWeaponInfo(FileUtil::kWeaponFile, global->weaponInfos, kWeaponCount));
+    ASSERT_EQ(mkdir((fx->writablePath() + blocked + ".tmp").c_str(), 0755), 0);
+    fx->log().clear();
+    press(button(box.get(), TipLayerSingle::kOk));
+    EXPECT_EQ(game->gold, weaponPriceTable[3]);
+    EXPECT_EQ(global->weaponInfos[3].owned, 0);
+    EXPECT_TRUE(game->weapon == nullptr || game->weapon->weaponId != 3);
+    EXPECT_TRUE(fx->log().contains("nothing bought") || fx->log().contains("the purchase was not stored"));
+    WeaponInfo saved[kWeaponCount];
+    ASSERT_TRUE(FileUtil::instance()->readWeaponInfo(FileUtil::kWeaponFile, saved, kWeaponCount));
+    EXPECT_EQ(saved[3].owned, 0);
+    EXPECT_FALSE(engine::SettingsStore::instance().hasKey("weaponId"));
+    TipLayerSingle* notice = game->tipLayer;
+    ASSERT_NE(notice, nullptr);
+    ASSERT_NE(notice, box.get()) << "a box of its own";
+    EXPECT_EQ(tiptest::labelTexts(notice), std::vector<std::string>{purse::kNotStoredText});
+    fx->advance(0.2);
+    EXPECT_EQ(box->getParent(), nullptr);
+    settle();
+    press(button(notice, TipLayerSingle::kOk));
+    EXPECT_NE(dynamic_cast<TollScene*>(stage->currentScene), nullptr);
+    EXPECT_EQ(game->level, 6);
   }
   // The back button of a box: the item standing at (745, 430).
   static engine::MenuItem* backButton(TipLayerSingle* box) {
@@ -295,24 +323,14 @@ TEST_F(TipLayerSingleTest, TooLittleGoldKeepsTheBoxUntilBack) {
 }
 
 // The weapon record cannot be saved: the gold stays, nothing is owned or
-// stored, a log line says so, and the box closes and the game goes on as
-// after back, without a confirmation.
-TEST_F(TipLayerSingleTest, UnsavableWeaponRecordCostsNoGold) {
-  RefPtr<TipLayerSingle> box = unlockBox(5, 3, weaponPriceTable[3]);
-  // A folder where the temporary save file would go makes the save fail.
-  ASSERT_EQ(mkdir((fx->writablePath() + FileUtil::kWeaponFile + ".tmp").c_str(), 0755), 0);
-  press(button(box.get(), TipLayerSingle::kOk));
-  EXPECT_EQ(game->gold, weaponPriceTable[3]);
-  EXPECT_EQ(global->weaponInfos[3].owned, 0);
-  EXPECT_TRUE(game->weapon == nullptr || game->weapon->weaponId != 3);
-  EXPECT_TRUE(fx->log().contains("weapon 3 not bought"));
-  engine::SettingsStore& store = engine::SettingsStore::instance();
-  EXPECT_FALSE(store.hasKey("weaponId"));
-  EXPECT_NE(global->tipKind, 9);
-  EXPECT_EQ(game->tipLayer, box.get()) << "no confirmation box";
-  EXPECT_NE(dynamic_cast<TollScene*>(stage->currentScene), nullptr);
-  fx->advance(0.2);
-  EXPECT_EQ(box->getParent(), nullptr);
+// stored, a log line says so, and instead of the confirmation a box says
+// the purchase failed; its OK goes on as after back.
+TEST_F(TipLayerSingleTest, UnsavableWeaponRecordCostsNoGold) { buyWithBlockedSave(FileUtil::kWeaponFile); }
+
+// The same when the settings cannot be written after the record was: the
+// record file is put back.
+TEST_F(TipLayerSingleTest, UnsavableSettingsCostNoGoldAndPutTheRecordBack) {
+  buyWithBlockedSave(engine::SettingsStore::kFileName);
 }
 
 // A weapon id an unlock cannot offer: no picture, no purchase, OK goes on.

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/WaveTables.h"
 #include "engine/assets/sprite_frame_cache.h"
 #include "engine/assets/texture_cache.h"
 #include "engine/base/ref.h"
@@ -26,7 +27,10 @@
 #include "engine/scene/sprite.h"
 #include "engine/sdl/sdl_render_backend.h"
 #include "engine/testing/headless_fixture.h"
+#include "state/Global.h"
+#include "state/Weapon.h"
 #include "tools/resgen/manifest.h"
+#include "tools/resgen/paint_help.h"
 
 namespace {
 
@@ -91,6 +95,7 @@ TEST_F(Painter, ByDefaultPicturesCarryOnlyTheirOwnWords) {
   for (const Entry* e : pictures()) {
     styles.insert(e->style);
     auto drawn = paint(*e, false);
+    if (resgen::paint::isHelpPageName(shortName(*e))) continue;  // their words are the help (below)
     if (!resgen::styleShowsCaptions(e->style)) {
       EXPECT_TRUE(drawn.empty()) << e->path << " (" << e->style << ") draws \"" << drawn.front() << "\"";
       continue;
@@ -101,6 +106,9 @@ TEST_F(Painter, ByDefaultPicturesCarryOnlyTheirOwnWords) {
     for (std::string c : caps) {
       if (!c.empty() && c.back() == '*') c.pop_back();
       allowed.insert(c);
+      // A caption of several words (a weapon's name, price and level) draws them one by one.
+      std::stringstream words(c);
+      for (std::string w; words >> w;) allowed.insert(w);
     }
     for (const auto& s : drawn) {
       EXPECT_TRUE(allowed.count(s)) << e->path << " draws \"" << s << "\"";
@@ -111,6 +119,55 @@ TEST_F(Painter, ByDefaultPicturesCarryOnlyTheirOwnWords) {
   for (const char* s : {"monster", "boss", "groundtiles", "obstacles", "weaponicon", "weaponswing", "propicon", "veg",
                         "plot", "coin", "panel", "button", "banner", "burst", "flame", "season", "page"})
     EXPECT_TRUE(styles.count(s)) << s;
+}
+
+// A game text as the help pages write it: one line, the breaks dropped.
+std::string oneLine(char* text) {
+  std::string s = text;
+  std::free(text);
+  s.erase(std::remove(s.begin(), s.end(), '\n'), s.end());
+  return s;
+}
+
+TEST_F(Painter, HelpPagesSayWhatTheGameTablesHold) {
+  auto page = [&](const std::string& name) {
+    const Entry* e = manifest_.find("v3/" + name + ".png");
+    EXPECT_NE(e, nullptr) << name;
+    return e ? paint(*e, false) : std::vector<std::string>{};
+  };
+  auto has = [](const std::vector<std::string>& drawn, const std::string& text) {
+    return std::find(drawn.begin(), drawn.end(), text) != drawn.end();
+  };
+  auto hasPart = [](const std::vector<std::string>& drawn, const std::string& part) {
+    return std::any_of(drawn.begin(), drawn.end(), [&](const std::string& s) { return s.find(part) != s.npos; });
+  };
+  // Weapon page k stands beside weapon k - 1's icon: its name, damage, price and unlock level.
+  for (int k = 1; k <= kWeaponCount; ++k) {
+    const int id = k - 1;
+    auto drawn = page("help_" + std::to_string(k));
+    EXPECT_TRUE(has(drawn, oneLine(Weapon::getName(id)))) << k;
+    EXPECT_TRUE(has(drawn, std::to_string(weaponDamageTable[id]))) << k;
+    const int price = weaponPriceTable[id], level = weaponUnlockLevelTable[id];
+    EXPECT_TRUE(has(drawn, price > 0 ? std::to_string(price) + "金币" : "免费")) << k;
+    EXPECT_TRUE(has(drawn, level > 0 ? "通过第" + std::to_string(level) + "关" : "一开始就有")) << k;
+  }
+  // The ground props on the first prop page, the spells on the second.
+  for (int kind = 0; kind < kPropKinds; ++kind) {
+    auto drawn = page(kind < 4 ? "help_prop1" : "help_prop2");
+    EXPECT_TRUE(has(drawn, oneLine(Global::getPropName(kind)))) << kind;
+    EXPECT_GE(drawn.size(), 9u) << "a title, then a name and an effect per prop";
+  }
+  // Every monster kind and boss kind, with the level that first sends it.
+  auto monsters = page("help_monster");
+  EXPECT_EQ(monsters.size(), 1u + 24 + 8);
+  // Level 1 sends the kinds of its table row and its boss first.
+  EXPECT_EQ(std::count(monsters.begin(), monsters.end(), "第1关"), 3) << levelMonsterTypes[0][0];
+  EXPECT_TRUE(has(monsters, "BOSS 第1关")) << bossTypeTable[0];
+  // The introduction: the goal, the tap lesson's words, the rage lesson's, the stars.
+  EXPECT_TRUE(hasPart(page("help_intro1"), "菜园"));
+  EXPECT_TRUE(hasPart(page("help_intro2"), "点击怪物"));
+  EXPECT_TRUE(hasPart(page("help_intro2"), "怒气"));
+  EXPECT_TRUE(hasPart(page("help_intro3"), "三颗金星"));
 }
 
 TEST_F(Painter, WithCaptionsEveryPictureNamesItsFile) {

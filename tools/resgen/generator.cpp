@@ -28,7 +28,52 @@ namespace resgen {
 namespace {
 
 constexpr int kAtlasPadding = 2;
-constexpr int kFontOutline = 2;
+
+// How a bitmap font's glyphs are drawn. The style column holds the pixel
+// size and, after a space, the look: by default a two-pixel dark rim and a
+// drop shadow, so a white label reads over rays, cards and photos alike;
+// "thin" a one-pixel rim; "plain" no rim at all, for the labels the game
+// tints black (a tinted rim would turn into a black smear round the text).
+struct GlyphLook {
+  int px = 0;
+  int outline = 2;
+  int shadow = 2;
+  bool known = true;
+};
+
+GlyphLook glyphLook(const std::string& style) {
+  GlyphLook look;
+  look.px = std::atoi(style.c_str());
+  auto space = style.find(' ');
+  std::string kind = space == std::string::npos ? "" : style.substr(space + 1);
+  if (kind == "thin") {
+    look.outline = 1;
+    look.shadow = 0;
+  } else if (kind == "plain") {
+    look.outline = 0;
+    look.shadow = 0;
+  } else if (!kind.empty()) {
+    look.known = false;
+  }
+  return look;
+}
+
+// One glyph in white with the look's rim and shadow; the shadow falls to
+// the lower right of the rim's shape.
+Image renderGlyph(TextPainter& text, uint32_t cp, const GlyphLook& look) {
+  const Rgba white(255, 255, 255, 255), rim(40, 30, 20, 255), shade(0, 0, 0, 150);
+  Image glyph = text.render(encodeUtf8(cp), look.px, white, look.outline, rim);
+  if (!glyph.valid() || look.shadow <= 0) return glyph;
+  Image out(glyph.width + look.shadow, glyph.height + look.shadow);
+  Canvas c(out);
+  for (int y = 0; y < glyph.height; ++y)
+    for (int x = 0; x < glyph.width; ++x) {
+      Rgba p = glyph.pixel(x, y);
+      if (p.a) c.blend(x + look.shadow, y + look.shadow, withAlpha(shade, static_cast<uint8_t>(p.a * shade.a / 255)));
+    }
+  drawImage(c, glyph, 0, 0);
+  return out;
+}
 
 std::string replaceExt(const std::string& path, const std::string& ext) {
   auto dot = path.rfind('.');
@@ -180,8 +225,9 @@ struct Gen {
   // Bitmap fonts rendered from the TrueType font.
   void fonts() {
     for (const Entry* e : manifest.ofKind(Kind::BitmapFont)) {
-      int px = std::atoi(e->style.c_str());
-      if (px < 6 || px > 128) {
+      const GlyphLook look = glyphLook(e->style);
+      const int px = look.px;
+      if (px < 6 || px > 128 || !look.known) {
         error(*e, "bad glyph size \"" + e->style + "\"");
         continue;
       }
@@ -209,8 +255,8 @@ struct Gen {
       fmt::BitmapFontDesc desc;
       desc.face = baseName(replaceExt(e->path, ""));
       desc.size = px;
-      desc.lineHeight = TTF_FontLineSkip(f) + 2 * kFontOutline;
-      desc.base = TTF_FontAscent(f) + kFontOutline;
+      desc.lineHeight = TTF_FontLineSkip(f) + 2 * look.outline + look.shadow;
+      desc.base = TTF_FontAscent(f) + look.outline;
       desc.scaleW = page->width;
       desc.scaleH = page->height;
       desc.pages.push_back(baseName(pagePath));
@@ -222,10 +268,8 @@ struct Gen {
         TTF_GlyphMetrics32(f, cp, &minx, &maxx, &miny, &maxy, &advance);
         fmt::FontGlyph g;
         g.id = cp;
-        g.xadvance = advance + kFontOutline;
-        Image glyph =
-            cp == ' ' ? Image()
-                      : text.render(encodeUtf8(cp), px, Rgba(255, 255, 255, 255), kFontOutline, Rgba(40, 30, 20, 255));
+        g.xadvance = advance + look.outline;
+        Image glyph = cp == ' ' ? Image() : renderGlyph(text, cp, look);
         if (glyph.valid()) {
           if (x + glyph.width + 1 > sheet.width) {
             x = 1;

@@ -1,4 +1,5 @@
 // Panels, buttons, banners, bars and the other pieces of the screens' frames.
+#include "tools/resgen/paint_help.h"
 #include "tools/resgen/painter_parts.h"
 
 namespace resgen::paint {
@@ -68,6 +69,36 @@ void panel(Ctx& x) {
   }
 }
 
+// A panel that carries its word (the HUD's "暂停" in place of the wave
+// counter while the battle is halted).
+void wordPanel(Ctx& x) {
+  const std::string word = x.caption;
+  x.caption.clear();
+  panel(x);
+  x.caption = word;
+  const int band = std::clamp(x.minSide() / 14, 2, 10) + 2;
+  x.gameCaption(x.all().inset(band), kWhite, (x.h - 2 * band) * 9 / 10);
+}
+
+// A panel for white writing: a wooden rim round a dark slate, so a white
+// label over it reads (the loading screen's tips).
+void darkPanel(Ctx& x) {
+  Canvas& c = x.c;
+  Box b = x.all();
+  float r = std::clamp(x.minSide() / 6.f, 3.f, 18.f);
+  int band = std::clamp(x.minSide() / 14, 2, 10);
+  Rgba rim(110, 66, 30, 255), wood(196, 132, 70, 255), slate(62, 74, 70, 255);
+  c.fillRoundRect(b, r, rim);
+  c.fillRoundRect(b.inset(1), r - 1, wood);
+  Box inner = b.inset(band + 1);
+  float ri = std::max(2.f, r - band);
+  c.fillRoundRect(inner.inset(-1), ri + 1, darker(wood, 0.6f));
+  c.fillRoundRect(inner, ri, slate);
+  roundGradient(c, {inner.x, inner.y, inner.w, inner.h / 2}, inner, ri, withAlpha(lighter(slate, 0.2f), 255),
+                withAlpha(slate, 0));
+  x.debugText(x.label(), b.inset(3), std::clamp(x.minSide() / 5, 8, 24), kWhite, 1, Rgba(0, 0, 0, 200));
+}
+
 // A glossy candy button with its word; "*" marks the pressed look.
 void button(Ctx& x) {
   if (x.caption == "-") {
@@ -101,6 +132,30 @@ void button(Ctx& x) {
   if (roomForLabel) x.debugLabel();
 }
 
+// A tab of the help screen; "*" marks the open tab, drawn bright in a gold
+// ring with a notch towards its page, while the others fade back.
+void tab(Ctx& x) {
+  bool open = !x.caption.empty() && x.caption.back() == '*';
+  if (open) x.caption.pop_back();
+  button(x);
+  Canvas& c = x.c;
+  if (open) {
+    Rgba gold(255, 214, 40, 255);
+    c.strokeRoundRect(x.all(), std::min(x.minSide() / 3.f, 16.f), 3, darker(gold, 0.55f));
+    c.strokeRoundRect(x.all().inset(1), std::min(x.minSide() / 3.f, 16.f) - 1, 2, gold);
+    c.fillPolygon({{x.W - 1, x.H / 2}, {x.W - 9, x.H / 2 - 7}, {x.W - 9, x.H / 2 + 7}}, darker(gold, 0.55f));
+    return;
+  }
+  for (int y = 0; y < x.h; ++y)
+    for (int px = 0; px < x.w; ++px) {
+      Rgba p = x.img.pixel(px, y);
+      if (!p.a) continue;
+      Rgba pale(static_cast<uint8_t>((p.r + 214) / 2), static_cast<uint8_t>((p.g + 214) / 2),
+                static_cast<uint8_t>((p.b + 220) / 2), p.a);
+      x.img.setPixel(px, y, pale);
+    }
+}
+
 void digits(Ctx& x) {
   // Transparent cell with the digit in the font, filling the height.
   Rgba colour = hsv(hueOf(x.shortName()), 0.35f, 1.f);
@@ -108,13 +163,11 @@ void digits(Ctx& x) {
   x.text.drawCentred(x.c, x.caption, x.all(), x.h, colour, std::max(1, x.h / 14), Rgba(40, 20, 0, 255));
 }
 
-// A card: the shop's weapon signs carry the weapon, the sign-in days a
-// highlight for today.
-void card(Ctx& x) {
+namespace {
+
+// A card's rounded frame and its light inside, in the look `l`.
+void cardFrame(Ctx& x, const PanelLook& l) {
   Canvas& c = x.c;
-  PanelLook l = panelLook(x.shortName());
-  bool today = x.caption == "今天";
-  if (today) l = {Rgba(150, 90, 0, 255), Rgba(250, 200, 50, 255), Rgba(255, 250, 220, 255), Rgba(255, 236, 170, 255)};
   Box b = x.all().inset(2);
   float r = std::min(14.f, x.minSide() / 8.f);
   c.fillRoundRect(b, r, l.rim);
@@ -123,6 +176,18 @@ void card(Ctx& x) {
   c.fillRoundRect(inner, r * 0.7f, l.fill);
   roundGradient(c, {inner.x, inner.y + inner.h / 2, inner.w, inner.h / 2 + 1}, inner, r * 0.7f, withAlpha(l.fillLow, 0),
                 l.fillLow);
+}
+
+}  // namespace
+
+// A card: the shop's weapon signs carry the weapon, the sign-in days a
+// highlight for today.
+void card(Ctx& x) {
+  Canvas& c = x.c;
+  PanelLook l = panelLook(x.shortName());
+  bool today = x.caption == "今天";
+  if (today) l = {Rgba(150, 90, 0, 255), Rgba(250, 200, 50, 255), Rgba(255, 250, 220, 255), Rgba(255, 236, 170, 255)};
+  cardFrame(x, l);
   bool weapon = !x.caption.empty() && x.caption != "今天" && x.caption != "其他";
   if (weapon) {
     c.radial(x.W / 2, x.H / 2, x.side() * 0.4f, Rgba(255, 255, 255, 200), Rgba(255, 255, 255, 0));
@@ -134,6 +199,42 @@ void card(Ctx& x) {
   }
   x.debugMarker();
   if (!x.caption.empty()) x.debugCaption({6, x.h / 3, x.w - 12, x.h / 3}, kWhite);
+  x.debugLabel();
+}
+
+// A weapon's card in the weapon choice: the weapon at the left, its name
+// and price at the right, and under the owned badge the game pins at
+// (95, 67) the level that unlocks it. The caption holds the three words,
+// "name price level".
+void weaponSign(Ctx& x) {
+  Canvas& c = x.c;
+  std::vector<std::string> words;
+  for (std::size_t at = 0; at <= x.caption.size();) {
+    std::size_t end = std::min(x.caption.find(' ', at), x.caption.size());
+    if (end > at) words.push_back(x.caption.substr(at, end - at));
+    at = end + 1;
+  }
+  words.resize(3);
+  const std::string &name = words[0], &price = words[1], &level = words[2];
+  PanelLook l = panelLook(x.shortName());
+  cardFrame(x, l);
+  c.radial(x.H * 0.42f, x.H / 2, x.H * 0.42f, Rgba(255, 255, 255, 220), Rgba(255, 255, 255, 0));
+  drawWeapon(c, name, {x.H * 0.12f, x.H * 0.86f}, 45.f * kPi / 180.f, x.H * 0.8f);
+  const Rgba ink(70, 45, 20, 255), gold(150, 95, 0, 255);
+  const int right = x.w * 45 / 100, rw = x.w - right - 10;
+  x.text.drawCentred(c, name, {right, x.h / 10, rw, x.h * 4 / 10}, x.h * 3 / 10, ink);
+  // The price with a coin before it, when it is a number.
+  auto [pw, ph] = x.text.measure(price, x.h / 4);
+  const bool priced = !price.empty() && price[0] >= '0' && price[0] <= '9';
+  const int coinR = x.h / 10, rowY = x.h * 7 / 10;
+  int startX = right + (rw - pw - (priced ? coinR * 2 + 6 : 0)) / 2;
+  if (priced) {
+    c.fillCircle(startX + coinR, rowY, coinR, Rgba(160, 105, 10, 255));
+    c.fillCircle(startX + coinR, rowY - 1, coinR * 0.85f, Rgba(255, 200, 40, 255));
+    startX += coinR * 2 + 6;
+  }
+  x.text.drawCentred(c, price, {startX, rowY - ph / 2 - 2, pw + 2, ph + 4}, x.h / 4, gold);
+  x.text.drawCentred(c, level, {x.w * 16 / 100, x.h * 56 / 100, x.w * 27 / 100, x.h * 34 / 100}, x.h / 5, ink);
   x.debugLabel();
 }
 
@@ -250,9 +351,11 @@ void arrow(Ctx& x) {
                   withAlpha(lighter(col, 0.45f), 200));
 }
 
+// The locked level's veil: a pale grey wash, so the card reads as out of
+// reach while the black message the grid writes over it stays legible (the
+// grid draws the padlock itself).
 void mask(Ctx& x) {
-  x.c.fillRoundRect(x.all(), 10, Rgba(30, 30, 40, 170));
-  padlock(x.c, x.W / 2, x.H * 0.5f, x.side() * 0.45f, Rgba(235, 185, 60, 255));
+  x.c.fillRoundRect(x.all(), 10, Rgba(214, 218, 226, 190));
   x.debugText("锁", x.all().inset(x.w / 4), x.h / 3, Rgba(220, 220, 220, 230), 0);
 }
 
@@ -273,8 +376,22 @@ void bubble(Ctx& x) {
   x.c.fillPolygon({{W * 0.17f, H * 0.7f}, {W * 0.08f, H * 0.93f}, {W * 0.32f, H * 0.7f}}, fill);
 }
 
+// The tutorial's bubble: the body on the left, where the game centres its
+// text, and the tail out of the right edge towards the pointing hand (the
+// game mirrors the picture for a hand on the left).
+void guideBubble(Ctx& x) {
+  float W = x.W, H = x.H;
+  Rgba rim(90, 70, 60, 255), fill(255, 252, 240, 255);
+  int body = static_cast<int>(W * 0.86f);
+  x.c.fillPolygon({{body - 14.f, H * 0.45f}, {W - 1, H * 0.96f}, {body - 14.f, H * 0.82f}}, rim);
+  x.c.fillRoundRect({0, 0, body, x.h}, H * 0.22f, rim);
+  x.c.fillRoundRect({2, 2, body - 4, x.h - 4}, H * 0.22f - 2, fill);
+  x.c.fillPolygon({{body - 16.f, H * 0.5f}, {W - 5, H * 0.9f}, {body - 16.f, H * 0.76f}}, fill);
+}
+
 // A help page: paper with a picture frame and lines of writing.
 void page(Ctx& x) {
+  if (helpPage(x)) return;
   Canvas& c = x.c;
   Rgba accent = buttonColour(x.shortName(), 0);
   c.fillRoundRect(x.all(), 12, Rgba(200, 170, 120, 255));

@@ -219,7 +219,10 @@ struct Style {
 const std::map<std::string, Style>& styles() {
   static const std::map<std::string, Style> table = {
       {"panel", {panel, false}},
+      {"darkpanel", {darkPanel, false}},
+      {"wordpanel", {wordPanel, true}},
       {"button", {button, true}},
+      {"tab", {tab, true}},
       {"digits", {digits, true}},
       {"monster", {monster, false}},
       {"boss", {boss, false}},
@@ -241,6 +244,7 @@ const std::map<std::string, Style>& styles() {
       {"figure", {figure, false}},
       {"badge", {badge, false}},
       {"card", {card, false}},
+      {"weaponsign", {weaponSign, true}},
       {"coins", {coins, false}},
       {"pulse", {pulse, false}},
       {"spikes", {spikes, false}},
@@ -272,6 +276,7 @@ const std::map<std::string, Style>& styles() {
       {"mask", {mask, false}},
       {"frame", {frameOutline, false}},
       {"bubble", {bubble, false}},
+      {"guidebubble", {guideBubble, false}},
       {"page", {page, false}},
       {"groundtiles", {groundTiles, false}},
       {"obstacles", {obstacles, false}},

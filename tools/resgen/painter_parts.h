@@ -147,9 +147,13 @@ void spikes(Ctx& x);
 void fence(Ctx& x);
 // Panels and buttons.
 void panel(Ctx& x);
+void darkPanel(Ctx& x);
+void wordPanel(Ctx& x);
 void button(Ctx& x);
+void tab(Ctx& x);
 void digits(Ctx& x);
 void card(Ctx& x);
+void weaponSign(Ctx& x);
 void banner(Ctx& x);
 void glyphPanel(Ctx& x);
 void topPlate(Ctx& x);
@@ -161,6 +165,7 @@ void arrow(Ctx& x);
 void mask(Ctx& x);
 void frameOutline(Ctx& x);
 void bubble(Ctx& x);
+void guideBubble(Ctx& x);
 void page(Ctx& x);
 void countdown(Ctx& x);
 // Effects.

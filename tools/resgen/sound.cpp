@@ -1,5 +1,6 @@
 #include "tools/resgen/sound.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -10,15 +11,33 @@ constexpr double kTau = 6.283185307179586;
 
 double wave(const std::string& style, double phase, uint32_t& noise, double& low, double cutoff) {
   double p = phase - std::floor(phase);
-  if (style == "square") return p < 0.5 ? 0.6 : -0.6;
+  if (style == "square") return p < 0.5 ? 1.0 : -1.0;
   if (style == "saw") return 2 * p - 1;
   if (style == "noise") {
     noise = noise * 1664525u + 1013904223u;
     double white = static_cast<double>(noise >> 8) / 8388608.0 - 1.0;
     low += cutoff * (white - low);  // one-pole low-pass: lower pitch = darker noise
-    return low * 2.5;
+    return low;
   }
   return std::sin(kTau * p);
+}
+
+// A square or a saw sounds louder than a sine of the same peak, and noise
+// louder still for its length: their peaks are set lower.
+double loudnessOf(const std::string& style) {
+  if (style == "square") return 0.6;
+  if (style == "saw") return 0.8;
+  return 1.0;
+}
+
+// The wave scaled so its largest sample is `peak`; the filtered noise's
+// level depends on its pitch, so every sound is measured, not assumed.
+void toSamples(const std::vector<double>& wave, double peak, std::vector<int16_t>& samples) {
+  double largest = 0;
+  for (double v : wave) largest = std::max(largest, std::abs(v));
+  double gain = largest > 0 ? peak / largest : 0;
+  samples.reserve(wave.size());
+  for (double v : wave) samples.push_back(static_cast<int16_t>(std::lround(std::clamp(v * gain, -peak, peak))));
 }
 }  // namespace
 
@@ -38,6 +57,7 @@ bool synthesise(const std::string& style, const std::string& data, std::vector<i
       return false;
     }
     auto perNote = static_cast<std::size_t>(noteMs / 1000.0 * kSampleRate);
+    std::vector<double> tune;
     for (int n : notes) {
       double f = 440.0 * std::pow(2.0, (n - 69) / 12.0);
       for (std::size_t i = 0; i < perNote; ++i) {
@@ -45,9 +65,10 @@ bool synthesise(const std::string& style, const std::string& data, std::vector<i
         double env = std::min(1.0, i / 200.0) * std::exp(-3.0 * static_cast<double>(i) / perNote);
         double v =
             0.5 * std::sin(kTau * f * t) + 0.2 * std::sin(kTau * 2 * f * t) + 0.15 * std::sin(kTau * f * 0.5 * t);
-        samples.push_back(static_cast<int16_t>(v * env * 12000));
+        tune.push_back(v * env);
       }
     }
+    toSamples(tune, kMusicPeak, samples);
     return true;
   }
   double f0 = 0, f1 = 0, ms = 0;
@@ -62,14 +83,17 @@ bool synthesise(const std::string& style, const std::string& data, std::vector<i
   auto n = static_cast<std::size_t>(ms / 1000.0 * kSampleRate);
   double phase = 0, low = 0;
   uint32_t noise = 12345u;
+  std::vector<double> sound;
+  sound.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     double t = static_cast<double>(i) / n;
     double f = f0 + (f1 - f0) * t;
     phase += f / kSampleRate;
     double cutoff = std::min(1.0, f / 4000.0);
     double env = std::min(1.0, i / 110.0) * (1.0 - t) * (1.0 - t);
-    samples.push_back(static_cast<int16_t>(wave(style, phase, noise, low, cutoff) * env * 14000));
+    sound.push_back(wave(style, phase, noise, low, cutoff) * env);
   }
+  toSamples(sound, kEffectPeak * loudnessOf(style), samples);
   return true;
 }
 

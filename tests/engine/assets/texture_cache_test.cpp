@@ -123,6 +123,42 @@ TEST_F(AssetsTest, AsyncTargetIsRetainedUntilItsCompletion) {
   target->release();
 }
 
+TEST_F(AssetsTest, ShutdownStopsTheLoaderAndDropsWhatIsPending) {
+  png("v3/a.png", 4, 4, {255, 0, 0, 255});
+  struct Target : Ref {
+    Texture* got = nullptr;
+    void loaded(Texture* t) { got = t; }
+  };
+  auto target = RefPtr<Target>::adopt(new Target());
+  textures().loadAsync("v3/a.png", target.get(), &Target::loaded);
+  textures().loadAsync("v3/missing.png", target.get(), &Target::loaded);
+  TextureCache::shutdown();
+  EXPECT_EQ(textures().pendingCount(), 0u);
+  EXPECT_EQ(target->retainCount(), 1u);  // the completions let go on this thread
+  fx->step(3);
+  EXPECT_EQ(target->got, nullptr);
+
+  // The next load starts the loader again.
+  textures().loadAsync("v3/a.png", target.get(), &Target::loaded);
+  textures().waitForLoader();
+  fx->step();
+  EXPECT_NE(target->got, nullptr);
+}
+
+TEST_F(AssetsTest, ADecodeThatOutlivesItsDirectorIsDroppedNotPostedIntoIt) {
+  png("v3/a.png", 64, 64, {0, 255, 0, 255});
+  bool ran = false;
+  textures().loadAsync("v3/a.png", [&](Texture*) { ran = true; });
+  // The director goes while the loader decodes; the loader finds it gone
+  // and posts nowhere (no new director is made on the loader's thread).
+  Director::reset();
+  textures().waitForLoader();
+  Director::instance().scheduler().tick(0.016f);
+  EXPECT_FALSE(ran);
+  TextureCache::shutdown();
+  EXPECT_EQ(textures().pendingCount(), 0u);
+}
+
 TEST_F(AssetsTest, ReloadAllAndStepwiseReloadRebuildFromFiles) {
   png("a.png", 4, 4, {10, 0, 0, 255});
   png("b.png", 4, 4, {20, 0, 0, 255});

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/actions/action.h"
@@ -126,6 +128,30 @@ TEST_F(SchedulerTest, PlainObjectTargetIsPausedAndResumedThroughPost) {
   step(3, 0.016f);
   EXPECT_EQ(d->runs, 1);
   s.removeAll(d);
+}
+
+TEST(SchedulerHandle, PostsWhileTheSchedulerLivesAndDropsThemAfter) {
+  std::shared_ptr<SchedulerHandle> handle;
+  int runs = 0;
+  {
+    Scheduler s;
+    handle = s.handle();
+    EXPECT_EQ(handle->scheduler(), &s);
+    EXPECT_TRUE(handle->post([&] { ++runs; }));
+    s.tick(0.016f);
+    EXPECT_EQ(runs, 1);
+    // Posted and never run: it goes with the scheduler.
+    EXPECT_TRUE(handle->post([&] { ++runs; }));
+  }
+  EXPECT_EQ(runs, 1);
+  EXPECT_FALSE(handle->alive());
+  EXPECT_EQ(handle->scheduler(), nullptr);
+  // A worker that outlived it: the task is dropped on the worker's own side.
+  auto held = std::make_shared<int>(0);
+  std::thread worker([&] { EXPECT_FALSE(handle->post([held] { ++*held; })); });
+  worker.join();
+  EXPECT_EQ(held.use_count(), 1);
+  EXPECT_EQ(*held, 0);
 }
 
 TEST_F(SchedulerTest, UpdatesRunByPriorityThenRegistration) {

@@ -172,6 +172,18 @@ TEST_F(MenuTest, ItemThatLeavesWhilePressedDoesNotFireOnRelease) {
       {"removed (page rebuilt)", [](MenuTest&, TwoImageMenuItem* a) { a->removeFromParent(); }},
       {"disabled", [](MenuTest&, TwoImageMenuItem* a) { a->setEnabled(false); }},
       {"hidden", [](MenuTest&, TwoImageMenuItem* a) { a->setVisible(false); }},
+      {"removed and put back",
+       [](MenuTest& t, TwoImageMenuItem* a) {
+         RefPtr<TwoImageMenuItem> keep(a);
+         a->removeFromParent();
+         t.menu->addChild(a);
+       }},
+      {"menu emptied and refilled with it",
+       [](MenuTest& t, TwoImageMenuItem* a) {
+         RefPtr<TwoImageMenuItem> keep(a);
+         t.menu->removeAllChildren();
+         t.menu->addChild(a);
+       }},
       // Last: the other menu stays on the screen.
       {"moved to another menu",
        [](MenuTest& t, TwoImageMenuItem* a) {

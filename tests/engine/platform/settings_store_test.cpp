@@ -130,7 +130,9 @@ TEST_F(SettingsStoreTest, CorruptFileIsKeptAsideAndDefaultsRule) {
 }
 
 // Each corrupt file gets a copy named with its time; a later one never
-// overwrites an earlier one, and only the three newest stay.
+// overwrites an earlier one. No copy goes while no good file has been read
+// since it was made (the first one usually holds the real progress); once
+// one has, only the three newest stay.
 TEST_F(SettingsStoreTest, CorruptCopiesAreNamedByTimeAndTheThreeNewestKept) {
   // An old-style copy and an unrelated file stay untouched.
   write(path + ".corrupt", "legacy");
@@ -140,15 +142,27 @@ TEST_F(SettingsStoreTest, CorruptCopiesAreNamedByTimeAndTheThreeNewestKept) {
     SettingsStore s(path);
     EXPECT_EQ(s.getInt("gold", 7), 7);
   }
-  const auto copies = corruptCopies(path);
-  ASSERT_EQ(copies.size(), 4u);  // three copies and the unrelated file
   const std::regex stamped(".*/settings\\.xml\\.corrupt-\\d{8}-\\d{6}-\\d{3}");
-  std::vector<std::string> kept, names;
-  for (const auto& c : copies) {
-    if (!std::regex_match(c, stamped)) continue;
-    kept.push_back(slurp(c));
-    names.push_back(c);
+  auto keptCopies = [&] {
+    std::vector<std::string> kept, names;
+    for (const auto& c : corruptCopies(path)) {
+      if (!std::regex_match(c, stamped)) continue;
+      kept.push_back(slurp(c));
+      names.push_back(c);
+    }
+    return std::make_pair(kept, names);
+  };
+  EXPECT_EQ(keptCopies().first, (std::vector<std::string>{"broken 0", "broken 1", "broken 2", "broken 3", "broken 4"}))
+      << "no good file yet: every copy stays";
+
+  {
+    SettingsStore s(path);
+    s.setInt("gold", 5);
+    ASSERT_TRUE(s.flush());
   }
+  SettingsStore good(path);
+  EXPECT_EQ(good.getInt("gold", 0), 5);
+  const auto [kept, names] = keptCopies();
   EXPECT_EQ(kept, (std::vector<std::string>{"broken 2", "broken 3", "broken 4"}));
   EXPECT_EQ(slurp(path + ".corrupt"), "legacy");
   EXPECT_EQ(slurp(path + ".corrupt-notes"), "mine");
@@ -158,6 +172,69 @@ TEST_F(SettingsStoreTest, CorruptCopiesAreNamedByTimeAndTheThreeNewestKept) {
   std::strftime(year, sizeof year, "%Y", std::gmtime(&now));
   ASSERT_FALSE(names.empty());
   EXPECT_NE(names.back().find(std::string(".corrupt-") + year), std::string::npos);
+}
+
+// A file that is there but cannot be read (here a folder in its place, whose
+// read fails as an I/O error would; as root a permission cannot be taken
+// away) is kept aside like a corrupt one before anything is written.
+TEST_F(SettingsStoreTest, UnreadableFileIsKeptAsideBeforeAnythingIsWritten) {
+  fs::create_directory(path);
+  write(path + "/progress", "the player's");
+  fx.log().clear();
+  SettingsStore s(path);
+  EXPECT_TRUE(fx.log().contains("cannot be read"));
+  EXPECT_EQ(s.getInt("gold", 42), 42);
+  const auto copies = corruptCopies(path);
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(slurp(copies[0] + "/progress"), "the player's");
+  s.setInt("gold", 3);
+  ASSERT_TRUE(s.flush());
+  EXPECT_EQ(SettingsStore(path).getInt("gold", 0), 3);
+  EXPECT_EQ(slurp(copies[0] + "/progress"), "the player's") << "the kept copy outlives the good save";
+}
+
+// Entries that cannot be trusted keep their default, each with one line
+// naming the key and what it held.
+TEST_F(SettingsStoreTest, DuplicateNestedAndMistypedEntriesKeepTheirDefaults) {
+  write(path,
+        "<settings>"
+        "<entry key=\"gold\" type=\"int\">abc</entry>"
+        "<entry key=\"prop2\" type=\"int\">4</entry>"
+        "<entry key=\"prop2\" type=\"int\">9</entry>"
+        "<entry key=\"prop2\" type=\"int\">11</entry>"
+        "<entry key=\"wid\" type=\"int\">3<b>4</b></entry>"
+        "<entry key=\"musicOn\" type=\"bool\">yes</entry>"
+        "<entry key=\"volume\" type=\"float\">loud</entry>"
+        "<entry key=\"pid\" type=\"int\">2</entry>"
+        "</settings>");
+  fx.log().clear();
+  SettingsStore s(path);
+  struct Case {
+    const char* key;
+    const char* line;  // what its one log line holds
+  };
+  const std::vector<Case> cases = {
+      {"gold", "\"gold\" = \"abc\" is not a valid int"},
+      {"prop2", "\"prop2\" appears twice in"},
+      {"wid", "\"wid\" in"},
+      {"musicOn", "\"musicOn\" = \"yes\" is not a valid bool"},
+      {"volume", "\"volume\" = \"loud\" is not a valid float"},
+  };
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(s.getInt("gold", 17), 17);
+    EXPECT_EQ(s.getInt("prop2", 17), 17);
+    EXPECT_EQ(s.getInt("wid", 17), 17);
+    EXPECT_TRUE(s.getBool("musicOn", true));
+    EXPECT_EQ(s.getFloat("volume", 0.5f), 0.5f);
+  }
+  for (const auto& c : cases) EXPECT_EQ(fx.log().count(c.line), 1u) << c.key;
+  EXPECT_TRUE(fx.log().contains("values \"4\" and \"9\""));
+  EXPECT_TRUE(fx.log().contains("appears again in") && fx.log().contains("(value \"11\")"));
+  EXPECT_TRUE(fx.log().contains("holds child elements (text \"3\")"));
+  EXPECT_EQ(s.getInt("pid", 0), 2) << "a sound entry beside them is read";
+  // A value set again reads as set.
+  s.setInt("gold", 8);
+  EXPECT_EQ(s.getInt("gold", 0), 8);
 }
 
 // A copy stamped later than the clock (the clock was set back) still counts
@@ -204,12 +281,18 @@ TEST_F(SettingsStoreTest, BatchWritesItsKeysOnce) {
   EXPECT_EQ(SettingsStore(path).getInt("gold", 0), 2);
   fs::create_directory(path + ".tmp");
   SettingsStore::Batch failing(s);
+  s.setInt("gold", 4);
+  s.setInt("prop5", 6);
   s.flush();
   EXPECT_FALSE(failing.commit());
   EXPECT_TRUE(failing.commit()) << "a batch ends once";
+  // The failed change is put back whole, so the next flush stores none of it.
+  EXPECT_EQ(s.getInt("gold", 0), 3);
+  EXPECT_FALSE(s.hasKey("prop5"));
   fs::remove(path + ".tmp");
   EXPECT_TRUE(s.flush());
   EXPECT_EQ(SettingsStore(path).getInt("gold", 0), 3);
+  EXPECT_FALSE(SettingsStore(path).hasKey("prop5"));
 }
 
 TEST_F(SettingsStoreTest, ReadingAnotherTypeParsesTheText) {

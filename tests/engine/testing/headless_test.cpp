@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/texture_cache.h"
 #include "engine/director/application.h"
 #include "engine/director/director.h"
+#include "engine/formats/image.h"
 #include "engine/platform/audio_engine.h"
 #include "engine/platform/host_bridge.h"
 #include "engine/platform/host_entries.h"
@@ -363,6 +365,39 @@ TEST_F(RunnerTest, FrameTimesHoldOneLinePerFrame) {
   options.frameTimes = fx.tempDir() + "no/such/frames.tsv";
   EXPECT_EQ(engine::testing::runHeadless(h, *Script::parse("frames 1"), options).exitCode,
             engine::testing::kExitNotWritten);
+}
+
+TEST_F(RunnerTest, TexturesAskedForBeforeAFrameAreBackByIt) {
+  // Pictures that take the loader a while (noise does not compress): on any
+  // machine the script sees them loaded after its first frame.
+  constexpr int kCount = 4;
+  std::filesystem::create_directories(fx.resourceRoot() + "v3");
+  uint32_t noise = 12345;
+  for (int i = 0; i < kCount; ++i) {
+    formats::Image img(1024, 1024);
+    for (int y = 0; y < 1024; ++y)
+      for (int x = 0; x < 1024; ++x) {
+        noise = noise * 1664525u + 1013904223u;
+        img.setPixel(x, y,
+                     Rgba(static_cast<uint8_t>(noise >> 24), static_cast<uint8_t>(noise >> 16),
+                          static_cast<uint8_t>(noise >> 8), 255));
+      }
+    ASSERT_TRUE(formats::writePng(fx.resourceRoot() + "v3/noise" + std::to_string(i) + ".png", img));
+  }
+  int loaded = 0;
+  RunnerHooks h = hooks();
+  auto init = h.rendererInit;
+  h.rendererInit = [&](int w, int hgt) {
+    init(w, hgt);
+    for (int i = 0; i < kCount; ++i)
+      TextureCache::instance().loadAsync("v3/noise" + std::to_string(i) + ".png", [&](Texture* t) {
+        if (t) ++loaded;
+      });
+  };
+  h.runningScreen = [&] { return std::string(loaded == kCount ? "Loaded" : "Loading"); };
+  auto r = engine::testing::runHeadless(h, *Script::parse("frames 1\nexpect-scene Loaded"));
+  EXPECT_EQ(r.exitCode, 0) << r.error;
+  EXPECT_EQ(loaded, kCount);
 }
 
 TEST_F(RunnerTest, CommandLineIsStrict) {

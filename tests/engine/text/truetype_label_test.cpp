@@ -37,6 +37,14 @@ TEST(TrueTypeWrap, BreaksLatinAtSpacesAndCjkAnywhere) {
       {"a\n\nb", 100, {"a", "", "b"}},
       {"one two\nthree four", 50, {"one", "two", "three", "four"}},
       {"很长的句子，需要换行。", 40, {"很长的句", "子，需要", "换行。"}},
+      // One or two characters left over join the line before when it is then
+      // at most a quarter too wide (it is drawn condensed); three do not.
+      {"可以更好的攻击怪兽。", 80, {"可以更好的攻击怪兽。"}},
+      {"可以更好的攻击怪兽。", 70, {"可以更好的攻击", "怪兽。"}},
+      {"有几率掉落道具哦。", 40, {"有几率掉", "落道具哦。"}},
+      {"有几率掉落道具哦。", 35, {"有几率", "掉落道", "具哦。"}},
+      {"abcdefghij", 45, {"abcd", "efgh", "ij"}},  // Latin keeps its breaks
+      {"abcdefghi j", 80, {"abcdefgh", "i j"}},
   };
   for (const WrapCase& c : cases)
     EXPECT_EQ(text::wrapText(c.text, c.width, tenEach), c.lines) << c.text << " @" << c.width;
@@ -91,6 +99,18 @@ TEST_F(TrueTypeLabelTest, FixedWidthWrapsAndTheHeightFollowsTheText) {
   std::string joined;
   for (const std::string& s : l->getLines()) joined += s;
   EXPECT_EQ(joined, text) << "nothing is lost at the breaks";
+}
+
+// A line kept over the width is squeezed into the box, not cut at its edge.
+TEST_F(TrueTypeLabelTest, ALineKeptOverTheWidthIsCondensedIntoIt) {
+  RefPtr<TrueTypeLabel> wide = TrueTypeLabel::create("可以更好的攻击怪兽。", "", 16);
+  RefPtr<TrueTypeLabel> boxed = TrueTypeLabel::create("可以更好的攻击怪兽。", "", 16, Size(130, 50));
+  ASSERT_GT(wide->getContentSize().width, 130);
+  EXPECT_EQ(boxed->getLines(), std::vector<std::string>{"可以更好的攻击怪兽。"});
+  auto [lo, hi] = inkColumns(*boxed->getTexture());
+  EXPECT_LT(lo, 4);
+  EXPECT_GT(hi, 120) << "the last character is drawn";
+  EXPECT_LE(hi, 129);
 }
 
 TEST_F(TrueTypeLabelTest, LinesAlignInTheBoxAndCentreVertically) {
