@@ -22,6 +22,7 @@
 #include "engine/base/geometry.h"
 #include "engine/scene/node.h"
 #include "framework/qvMenuHost.h"
+#include "framework/qvTexts.h"
 
 namespace engine {
 class MenuItem;
@@ -377,10 +378,10 @@ class GameLogic : public engine::Node {
   static constexpr int kVegetableCryCount = 2;
   static constexpr int kMonsterApproachCount = 8;
   static constexpr int kMonsterCarryCount = 3;
-  static const char* const vegetableHintTexts[kVegetableHintCount];
-  static const char* const vegetableCryTexts[kVegetableCryCount];
-  static const char* const monsterApproachTexts[kMonsterApproachCount];
-  static const char* const monsterCarryTexts[kMonsterCarryCount];
+  static constexpr const char* const (&vegetableHintTexts)[kVegetableHintCount] = quvora::texts::kVegetableHints;
+  static constexpr const char* const (&vegetableCryTexts)[kVegetableCryCount] = quvora::texts::kVegetableCries;
+  static constexpr const char* const (&monsterApproachTexts)[kMonsterApproachCount] = quvora::texts::kMonsterApproach;
+  static constexpr const char* const (&monsterCarryTexts)[kMonsterCarryCount] = quvora::texts::kMonsterCarry;
 
   // At most one monster line: the first live monster in spawn order that has
   // not talked and passes a 1-in-5 draw.

@@ -20,6 +20,7 @@
 #include "framework/Game.h"
 #include "framework/qvDevice.h"
 #include "framework/qvMenu.h"
+#include "framework/qvTexts.h"
 #include "state/FileUtil.h"
 #include "state/Global.h"
 #include "state/Purse.h"
@@ -377,7 +378,7 @@ void GameLogic::purchaseProp() {
 
 void GameLogic::showLockMessage(int u) {
   char text[128];
-  std::snprintf(text, sizeof text, "%s%d%s", "通过第", u, "关后解锁该道具");
+  std::snprintf(text, sizeof text, quvora::texts::kPropLockedFormat, u);
   engine::TrueTypeLabel* label = engine::TrueTypeLabel::create(text, "Arail", 24);
   if (!label) return;
   label->setColor(engine::Rgb{0, 0, 0});

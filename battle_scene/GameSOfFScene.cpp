@@ -23,6 +23,7 @@
 #include "framework/qvDevice.h"
 #include "framework/qvMenu.h"
 #include "framework/qvScreens.h"
+#include "framework/qvTexts.h"
 #include "state/FileUtil.h"
 #include "state/Global.h"
 #include "state/Records.h"
@@ -366,8 +367,8 @@ void GameSOfFScene::point_alter(float) {
     return;
   }
   removeChildWithTag(kTagParticles, true);
-  engine::BitmapLabel* label =
-      engine::BitmapLabel::create(quvora::utilStringFormat(2048, 1, "%s%d", "当前积分:", scoreShown), "fnt/chart.fnt");
+  engine::BitmapLabel* label = engine::BitmapLabel::create(
+      quvora::utilStringFormat(2048, 1, quvora::texts::kScoreFormat, scoreShown), "fnt/chart.fnt");
   label->setAnchorPoint(Vec2(0.5f, 0.5f));
   label->setPosition(Vec2(408, winHeight() - 325));
   addChild(label, 0, kTagParticles);

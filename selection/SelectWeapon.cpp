@@ -18,6 +18,7 @@
 #include "framework/qvMenu.h"
 #include "framework/qvScreens.h"
 #include "framework/qvStage.h"
+#include "framework/qvTexts.h"
 #include "selection/Mall.h"
 #include "selection/Tollgate.h"
 #include "state/FileUtil.h"
@@ -289,7 +290,7 @@ float okWidth() {
 }  // namespace
 
 engine::Node* SelectWeapon::addPurchaseWindow(int weaponId) {
-  engine::Node* window = addWindow("武器未获得，是否购买？", 1.0f);
+  engine::Node* window = addWindow(quvora::texts::kWeaponNotOwned, 1.0f);
   const Size s = window->getContentSize();
   addWindowButton(this, window, weaponId, "sureOrcancel.png", 2, 0, Vec2(55, 30));
   addWindowButton(this, window, 0, "sureOrcancel.png", 2, 1, Vec2(195, 30));
@@ -299,7 +300,7 @@ engine::Node* SelectWeapon::addPurchaseWindow(int weaponId) {
 
 engine::Node* SelectWeapon::addLockedWindow(int weaponId) {
   const int level = weaponId >= 0 && weaponId < kWeaponCount ? weaponUnlockLevelTable[weaponId] : 0;
-  const std::string text = quvora::utilStringFormat(2048, 1, "%s%d%s", "武器未解锁，请完成第", level, "关卡");
+  const std::string text = quvora::utilStringFormat(2048, 1, quvora::texts::kWeaponLockedFormat, level);
   engine::Node* window = addWindow(text.c_str(), 0.95f);
   const Size s = window->getContentSize();
   addWindowButton(this, window, 0, "sureOrcancel.png", 2, 0, Vec2((s.width - okWidth()) / 2, 30));

@@ -206,7 +206,9 @@ bool loadTexts(const std::string& path, TextTable& out, std::vector<std::string>
       errors.push_back("texts line " + std::to_string(lineNo) + ": expected font<TAB>text");
       continue;
     }
+    // A third column names the text in the code; the fonts need only the text.
     std::string t = line.substr(tab + 1);
+    if (auto nameTab = t.find('\t'); nameTab != std::string::npos) t.erase(nameTab);
     std::string unescaped;
     for (std::size_t i = 0; i < t.size(); ++i) {
       if (t[i] == '\\' && i + 1 < t.size() && t[i + 1] == 'n') {
