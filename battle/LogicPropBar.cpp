@@ -348,7 +348,7 @@ void GameLogic::buyPropWithGold(int k) {
   dim->setPosition(Vec2(0, 0));
   addChild(dim, 3, kTagPropBarDim);
 
-  const std::string text = std::string("购买") + propName(k) + "成功！";
+  const std::string text = quvora::utilStringFormat(2048, 0, quvora::texts::kBoughtFormat, propName(k).c_str());
   if (!TipLayerSingle::show(this, 5, 6, text)) {
     // Without a box nothing would give the battle back: resume it here.
     removeChildWithTag(kTagPropBarDim);
@@ -373,7 +373,7 @@ void GameLogic::purchaseProp() {
     TipLayerSingle::showInBattle(11, purse::kNotStoredText);
     return;
   }
-  TipLayerSingle::showInBattle(11, std::string("购买") + "道具" + "成功！");
+  TipLayerSingle::showInBattle(11, quvora::texts::kPropsBought);
 }
 
 void GameLogic::showLockMessage(int u) {

@@ -98,7 +98,7 @@ void GameLogic::purchaseWeapon() {
   }
   refreshWeapon();
   char* name = Weapon::getName(id);
-  const std::string text = quvora::utilStringFormat(2048, 1, "购买%s成功！", name ? name : "");
+  const std::string text = quvora::utilStringFormat(2048, 1, quvora::texts::kBoughtFormat, name ? name : "");
   std::free(name);
   openBox(18, text);
 }

@@ -478,7 +478,7 @@ void GameSOfFScene::winButton(int tag) {
     store.setBool(key, true);
     store.flush();
     char* name = Weapon::getName(i + 1);
-    const std::string text = quvora::utilStringFormat(2048, 1, "%s%s", "恭喜您已经解锁了\n新武器：", name ? name : "");
+    const std::string text = quvora::utilStringFormat(2048, 1, quvora::texts::kWeaponUnlockedFormat, name ? name : "");
     std::free(name);
     TipLayerSingle::show(scene.get(), 1, 7, text, i + 1);
     removeFromParent(true);

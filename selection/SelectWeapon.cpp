@@ -310,7 +310,7 @@ engine::Node* SelectWeapon::addLockedWindow(int weaponId) {
 
 engine::Node* SelectWeapon::addDoneWindow(int weaponId) {
   char* name = Weapon::getName(weaponId);
-  const std::string text = quvora::utilStringFormat(2048, 1, "%s%s%s", "购买", name ? name : "", "成功！");
+  const std::string text = quvora::utilStringFormat(2048, 1, quvora::texts::kBoughtFormat, name ? name : "");
   std::free(name);
   engine::Node* window = addWindow(text.c_str(), 1.0f);
   const Size s = window->getContentSize();

@@ -262,7 +262,7 @@ bool WeaponPage::purchaseWeapon() {
     if (WeaponChoice* choice = WeaponChoice::current()) choice->showGold(std::min(game->gold, kGoldShownMax));
 
   char* name = Weapon::getName(w);
-  const std::string text = quvora::utilStringFormat(2048, 0, "%s%s%s", "购买", name ? name : "", "成功！");
+  const std::string text = quvora::utilStringFormat(2048, 0, quvora::texts::kBoughtFormat, name ? name : "");
   std::free(name);
   MallParts::showMessage(this, 1, text);
   return true;

@@ -126,7 +126,7 @@ void TipLayerProp::menuCallback(engine::Ref*) {
   store.flush();
 
   char* name = Weapon::getName(w);
-  const std::string joined = std::string("恭喜您已经解锁了\n新武器：") + (name ? name : "");
+  const std::string joined = quvora::utilStringFormat(2048, 1, quvora::texts::kWeaponUnlockedFormat, name ? name : "");
   std::free(name);
   TipLayerSingle::show(layer, 1, 7, quvora::utilStringFormat(2048, 1, "%s", joined.c_str()), w);
 }

@@ -13,6 +13,7 @@
 #include "framework/qvDevice.h"
 #include "framework/qvMenu.h"
 #include "framework/qvScreens.h"
+#include "framework/qvTexts.h"
 #include "state/FileUtil.h"
 #include "state/Global.h"
 #include "state/Purse.h"
@@ -400,7 +401,7 @@ void TipLayerSingle::buyUnlockedWeapon() {
   std::string text = purse::kNotStoredText;
   if (bought) {
     char* name = Weapon::getName(id);
-    text = quvora::utilStringFormat(2048, 1, "购买%s成功！", name ? name : "");
+    text = quvora::utilStringFormat(2048, 1, quvora::texts::kBoughtFormat, name ? name : "");
     std::free(name);
   }
   TipBattle* battle = runningBattle();

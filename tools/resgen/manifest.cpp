@@ -299,6 +299,11 @@ std::vector<uint32_t> codePointsOfText(const std::string& text) {
         i = j;
         continue;
       }
+      // A name put in: the names are rows of their own.
+      if (j == i + 1 && j < all.size() && all[j] == 's') {
+        i = j;
+        continue;
+      }
     }
     if (cp == '\n') continue;
     cps.insert(cp);
