@@ -30,6 +30,10 @@ class Sprite;
 class SpriteBatch;
 }  // namespace engine
 
+// A row of the story tutorial (battle/LogicTutorial.cpp).
+struct TutorialPropLesson;
+struct TutorialBubbleLesson;
+
 class GameLogic : public engine::Node {
  public:
   // The entries of the running wave or round, in spawn order.
@@ -436,6 +440,9 @@ class GameLogic : public engine::Node {
   void leaveGuide(int next);
   // A lesson's prop, raised to 1 for its battle only.
   void giftForLesson(int kind);
+  // The interpreters of the tutorial's rows (battle/LogicTutorial.cpp).
+  void showPropLesson(const TutorialPropLesson& row);
+  void showBubbleLesson(const TutorialBubbleLesson& row);
   unsigned lessonGifts = 0;
 
  public:
