@@ -20,6 +20,7 @@
 #include "framework/Game.h"
 #include "framework/qvDevice.h"
 #include "framework/qvMenu.h"
+#include "framework/qvPlace.h"
 #include "framework/qvTexts.h"
 #include "state/FileUtil.h"
 #include "state/Global.h"
@@ -65,11 +66,7 @@ engine::Size frameSize(const char* name) {
 }
 
 engine::Node* addFrame(engine::Node* parent, const char* name, Vec2 at, int z, int tag = -1) {
-  engine::Sprite* s = engine::Sprite::createWithFrameName(name);
-  s->setAnchorPoint(Vec2(0, 0));
-  s->setPosition(at);
-  parent->addChild(s, z, tag);
-  return s;
+  return quvora::place(parent, engine::Sprite::createWithFrameName(name), Vec2(0, 0), at, z, tag);
 }
 
 bool storyMode() { return game->gameMode == 0; }

@@ -22,6 +22,7 @@
 #include "framework/Game.h"
 #include "framework/qvDevice.h"
 #include "framework/qvMenu.h"
+#include "framework/qvPlace.h"
 #include "framework/qvScreens.h"
 #include "framework/qvTexts.h"
 #include "state/FileUtil.h"
@@ -59,19 +60,11 @@ float winHeight() { return Global::instance()->winSize.height; }
 engine::Size sizeOf(engine::Texture* t) { return t ? t->contentSize() : engine::Size(); }
 
 engine::Sprite* addImage(engine::Node* parent, const char* name, Vec2 anchor, Vec2 pos, int z, int tag = -1) {
-  engine::Sprite* s = createViewImageSprite(name);
-  s->setAnchorPoint(anchor);
-  s->setPosition(pos);
-  parent->addChild(s, z, tag);
-  return s;
+  return quvora::place(parent, createViewImageSprite(name), anchor, pos, z, tag);
 }
 
 engine::Sprite* addFrame(engine::Node* parent, const char* frame, Vec2 anchor, Vec2 pos, int z) {
-  engine::Sprite* s = spriteOrPlaceholder(createFrameCellSprite(frame, 1, 1, 0));
-  s->setAnchorPoint(anchor);
-  s->setPosition(pos);
-  parent->addChild(s, z);
-  return s;
+  return quvora::place(parent, spriteOrPlaceholder(createFrameCellSprite(frame, 1, 1, 0)), anchor, pos, z);
 }
 
 // Cell `index` of the digit strip, anchor (0, 0), at pos; nothing (logged)

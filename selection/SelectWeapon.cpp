@@ -16,6 +16,7 @@
 #include "framework/Game.h"
 #include "framework/qvDevice.h"
 #include "framework/qvMenu.h"
+#include "framework/qvPlace.h"
 #include "framework/qvScreens.h"
 #include "framework/qvStage.h"
 #include "framework/qvTexts.h"
@@ -54,11 +55,7 @@ void play(const char* sound) { engine::AudioEngine::instance().playEffect(sound)
 SelectWeapon* registered() { return game ? game->selectWeapon : nullptr; }
 
 engine::Sprite* addWhole(engine::Node* parent, const char* name, Vec2 anchor, Vec2 pos, int z) {
-  engine::Sprite* s = createViewImageSprite(name);
-  s->setAnchorPoint(anchor);
-  s->setPosition(pos);
-  parent->addChild(s, z);
-  return s;
+  return quvora::place(parent, createViewImageSprite(name), anchor, pos, z);
 }
 
 bool validCardWeapon(int weaponId) { return weaponId >= 1 && weaponId < kWeaponCount; }

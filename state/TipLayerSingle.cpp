@@ -12,6 +12,7 @@
 #include "framework/Game.h"
 #include "framework/qvDevice.h"
 #include "framework/qvMenu.h"
+#include "framework/qvPlace.h"
 #include "framework/qvScreens.h"
 #include "framework/qvTexts.h"
 #include "state/FileUtil.h"
@@ -33,11 +34,7 @@ constexpr int kTextZ = 6;
 constexpr int kLastLevel = 32;
 
 engine::Sprite* addCentred(engine::Node* parent, const char* name, Vec2 pos, int z) {
-  engine::Sprite* s = createViewImageSprite(name);
-  s->setAnchorPoint(Vec2(0.5f, 0.5f));
-  s->setPosition(pos);
-  parent->addChild(s, z);
-  return s;
+  return quvora::place(parent, createViewImageSprite(name), Vec2(0.5f, 0.5f), pos, z);
 }
 
 // The button menu (tag 10) inside the box's content node.
