@@ -44,7 +44,10 @@ TEST_F(TextTable, EveryTextTheCodeDrawsIsARowOfItsFont) {
     const char* font;
     std::vector<const char*> texts;
   } cases[] = {
-      {"fnt/brim.fnt", {texts::kWeaponTooWeak, texts::kHardLevelBuyProps, texts::kWeaponLockedFormat}},
+      {"fnt/brim.fnt",
+       {texts::kWeaponTooWeak, texts::kHardLevelBuyProps, texts::kWeaponLockedFormat, texts::kNotStored,
+        texts::kBoughtFormat, texts::kWeaponUnlockedFormat}},
+      {"fnt/brim.fnt", all(texts::kWeaponNames)},
       {"fnt/unlockprop.fnt", all(texts::kPropNames)},
       {"fnt/unlockprop.fnt", {texts::kPropUnlocked}},
       {"fnt/tollgate2.fnt", {texts::kLevelLocked}},
