@@ -18,6 +18,7 @@
 #include "engine/scene/sprite.h"
 #include "framework/Game.h"
 #include "framework/qvDevice.h"
+#include "framework/qvTexts.h"
 #include "online/qvSingleGame.h"
 #include "state/FileUtil.h"
 #include "state/Global.h"
@@ -198,7 +199,7 @@ int GameLogic::isEndGame() {
       payDropsInFlight();
       saveGold();
       engine::AudioEngine::instance().playEffect("tone/success.mp3");
-      TipLayerSingle::showInBattle(14, "你太厉害了！！！");
+      TipLayerSingle::showInBattle(14, quvora::texts::kYouAreGreat);
       return 1;  // waveState stays 10: no round 101
     }
     saveGold();

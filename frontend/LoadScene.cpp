@@ -26,15 +26,6 @@ const char* const battleTextureTable[kBattleTextureCount] = {
     "v3/startGameLight.png",   "v3/flame2.png",      "v3/package.png",    "v3/flame.png",   "v3/sureOrcancel.png",
     "v3/game_force.png",       "v3/blood.png",       "map/meta_tiles.png"};
 
-const char* const loadingTipTable[kLoadingTipCount] = {"合理使用路障可以使怪兽走的路最长",
-                                                       "一个蔬菜也不被偷走可以获得三颗金星哦",
-                                                       "记得及时更换最新的武器",
-                                                       "危险的时候记得使用道具哦",
-                                                       "小怪兽们正在准备…",
-                                                       "小怪兽们正在集合…",
-                                                       "小怪兽们正在偷偷进入菜园",
-                                                       "小怪兽们正在擦他们的口水"};
-
 namespace {
 
 constexpr const char* kProgressImage = "v3/loading_progress.png";  // literal, not through the view folder

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "framework/qvLayer.h"
+#include "framework/qvTexts.h"
 
 namespace engine {
 class Texture;
@@ -25,7 +26,7 @@ inline constexpr int kBattleTextureCount = 18;
 extern const char* const battleTextureTable[kBattleTextureCount];
 // The tips, one of which is shown.
 inline constexpr int kLoadingTipCount = 8;
-extern const char* const loadingTipTable[kLoadingTipCount];
+inline constexpr const char* const (&loadingTipTable)[kLoadingTipCount] = quvora::texts::kLoadingTips;
 
 class LoadScene : public quvora::qvScene {
  public:
