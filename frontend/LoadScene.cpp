@@ -10,6 +10,7 @@
 #include "engine/effects/progress_timer.h"
 #include "engine/text/truetype_label.h"
 #include "framework/Game.h"
+#include "framework/GameConstants.h"
 #include "framework/qvDevice.h"
 #include "framework/qvScreens.h"
 #include "framework/qvStage.h"
@@ -41,7 +42,7 @@ constexpr float kHopSeconds = 0.15f;
 constexpr float kHopHeight = 10;
 
 // Map image, vegetable icons and vegetables of each season.
-constexpr const char* kSeasonNames[4] = {"spring", "summer", "autumn", "winter"};
+constexpr const char* kSeasonNames[quvora::kSeasons] = {"spring", "summer", "autumn", "winter"};
 
 // The battle's sprite-frame lists, added once every texture is in.
 constexpr const char* kFrameLists[][2] = {{"game_texturePack.plist", "game_texturePack.png"},
@@ -177,8 +178,8 @@ int Loading::addImg(const char* const* extraPaths, int extraCount) {
   const int sheet = weaponSheetOf(weaponId);
   const bool endless = game && game->gameMode != 0;
   const int level = game ? game->level : 1;
-  int season = endless ? 0 : (level - 1) / 8;
-  if (season < 0 || season > 3) {
+  int season = endless ? 0 : quvora::seasonOf(level);
+  if (season < 0 || season >= quvora::kSeasons) {
     engine::log("loading screen: level %d has no season; the spring images are loaded", level);
     season = 0;
   }
@@ -195,7 +196,7 @@ int Loading::addImg(const char* const* extraPaths, int extraCount) {
 
   pathList.clear();
   if (!Global::instance()->lowSpecDevice) pathList.push_back(pathBuffers[0]);
-  pathList.push_back(level >= 1 && level <= 16 ? pathBuffers[2] : pathBuffers[1]);
+  pathList.push_back(level >= 1 && quvora::seasonOf(level) < 2 ? pathBuffers[2] : pathBuffers[1]);
   for (int slot = 3; slot < kSlotCount; ++slot) pathList.push_back(pathBuffers[slot]);
   for (int i = 0; extraPaths && i < extraCount; ++i)
     if (extraPaths[i]) pathList.push_back(extraPaths[i]);

@@ -95,7 +95,7 @@ std::string BattleResult::describe() const {
   s << outcomeName(outcome) << " after " << frames << " frames; stars " << stars << ", vegetables " << vegetablesLeft
     << ", gold " << gold << ", score " << score << ", wave " << wave << ", round " << round << ", weapon " << weaponId
     << ", kills " << kills << ", escapes " << escapes << ", peak monsters " << liveMonstersPeak << ", props {";
-  for (int i = 0; i < 8; ++i) s << (i ? "," : "") << propCount[i];
+  for (int i = 0; i < quvora::kPropKindCount; ++i) s << (i ? "," : "") << propCount[i];
   char hash[32];
   std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(traceHash));
   s << "}, trace " << hash;
@@ -137,7 +137,7 @@ void BattleSim::applyPlayerState() {
   global->lowSpecDevice = setup_.lowSpecDevice;
 
   game->gold = setup_.gold;
-  for (int i = 0; i < 8; ++i) game->propCount[i] = setup_.propCount[i];
+  for (int i = 0; i < quvora::kPropKindCount; ++i) game->propCount[i] = setup_.propCount[i];
   for (bool& pending : game->unlockProp) pending = false;
   game->unlockProp[0] = setup_.roadblockTip;
   for (bool& done : game->newGuide) done = setup_.guidesDone;
@@ -351,7 +351,7 @@ BattleResult BattleSim::result() const {
   r.score = game->score;
   r.wave = game->waveNumber;
   r.round = game->gameMode == 1 ? level : 0;
-  for (int i = 0; i < 8; ++i) r.propCount[i] = game->propCount[i];
+  for (int i = 0; i < quvora::kPropKindCount; ++i) r.propCount[i] = game->propCount[i];
   r.weaponId = game->weapon ? game->weapon->weaponId : 0;
   r.kills = kills_;
   r.escapes = escapes_;
