@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
+#include "battle/BattlePrep.h"
 #include "battle/GameRandom.h"
 #include "engine/actions/action.h"
-#include "engine/assets/sprite_frame_cache.h"
 #include "engine/assets/texture_cache.h"
 #include "engine/base/log.h"
 #include "engine/effects/progress_timer.h"
@@ -43,12 +43,6 @@ constexpr float kHopHeight = 10;
 
 // Map image, vegetable icons and vegetables of each season.
 constexpr const char* kSeasonNames[quvora::kSeasons] = {"spring", "summer", "autumn", "winter"};
-
-// The battle's sprite-frame lists, added once every texture is in.
-constexpr const char* kFrameLists[][2] = {{"game_texturePack.plist", "game_texturePack.png"},
-                                          {"propeffectcombin.plist", "propeffectcombin.png"},
-                                          {"mallTexture.plist", "mallTexture.png"},
-                                          {"effect.plist", "effect.png"}};
 
 struct Vegetable {
   const char* image;
@@ -237,11 +231,10 @@ void Loading::update(float) {
 
 void Loading::handOver() {
   handedOver_ = true;
-  engine::SpriteFrameCache& frames = engine::SpriteFrameCache::instance();
-  for (const auto& list : kFrameLists) frames.addList(quvora::viewImagePath(list[0]), quvora::viewImagePath(list[1]));
+  // The battle's frame lists need their textures, which are all in now.
+  quvora::prepareBattle(game ? game->gameMode : 0, game ? game->level : 1);
   stopFrameUpdate();
   removeAllTimers();
-  if (game) game->screenId = 1;
 
   auto* own = dynamic_cast<quvora::qvScene*>(getParent());
   quvora::qvStage* stage = quvora::qvStage::sharedInstance();

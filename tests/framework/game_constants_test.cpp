@@ -1,6 +1,6 @@
-#include "framework/GameConstants.h"
-
 #include <gtest/gtest.h>
+
+#include "framework/GameConstants.h"
 
 namespace {
 
@@ -9,8 +9,8 @@ TEST(GameConstantsTest, SeasonsSplitTheStoryIntoFourRunsOfEight) {
     int level, season;
     bool last;
   };
-  const Case cases[] = {{1, 0, false},  {7, 0, false},  {8, 0, true},  {9, 1, false}, {16, 1, true},
-                        {17, 2, false}, {24, 2, true},  {25, 3, false}, {31, 3, false}, {32, 3, true}};
+  const Case cases[] = {{1, 0, false},  {7, 0, false}, {8, 0, true},   {9, 1, false},  {16, 1, true},
+                        {17, 2, false}, {24, 2, true}, {25, 3, false}, {31, 3, false}, {32, 3, true}};
   for (const Case& c : cases) {
     EXPECT_EQ(quvora::seasonOf(c.level), c.season) << c.level;
     EXPECT_EQ(quvora::endsSeason(c.level), c.last) << c.level;
@@ -29,7 +29,7 @@ TEST(GameConstantsTest, TheMapCoversItsTenBySevenTilesRightOfTheOffset) {
     float x, y;
     bool on;
   };
-  const Case cases[] = {{100, 0, true},     {700, 420, true},  {400, 210, true}, {99.9f, 10, false},
+  const Case cases[] = {{100, 0, true},      {700, 420, true},    {400, 210, true},    {99.9f, 10, false},
                         {700.1f, 10, false}, {300, -0.1f, false}, {300, 420.1f, false}};
   for (const Case& c : cases) EXPECT_EQ(quvora::onMap(c.x, c.y), c.on) << c.x << "," << c.y;
 }

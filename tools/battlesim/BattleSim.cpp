@@ -13,7 +13,6 @@
 #include "battle_scene/BattleScreens.h"
 #include "battle_scene/GameLayer.h"
 #include "battle_scene/GameScene.h"
-#include "engine/assets/sprite_frame_cache.h"
 #include "engine/assets/texture_cache.h"
 #include "engine/base/log.h"
 #include "engine/menu/menu.h"
@@ -180,20 +179,10 @@ bool BattleSim::start() {
   fx_->director().setBackend(renderer_ ? static_cast<engine::RenderBackend*>(renderer_.get()) : nullptr);
   fx_->runScene();
 
-  // As the loading screen leaves it: the state, the frame lists, the screen.
-  Global::instance()->init();
+  // The player's state as the screens before the battle leave it, then the
+  // game's own straight start into the battle.
   applyPlayerState();
-  game->gameMode = setup_.mode != 0 ? 1 : 0;
-  game->level = setup_.level;
-  game->waveNumber = 1;
-  game->screenId = 1;
-  static const char* const kLists[][2] = {{"game_texturePack.plist", "game_texturePack.png"},
-                                          {"propeffectcombin.plist", "propeffectcombin.png"},
-                                          {"mallTexture.plist", "mallTexture.png"},
-                                          {"effect.plist", "effect.png"}};
-  for (const auto& list : kLists)
-    engine::SpriteFrameCache::instance().addList(quvora::viewImagePath(list[0]), quvora::viewImagePath(list[1]));
-  scene_ = GameScene::create();
+  scene_ = dynamic_cast<GameScene*>(quvora::openBattleStraight(setup_.mode, setup_.level));
   if (!scene_) {
     engine::log("battle sim: level %d (mode %d) cannot be opened", setup_.level, setup_.mode);
     return false;
