@@ -12,6 +12,7 @@
 #include "engine/platform/audio_engine.h"
 #include "engine/scene/sprite.h"
 #include "framework/Game.h"
+#include "framework/GameConstants.h"
 #include "framework/qvDevice.h"
 #include "state/Global.h"
 #include "widgets/SheetHelpers.h"
@@ -19,7 +20,7 @@
 namespace {
 
 // Waypoint of a tile: its corner + the map offset, half a tile and 20 up.
-const engine::Vec2 kWaypointOffset(100 + 30, 30 + 20);
+const engine::Vec2 kWaypointOffset(quvora::kMapOffsetX + quvora::kTileSize / 2, quvora::kTileSize / 2 + 20);
 // No path to an entrance is this long; a found one always wins.
 constexpr std::size_t kLongestHomePath = 70;
 

@@ -12,6 +12,7 @@
 #include "engine/scene/layer.h"
 #include "engine/scene/sprite.h"
 #include "framework/Game.h"
+#include "framework/GameConstants.h"
 #include "framework/qvDevice.h"
 #include "online/qvSingleGame.h"
 #include "state/FileUtil.h"
@@ -115,11 +116,11 @@ bool GameLogic::init() {
   wave = new Wave();
 
   // Three plots side by side, the middle one half a tile right of the
-  // target's bottom-left corner (the map stands 100 px right).
+  // target's bottom-left corner (the map stands kMapOffsetX right).
   engine::Vec2 centre;
   if (game->gameMap && game->gameMap->targetEntry) {
     const engine::Vec2 p = game->gameMap->positionForTileCoord(game->gameMap->targetEntry->tile);
-    centre = engine::Vec2(p.x + 100 + global->tileSize / 2, p.y);
+    centre = engine::Vec2(p.x + quvora::kMapOffsetX + global->tileSize / 2, p.y);
   } else {
     engine::log("battle: no map target; the plots stand at the origin");
   }

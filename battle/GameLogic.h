@@ -214,7 +214,7 @@ class GameLogic : public engine::Node {
   float rageMax = 12.0f;
   float waveState = 0;  // 0 start the next wave, 1 lost, 10 a wave is running
   float rageThresholds[6] = {0.2f, 1, 2, 4, 4, 4};
-  engine::Vec2 propButtonPoints[8];
+  engine::Vec2 propButtonPoints[quvora::kPropKindCount];
   RetainedArray<Prop>* propArray = nullptr;  // retained
   int plotOrder[3] = {0, 1, 2};
   int plotsLeft = 3;
@@ -456,7 +456,7 @@ class GameLogic : public engine::Node {
   static constexpr int kTagHintHand = 6667;   // the help offer's pointer
   static constexpr int kTagHintGlow = 66670;  // and its glow
   // By prop kind: the level (0-based record) whose opening allows drops of it.
-  static const int propDropGateTable[8];
+  static const int propDropGateTable[quvora::kPropKindCount];
   // The prop bar slot of a prop kind (trap 2, spikes 1, bomb 0, potion 7,
   // hail 6, rain of fire 4, lightning 5; the roadblock is never dropped: -1).
   static int propBarSlot(int kind);

@@ -7,11 +7,12 @@
 
 #include "engine/base/log.h"
 #include "framework/Game.h"
+#include "framework/GameConstants.h"
 
 namespace {
 
-constexpr float kDefaultTile = 60.0f;
-constexpr float kMapOffsetX = 100.0f;
+constexpr float kDefaultTile = quvora::kTileSize;
+using quvora::kMapOffsetX;
 
 // A whole-number field: optional blanks around an optionally signed decimal
 // integer that fits an int. Anything else (empty, trailing text, too large)

@@ -17,7 +17,7 @@
 #include "engine/tilemap/tiled_map.h"
 
 // An entrance or the target: the object's battle-layer position
-// (object x + 100, object y) and its tile (column, row).
+// (object x + kMapOffsetX, object y) and its tile (column, row).
 class Entry : public engine::Ref {
  public:
   engine::Vec2 position;

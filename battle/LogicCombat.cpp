@@ -12,6 +12,7 @@
 #include "engine/base/log.h"
 #include "engine/scene/sprite.h"
 #include "framework/Game.h"
+#include "framework/GameConstants.h"
 #include "framework/qvDevice.h"
 #include "state/Global.h"
 #include "state/Weapon.h"
@@ -61,7 +62,7 @@ engine::Animation* sheetAnimation(const char* image, int cols, int rows, int fir
 float fullHitPoints() {
   if (!game) return 0;
   if (game->gameMode == 0) {
-    const int level = std::clamp(game->level, 1, 32);
+    const int level = std::clamp(game->level, 1, quvora::kStoryLevels);
     const int wave = std::clamp(game->waveNumber, 1, 6);
     return storyWaveTable[level - 1][wave - 1][kWaveHitPoints];
   }
@@ -81,7 +82,7 @@ void GameLogic::runActionThenCall(engine::Ref* target, engine::Node* node, engin
 Enemy* GameLogic::strikeAt(engine::Vec2 point) {
   Weapon* weapon = heldWeapon();
   if (!weapon || selectedProp != -1 || isStopped) return nullptr;
-  const engine::Rect map(100, 0, 600, 420);
+  const engine::Rect map(quvora::kMapOffsetX, 0, quvora::kMapWidth, quvora::kMapHeight);
   if (!map.containsPoint(point) || weapon->isSwinging) return nullptr;
   const int id = heldId();
 

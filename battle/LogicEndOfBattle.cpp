@@ -17,6 +17,7 @@
 #include "engine/scene/layer.h"
 #include "engine/scene/sprite.h"
 #include "framework/Game.h"
+#include "framework/GameConstants.h"
 #include "framework/qvDevice.h"
 #include "framework/qvTexts.h"
 #include "online/qvSingleGame.h"
@@ -42,7 +43,9 @@ void setBattleTouch(bool on) {
 
 int clampIndex(int i, int n) { return i < 0 ? 0 : i >= n ? n - 1 : i; }
 
-const float* storyRow() { return storyWaveTable[clampIndex(game->level - 1, 32)][clampIndex(game->waveNumber - 1, 6)]; }
+const float* storyRow() {
+  return storyWaveTable[clampIndex(game->level - 1, quvora::kStoryLevels)][clampIndex(game->waveNumber - 1, 6)];
+}
 
 const float* endlessRow() { return endlessRoundTable[clampIndex(game->level - 1, kLastRound)]; }
 
@@ -55,11 +58,11 @@ void destroyProp(Prop* prop) {
 
 }  // namespace
 
-const int GameLogic::propDropGateTable[8] = {2, 2, 2, 0, 2, 1, 1, 2};
+const int GameLogic::propDropGateTable[quvora::kPropKindCount] = {2, 2, 2, 0, 2, 1, 1, 2};
 
 int GameLogic::propBarSlot(int kind) {
-  static const int slots[8] = {2, 1, 0, -1, 7, 6, 4, 5};
-  return kind >= 0 && kind < 8 ? slots[kind] : -1;
+  static const int slots[quvora::kPropKindCount] = {2, 1, 0, -1, 7, 6, 4, 5};
+  return kind >= 0 && kind < quvora::kPropKindCount ? slots[kind] : -1;
 }
 
 int GameLogic::dropSlotForRoll(const int* thresholds, int slots, int roll) {
@@ -96,8 +99,8 @@ void GameLogic::removeEnemy() {
       if (game->gameMode != 0) {
         game->score += enemy->isBoss ? 200 : 20;
         saveScore();
-      } else if (game->level >= 1 && game->level <= 32) {
-        const int slots = game->level <= 8 ? 3 : 7;
+      } else if (game->level >= 1 && game->level <= quvora::kStoryLevels) {
+        const int slots = quvora::seasonOf(game->level) == 0 ? 3 : 7;
         const int slot = dropSlotForRoll(global->dropChanceTable[game->level - 1], slots, enemy->dropRoll);
         if (slot >= 0) {
           const int kind = Global::propProId(slot);
@@ -147,7 +150,7 @@ void GameLogic::removeEnemy() {
         if (game->gameMap && game->gameMap->targetEntry) {
           const engine::Vec2 t = game->gameMap->positionForTileCoord(game->gameMap->targetEntry->tile);
           const float half = static_cast<float>(global->tileSize / 2);
-          home = engine::Vec2(t.x + 100 + half, t.y + half);
+          home = engine::Vec2(t.x + quvora::kMapOffsetX + half, t.y + half);
         }
         Global::moveToObject2(this, enemy->vegetableIcon, &GameLogic::veMoveCallback,
                               reinterpret_cast<void*>(static_cast<std::intptr_t>(plot)), 0.5f,
@@ -229,7 +232,7 @@ void GameLogic::storyModelSucc() {
   disEnableMenu();
   setBattleTouch(false);
   Global* global = Global::instance();
-  if (game->level >= 1 && game->level <= 32) {
+  if (game->level >= 1 && game->level <= quvora::kStoryLevels) {
     if (global->passInfos) {
       playerGetGold();
       if (game->level <= 31) {
@@ -252,7 +255,7 @@ void GameLogic::storyModelFail() { noteStep("storyModelFail"); }
 
 void GameLogic::playerGetGold() {
   Global* global = Global::instance();
-  if (!global->passInfos || game->level < 1 || game->level > 32) return;
+  if (!global->passInfos || game->level < 1 || game->level > quvora::kStoryLevels) return;
   PassInfo& record = global->passInfos[game->level - 1];
   const int stars = vegetablesLeft / 2;
   if (stars > record.stars) record.stars = stars;

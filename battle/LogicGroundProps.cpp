@@ -6,6 +6,7 @@
 #include "engine/platform/audio_engine.h"
 #include "engine/scene/sprite.h"
 #include "framework/Game.h"
+#include "framework/GameConstants.h"
 #include "framework/qvDevice.h"
 #include "state/FileUtil.h"
 #include "state/Global.h"
@@ -125,7 +126,7 @@ void GameLogic::dropDemonstrationIcon(engine::Vec2 tile, int kind, int tag, bool
   GameMap* map = game->gameMap;
   if (!map) return;
   const float s = static_cast<float>(halfTile());
-  const Vec2 centre = map->positionForTileCoord(tile) + Vec2(100 + s, s);
+  const Vec2 centre = map->positionForTileCoord(tile) + Vec2(quvora::kMapOffsetX + s, s);
   engine::Sprite* icon = spriteOrPlaceholder(createGridCellSprite(quvora::loadViewImage("prop.png"), 3, 3, kind));
   icon->setScale(kPropScale);
   icon->setAnchorPoint(Vec2(0.5f, 0.5f));

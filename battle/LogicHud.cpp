@@ -13,6 +13,7 @@
 #include "engine/scene/layer.h"
 #include "engine/scene/sprite.h"
 #include "framework/Game.h"
+#include "framework/GameConstants.h"
 #include "framework/qvDevice.h"
 #include "framework/qvScreens.h"
 #include "state/Global.h"
@@ -64,7 +65,8 @@ void GameLogic::drawLAndRFrame() {
   noteStep("drawLAndRFrame");
   addFrame(this, "game_plate.png", engine::Vec2(0, 0), 0);
   addFrame(this, "game_plate.png", engine::Vec2(705, 0), 0);
-  const int dress = game->gameMode == 0 ? dressTable[std::clamp((game->level - 1) / 8, 0, 3)] : 3;
+  const int dress =
+      game->gameMode == 0 ? dressTable[std::clamp(quvora::seasonOf(game->level), 0, quvora::kSeasons - 1)] : 3;
   const std::string name = quvora::utilStringFormat(2048, 0, "game_dress_%d.png", dress);
   addFrame(this, name, engine::Vec2(72, 0), 0);
   addFrame(this, name, engine::Vec2(681, 0), 0);
@@ -217,8 +219,9 @@ void GameLogic::drawPropDigtal() {
   static const struct {
     float x, y;
     int kind, tag;
-  } kCounts[8] = {{53, 25, 2, 1000},  {53, 103, 1, 1010},  {53, 181, 0, 1020},  {53, 259, 3, 1030},
-                  {767, 25, 6, 1040}, {767, 103, 7, 1050}, {767, 181, 5, 1060}, {767, 259, 4, 1070}};
+  } kCounts[quvora::kPropKindCount] = {{53, 25, 2, 1000},   {53, 103, 1, 1010}, {53, 181, 0, 1020},
+                                       {53, 259, 3, 1030},  {767, 25, 6, 1040}, {767, 103, 7, 1050},
+                                       {767, 181, 5, 1060}, {767, 259, 4, 1070}};
   engine::Texture* strip = quvora::loadViewImage(kDigits);
   if (!strip) return;
   for (const auto& c : kCounts)

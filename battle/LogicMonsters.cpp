@@ -7,11 +7,12 @@
 #include "engine/base/log.h"
 #include "engine/scene/sprite.h"
 #include "framework/Game.h"
+#include "framework/GameConstants.h"
 
 namespace {
 
-constexpr float kMapOffsetX = 100;
-const engine::Vec2 kWaypointOffset(100 + 30, 30 + 20);
+using quvora::kMapOffsetX;
+const engine::Vec2 kWaypointOffset(kMapOffsetX + quvora::kTileSize / 2, quvora::kTileSize / 2 + 20);
 constexpr float kTrapHold = 3.0f;
 
 engine::Vec2 tileUnder(GameMap* map, engine::Sprite* body) {

@@ -18,6 +18,7 @@
 #include "engine/scene/sprite.h"
 #include "engine/text/truetype_label.h"
 #include "framework/Game.h"
+#include "framework/GameConstants.h"
 #include "framework/qvDevice.h"
 #include "framework/qvMenu.h"
 #include "framework/qvPlace.h"
@@ -35,16 +36,16 @@ namespace {
 using engine::Vec2;
 
 // Prices in the mall's order of props, read through Global::tranfPropid.
-constexpr int propPriceTable[8] = {210, 600, 1200, 10, 500, 30, 150, 90};
+constexpr int propPriceTable[quvora::kPropKindCount] = {210, 600, 1200, 10, 500, 30, 150, 90};
 // The story level that must have been passed before a kind may be used.
-constexpr int propUnlockLevelTable[8] = {0, 0, 0, 0, 0, 1, 1, 0};
+constexpr int propUnlockLevelTable[quvora::kPropKindCount] = {0, 0, 0, 0, 0, 1, 1, 0};
 // Bar slot of each ground kind: trap 2, spikes 1, bomb 0, roadblock 3.
-constexpr int groundSlot[4] = {2, 1, 0, 3};
+constexpr int groundSlot[quvora::kGroundPropKinds] = {2, 1, 0, 3};
 
-constexpr int kRage = 4;
-constexpr int kHail = 5;
-constexpr int kRain = 6;
-constexpr int kLightning = 7;
+using quvora::kHail;
+using quvora::kLightning;
+using quvora::kRagePotion;
+using quvora::kRainOfFire;
 constexpr int kGuideAllProps = 90;
 // The help offer's hint hand.
 constexpr int kTagHintHand2 = 66670;
@@ -214,7 +215,7 @@ void GameLogic::pressProp(int k) {
   if (storyMode()) guidePropPressed(k);
 
   switch (k) {
-    case kRage:
+    case kRagePotion:
       play("tone/btn.mp3");
       spendProp(k);
       rageGauge = rageMax;
@@ -228,7 +229,7 @@ void GameLogic::pressProp(int k) {
       }
       selectedProp = -1;
       break;
-    case kRain:
+    case kRainOfFire:
       if (!rainRunning) {
         play("tone/rainOfFire.mp3");
         removeChildWithTag(kTagHintHand);
@@ -270,7 +271,7 @@ void GameLogic::useProp(int k) {
     return;
   }
   switch (k) {
-    case kRage:
+    case kRagePotion:
       spendProp(k);
       rageGauge = rageMax;
       break;
@@ -280,7 +281,7 @@ void GameLogic::useProp(int k) {
       spendProp(k);
       startHail();
       break;
-    case kRain:
+    case kRainOfFire:
       if (rainRunning) break;
       play("tone/rainOfFire.mp3");
       spendProp(k);
@@ -359,13 +360,13 @@ void GameLogic::purchaseProp() {
   int gold = game->gold;
   const int lightning = affordable(5, propPrice(kLightning), gold);
   gold -= lightning * propPrice(kLightning);
-  const int rain = affordable(5, propPrice(kRain), gold);
-  gold -= rain * propPrice(kRain);
+  const int rain = affordable(5, propPrice(kRainOfFire), gold);
+  gold -= rain * propPrice(kRainOfFire);
   if (lightning + rain == 0) return;
 
   purse::Purchase bought{.cost = game->gold - gold};
   bought.props[kLightning] = lightning;
-  bought.props[kRain] = rain;
+  bought.props[kRainOfFire] = rain;
   if (!purse::buy(bought, "prop offer")) {
     TipLayerSingle::showInBattle(11, purse::kNotStoredText);
     return;
@@ -422,7 +423,7 @@ bool GameLogic::roadblockFits(int x, int y) {
 void GameLogic::propTipInfo() {
   GameMap* map = game->gameMap;
   if (!map) return;
-  const bool winter = game->level >= 25 && game->level <= 32;
+  const bool winter = game->level >= 1 && quvora::seasonOf(game->level) == quvora::kSeasons - 1;
   for (int x = 0; x < static_cast<int>(kMapColumns); ++x) {
     for (int y = 0; y < static_cast<int>(kMapRows); ++y) {
       const bool free = selectedProp == Prop::kRoadblock ? roadblockFits(x, y) : !gridCell(map->occupiedGrid, x, y);
@@ -430,7 +431,8 @@ void GameLogic::propTipInfo() {
       if (!free || childWithTag(tag)) continue;
       engine::Node* hint = addFrame(
           this, "game_prop_tip.png",
-          map->positionForTileCoord(Vec2(static_cast<float>(x), static_cast<float>(y))) + Vec2(100, 0), 0, tag);
+          map->positionForTileCoord(Vec2(static_cast<float>(x), static_cast<float>(y))) + Vec2(quvora::kMapOffsetX, 0),
+          0, tag);
       hint->runAction(engine::RepeatForever::create(
           engine::Sequence::create({engine::FadeIn::create(1.0f), engine::FadeOut::create(1.0f)})));
       if (winter) hint->setColor(engine::Rgb{96, 96, 100});
@@ -440,7 +442,8 @@ void GameLogic::propTipInfo() {
 
 void GameLogic::drawNoSelected(engine::Vec2 tile) {
   if (childWithTag(kTagRefusalMarker) || !game->gameMap) return;
-  addFrame(this, "game_ns.png", game->gameMap->positionForTileCoord(tile) + Vec2(100, 0), 0, kTagRefusalMarker);
+  addFrame(this, "game_ns.png", game->gameMap->positionForTileCoord(tile) + Vec2(quvora::kMapOffsetX, 0), 0,
+           kTagRefusalMarker);
   addTimer(&GameLogic::noSelected, 0.3f);
 }
 

@@ -16,6 +16,7 @@
 #include "engine/scene/layer.h"
 #include "engine/scene/sprite.h"
 #include "framework/Game.h"
+#include "framework/GameConstants.h"
 #include "framework/qvDevice.h"
 #include "online/qvSingleGame.h"
 #include "state/FileUtil.h"
@@ -27,9 +28,9 @@ using engine::Vec2;
 
 namespace {
 
-constexpr int kRoadblock = 3;
-constexpr int kHail = 5;
-constexpr int kRainOfFire = 6;
+using quvora::kHail;
+using quvora::kRainOfFire;
+using quvora::kRoadblock;
 constexpr int kRoadblockColumn = 8;
 constexpr int kRoadblockRow = 4;
 
@@ -51,8 +52,7 @@ bool onStoryLevel(int level) { return tutorialOn && game->gameMode == 0 && game-
 
 int& step() { return Global::instance()->guideStep; }
 
-// The map rectangle, edges included: x 100..700, y 0..420.
-bool inMap(Vec2 p) { return p.x >= 100 && p.x <= 700 && p.y >= 0 && p.y <= 420; }
+bool inMap(Vec2 p) { return quvora::onMap(p.x, p.y); }
 
 }  // namespace
 
@@ -446,9 +446,9 @@ void GameLogic::takeBackLessonGifts() {
   if (!lessonGifts || !game) return;
   // The stored count holds what was spent of the gift; what is left of it
   // ends with its battle.
-  int stored[8] = {};
+  int stored[quvora::kPropKindCount] = {};
   FileUtil::readPropNum(stored);
-  for (int k = 0; k < 8; ++k)
+  for (int k = 0; k < quvora::kPropKindCount; ++k)
     if (lessonGifts & (1u << k)) game->propCount[k] = stored[k];
   lessonGifts = 0;
 }

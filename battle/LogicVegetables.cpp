@@ -8,6 +8,7 @@
 #include "engine/assets/animation.h"
 #include "engine/scene/sprite.h"
 #include "framework/Game.h"
+#include "framework/GameConstants.h"
 #include "framework/qvDevice.h"
 #include "widgets/SheetHelpers.h"
 
@@ -18,11 +19,11 @@ constexpr int kPlotRows = 3;
 
 int season() {
   if (game->gameMode != 0 || game->level < 1) return 0;  // endless: spring
-  const int s = (game->level - 1) / 8;
+  const int s = quvora::seasonOf(game->level);
   return s > 3 ? 3 : s;
 }
 
-bool raisedMiddlePlot() { return game->gameMode == 0 && game->level >= 17 && game->level <= 24; }
+bool raisedMiddlePlot() { return game->gameMode == 0 && game->level >= 1 && quvora::seasonOf(game->level) == 2; }
 
 // An idle animation of the plot pictures, `first`..`first` + 1 of the sheet.
 void playIdle(GameLogic* logic, engine::Node* plot, int first) {

@@ -10,6 +10,7 @@
 #include "engine/platform/settings_store.h"
 #include "engine/scene/sprite.h"
 #include "framework/Game.h"
+#include "framework/GameConstants.h"
 #include "framework/qvDevice.h"
 #include "online/qvSingleGame.h"
 #include "state/FileUtil.h"
@@ -78,7 +79,7 @@ void GameLogic::initStoryMonster() {
   noteStep("initStoryMonster");
   const int level = game->level;
   const int waveNo = game->waveNumber;
-  if (level < 1 || level > 32) {
+  if (level < 1 || level > quvora::kStoryLevels) {
     engine::log("battle: story level %d has no waves; nothing spawns", level);
     return;
   }
@@ -88,8 +89,8 @@ void GameLogic::initStoryMonster() {
     const float* row = storyWaveTable[level - 1][waveNo - 1];
     const int count = level == 1 && waveNo <= 2 ? 5 : static_cast<int>(row[kWaveCount]);
     for (int i = 0; i < count; ++i) {
-      const int drawn =
-          level == 32 ? lastLevelMonsterTypes[gameRandom() % 4] : levelMonsterTypes[level - 1][gameRandom() % 3];
+      const int drawn = level == quvora::kStoryLevels ? lastLevelMonsterTypes[gameRandom() % 4]
+                                                      : levelMonsterTypes[level - 1][gameRandom() % 3];
       appendEntry(wave->entries, drawn - 1, row, false);
     }
     resetSpawnCounters();

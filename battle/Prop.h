@@ -3,6 +3,7 @@
 
 #include "engine/base/geometry.h"
 #include "engine/base/ref.h"
+#include "framework/GameConstants.h"
 
 namespace engine {
 class Sprite;
@@ -10,10 +11,8 @@ class Sprite;
 
 class Prop : public engine::Ref {
  public:
-  static constexpr int kTrap = 0;
-  static constexpr int kSpikes = 1;
-  static constexpr int kBomb = 2;
-  static constexpr int kRoadblock = 3;
+  // The ground kinds read as Prop::kTrap .. Prop::kRoadblock.
+  using enum quvora::PropKind;
 
   // Lets go of the sprite (its parent keeps it on the map).
   ~Prop() override;

@@ -3,7 +3,7 @@
 // gold per kill.
 #include "battle/WaveTables.h"
 
-const float storyWaveTable[32][6][7] = {
+const float storyWaveTable[quvora::kStoryLevels][6][7] = {
     {{1, 1, 10, 4, 1, 1, 1},
      {1, 2, 8, 9, 1.5f, 1, 1},
      {1, 3, 16, 11, 0.5f, 1, 1},
@@ -235,7 +235,7 @@ const float endlessRoundTable[100][7] = {
     {1, 100, 2, 6583, 1.5f, 1, 1200},
 };
 
-const int levelMonsterTypes[32][3] = {
+const int levelMonsterTypes[quvora::kStoryLevels][3] = {
     {17, 18, 19}, {7, 19, 20}, {7, 8, 17},  {7, 19, 20},  {8, 17, 18}, {7, 18, 19},  {8, 17, 20}, {7, 8, 18},
     {21, 22, 23}, {9, 22, 24}, {9, 10, 23}, {10, 22, 24}, {9, 21, 23}, {10, 23, 24}, {9, 21, 22}, {9, 10, 22},
     {2, 4, 11},   {1, 3, 11},  {1, 2, 12},  {2, 3, 11},   {2, 3, 12},  {1, 4, 11},   {2, 4, 12},  {1, 2, 3},
@@ -244,5 +244,5 @@ const int levelMonsterTypes[32][3] = {
 
 const int lastLevelMonsterTypes[4] = {5, 11, 12, 14};
 
-const int bossTypeTable[32] = {2, 5, 8, 1, 3, 7, 6, 4, 2, 5, 8, 1, 3, 7, 6, 4,
-                               2, 5, 8, 1, 3, 7, 6, 4, 2, 5, 8, 1, 3, 7, 6, 4};
+const int bossTypeTable[quvora::kStoryLevels] = {2, 5, 8, 1, 3, 7, 6, 4, 2, 5, 8, 1, 3, 7, 6, 4,
+                                                 2, 5, 8, 1, 3, 7, 6, 4, 2, 5, 8, 1, 3, 7, 6, 4};

@@ -1,10 +1,9 @@
 #include "battle_scene/BattleScreens.h"
 
+#include "battle/BattlePrep.h"
 #include "battle_scene/GameScene.h"
-#include "engine/assets/sprite_frame_cache.h"
 #include "engine/base/log.h"
 #include "framework/Game.h"
-#include "framework/qvDevice.h"
 #include "framework/qvScreens.h"
 #include "state/Global.h"
 
@@ -16,18 +15,9 @@ void installBattleScreens() {
 
 qvScene* openBattleStraight(int mode, int level) {
   if (!game) return nullptr;
-  Global* global = Global::instance();
-  global->init();
-  game->gameMode = mode != 0 ? 1 : 0;
-  game->level = level;
-  game->waveNumber = 1;
-  game->screenId = 1;
-  static const char* const kLists[][2] = {{"game_texturePack.plist", "game_texturePack.png"},
-                                          {"propeffectcombin.plist", "propeffectcombin.png"},
-                                          {"mallTexture.plist", "mallTexture.png"},
-                                          {"effect.plist", "effect.png"}};
-  for (const auto& list : kLists)
-    engine::SpriteFrameCache::instance().addList(viewImagePath(list[0]), viewImagePath(list[1]));
+  // What the start-up gives the screens before the first battle.
+  Global::instance()->init();
+  prepareBattle(mode, level);
   GameScene* scene = GameScene::create();
   if (!scene) engine::log("battle: level %d (mode %d) cannot be opened", level, mode);
   return scene;

@@ -1,5 +1,6 @@
 #include "battle_scene/GameLayer.h"
 
+#include <algorithm>
 #include <string>
 
 #include "battle/GameLogic.h"
@@ -11,27 +12,27 @@
 #include "engine/director/director.h"
 #include "engine/scene/sprite.h"
 #include "framework/Game.h"
+#include "framework/GameConstants.h"
 #include "framework/qvDevice.h"
 #include "state/Global.h"
 #include "widgets/SheetHelpers.h"
 
 namespace {
 
-constexpr float kMapOffsetX = 100;
+using quvora::kMapOffsetX;
 constexpr int kTagMap = 0;
 
 }  // namespace
 
 engine::Rgb GameLayer::backgroundColor(int mode, int level) {
-  if (mode != 0 || level <= 8) return {148, 185, 15};
-  if (level <= 16) return {113, 168, 11};
-  if (level <= 24) return {229, 167, 0};
-  return {204, 226, 241};
+  static constexpr engine::Rgb kSeasonColours[quvora::kSeasons] = {
+      {148, 185, 15}, {113, 168, 11}, {229, 167, 0}, {204, 226, 241}};
+  return kSeasonColours[mode != 0 ? 0 : std::clamp(quvora::seasonOf(level), 0, quvora::kSeasons - 1)];
 }
 
 std::string GameLayer::groundImage(int mode, int level) {
-  const int season = mode != 0 || level < 1 ? 1 : (level - 1) / 8 + 1;
-  return "game_bg_" + std::to_string(season > 4 ? 4 : season) + ".png";
+  const int season = mode != 0 || level < 1 ? 0 : quvora::seasonOf(level);
+  return "game_bg_" + std::to_string(std::min(season, quvora::kSeasons - 1) + 1) + ".png";
 }
 
 std::string GameLayer::mapFile(int mode, int level) {
@@ -71,7 +72,8 @@ bool GameLayer::init() {
     for (int j = 0; j < 7; ++j) {
       engine::Sprite* cell = spriteOrPlaceholder(createGridCellSprite(ground, 1, 1, 0));
       cell->setAnchorPoint(engine::Vec2(0, 0));
-      cell->setPosition(engine::Vec2(kMapOffsetX + 60.0f * i, 60.0f * j));
+      cell->setPosition(engine::Vec2(kMapOffsetX + static_cast<float>(quvora::kTileSize * i),
+                                     static_cast<float>(quvora::kTileSize * j)));
       addChild(cell, 0);
     }
   }

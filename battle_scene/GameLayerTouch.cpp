@@ -13,6 +13,7 @@
 #include "engine/platform/audio_engine.h"
 #include "engine/scene/sprite.h"
 #include "framework/Game.h"
+#include "framework/GameConstants.h"
 #include "framework/qvDevice.h"
 #include "framework/qvMenuHost.h"
 #include "framework/qvScreens.h"
@@ -21,9 +22,7 @@
 
 namespace {
 
-constexpr float kMapLeft = 100;
-constexpr float kMapWidth = 600;
-constexpr float kMapHeight = 420;
+using quvora::kMapOffsetX;
 constexpr int kTagRefusal = 3999;
 constexpr int kTagSelection = 59999;
 constexpr int kTagHintBase = 30000;  // + 10 column + row
@@ -46,7 +45,7 @@ bool everyEntranceReachable(GameMap* map) {
 }
 
 void placeSelectedProp(GameLogic* logic, GameMap* map, engine::Vec2 point) {
-  const engine::Vec2 tile = map->tileCoordForPosition(point - engine::Vec2(kMapLeft, 0));
+  const engine::Vec2 tile = map->tileCoordForPosition(point - engine::Vec2(kMapOffsetX, 0));
   const int x = static_cast<int>(tile.x);
   const int y = static_cast<int>(tile.y);
   // The right and bottom edges of the map belong to no cell: such a tap
@@ -56,7 +55,7 @@ void placeSelectedProp(GameLogic* logic, GameMap* map, engine::Vec2 point) {
   const engine::Vec2 at(static_cast<float>(x), static_cast<float>(y));
   const int half = Global::instance()->tileSize / 2;
   const engine::Vec2 centre =
-      map->positionForTileCoord(at) + engine::Vec2(kMapLeft + static_cast<float>(half), static_cast<float>(half));
+      map->positionForTileCoord(at) + engine::Vec2(kMapOffsetX + static_cast<float>(half), static_cast<float>(half));
 
   if (map->blockedGrid[cell] == 0 && map->propGrid[cell] == 0 && map->occupiedGrid[cell] == 0) {
     const int kind = logic->selectedProp;
@@ -98,9 +97,7 @@ void placeSelectedProp(GameLogic* logic, GameMap* map, engine::Vec2 point) {
 
 }  // namespace
 
-bool GameLayer::inMapRect(engine::Vec2 point) {
-  return point.x >= kMapLeft && point.x <= kMapLeft + kMapWidth && point.y >= 0 && point.y <= kMapHeight;
-}
+bool GameLayer::inMapRect(engine::Vec2 point) { return quvora::onMap(point.x, point.y); }
 
 bool GameLayer::onTouchBegan(engine::Touch* touch) {
   const engine::Vec2 point = touch->getLocation();

@@ -8,6 +8,7 @@
 #include "engine/platform/audio_engine.h"
 #include "engine/scene/sprite.h"
 #include "framework/Game.h"
+#include "framework/GameConstants.h"
 #include "framework/qvDevice.h"
 #include "framework/qvMenu.h"
 #include "framework/qvScreens.h"
@@ -21,7 +22,7 @@ namespace {
 
 constexpr const char* kButtonSound = "tone/btn.mp3";
 constexpr float kSlideSeconds = 0.2f;
-constexpr int kScoreRecords = 5;
+constexpr int kScoreRecords = quvora::kChartRows;
 
 void setChildTouch(engine::Node* node, int tag, bool on) {
   if (!node) return;

@@ -20,6 +20,7 @@
 #include "engine/scene/sprite.h"
 #include "engine/text/bitmap_label.h"
 #include "framework/Game.h"
+#include "framework/GameConstants.h"
 #include "framework/qvDevice.h"
 #include "framework/qvMenu.h"
 #include "framework/qvPlace.h"
@@ -35,7 +36,7 @@
 
 using engine::Vec2;
 
-const int GameSOfFScene::propTipLevelTable[8] = {0, 1, 1, 1, 1, 1, 1, 1};
+const int GameSOfFScene::propTipLevelTable[quvora::kPropKindCount] = {0, 1, 1, 1, 1, 1, 1, 1};
 
 namespace {
 
@@ -43,8 +44,8 @@ constexpr const char* kButtonSound = "tone/btn.mp3";
 constexpr const char* kStrip = "digtal.png";
 constexpr int kStripCells = 13;
 constexpr int kSlashCell = 12;
-constexpr int kLastLevel = 32;
-constexpr int kScoreRecords = 5;
+constexpr int kLastLevel = quvora::kStoryLevels;
+constexpr int kScoreRecords = quvora::kChartRows;
 constexpr int kWeaponTips = 10;
 constexpr float kRevealSeconds = 0.8f;
 constexpr int kTagBattleDim = 6666;
@@ -97,8 +98,8 @@ engine::MenuItem* frameButton(GameSOfFScene* target, int tag, int row) {
 }
 
 bool seasonPickerDue(int level) {
-  if (level < 8 || level % 8 != 0) return false;
-  const std::string key = quvora::utilStringFormat(2048, 1, "seaon_pass_%d", level / 8 - 1);
+  if (!quvora::endsSeason(level)) return false;
+  const std::string key = quvora::utilStringFormat(2048, 1, "seaon_pass_%d", quvora::seasonOf(level));
   return !engine::SettingsStore::instance().getBool(key, false);
 }
 
@@ -439,7 +440,7 @@ void GameSOfFScene::winButton(int tag) {
   engine::SettingsStore& store = engine::SettingsStore::instance();
 
   // The unlock box of a tip this level's win gives, once.
-  for (int i = 0; i < 8; ++i) {
+  for (int i = 0; i < quvora::kPropKindCount; ++i) {
     if (propTipLevelTable[i] != game->level) continue;
     if (!game->unlockProp[i] || !layer) break;
     game->unlockProp[i] = false;

@@ -5,6 +5,7 @@
 // mall's host while it is up (opener code 4).
 #pragma once
 
+#include "framework/GameConstants.h"
 #include "framework/qvLayer.h"
 #include "framework/qvMenuHost.h"
 
@@ -29,7 +30,7 @@ class GameSOfFScene : public quvora::qvLayer, public quvora::qvMenuHost {
   enum { kBack = 0, kRetry = 1 };
 
   // The level whose win offers the unlock box of tip i.
-  static const int propTipLevelTable[8];
+  static const int propTipLevelTable[quvora::kPropKindCount];
 
   GameSOfFScene();
   ~GameSOfFScene() override;

@@ -1,9 +1,11 @@
 #include "battle_scene/GameScene.h"
 
+#include "battle/BattlePrep.h"
 #include "battle_scene/GameLayer.h"
 #include "engine/assets/sprite_frame_cache.h"
 #include "engine/assets/texture_cache.h"
 #include "framework/Game.h"
+#include "framework/GameConstants.h"
 #include "framework/qvDevice.h"
 #include "state/Global.h"
 
@@ -19,9 +21,6 @@ const char* const kBattleImages[] = {
     // props, HUD, guides, monster sheets and others
     "guide_dia1.png", "prop.png", "prop2.png", "sweapon.png", "lockSure.png", "master.png", "boss.png", "signin_bg.png",
     "object.png", "objects.png", "game_talk.png", "game_desc_1.png", "game_desc_2.png"};
-
-const char* const kFrameLists[] = {"game_texturePack.plist", "propeffectcombin.plist", "mallTexture.plist",
-                                   "effect.plist"};
 
 const char* const kSheetsAndOthers[] = {
     "game_texturePack.png", "propeffectcombin.png",     "mallTexture.png",
@@ -77,7 +76,7 @@ std::vector<std::string> GameScene::releasedTextureKeys() {
   std::vector<std::string> keys;
   for (const char* name : kBattleImages) keys.push_back(quvora::viewImagePath(name));
   for (const char* name : kSheetsAndOthers) keys.push_back(quvora::viewImagePath(name));
-  for (int s = 0; s < 4; ++s) {
+  for (int s = 0; s < quvora::kSeasons; ++s) {
     keys.push_back(quvora::viewImagePath("game_bg_" + std::to_string(s + 1) + ".png"));
     keys.push_back(quvora::viewImagePath(std::string("game_") + kSeasonNames[s] + "_sve.png"));
     keys.push_back(quvora::viewImagePath(std::string("game_") + kSeasonNames[s] + "_vegetable.png"));
@@ -91,7 +90,7 @@ std::vector<std::string> GameScene::releasedTextureKeys() {
 
 std::vector<std::string> GameScene::releasedFrameLists() {
   std::vector<std::string> lists;
-  for (const char* name : kFrameLists) lists.push_back(quvora::viewImagePath(name));
+  for (const auto& list : quvora::battleFrameLists) lists.push_back(quvora::viewImagePath(list[0]));
   return lists;
 }
 
@@ -100,9 +99,9 @@ void GameScene::releaseBattleTextures() {
   engine::SpriteFrameCache& frames = engine::SpriteFrameCache::instance();
   Global::instance()->releaseTexture(kPageBattle);
   for (const char* name : kBattleImages) textures.remove(quvora::viewImagePath(name));
-  for (const char* name : kFrameLists) frames.removeList(quvora::viewImagePath(name));
+  for (const auto& list : quvora::battleFrameLists) frames.removeList(quvora::viewImagePath(list[0]));
   for (const char* name : kSheetsAndOthers) textures.remove(quvora::viewImagePath(name));
-  for (int s = 0; s < 4; ++s) {
+  for (int s = 0; s < quvora::kSeasons; ++s) {
     textures.remove(quvora::viewImagePath("game_bg_" + std::to_string(s + 1) + ".png"));
     textures.remove(quvora::viewImagePath(std::string("game_") + kSeasonNames[s] + "_sve.png"));
     textures.remove(quvora::viewImagePath(std::string("game_") + kSeasonNames[s] + "_vegetable.png"));

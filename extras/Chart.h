@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "framework/GameConstants.h"
 #include "framework/qvLayer.h"
 #include "state/Records.h"
 
@@ -16,7 +17,7 @@ class Chart : public quvora::qvLayer {
   static constexpr int kTagMenu = 100;
   static constexpr int kTagBack = 0;
   static constexpr int kTagDim = 1000;
-  static constexpr int kRows = 5;
+  static constexpr int kRows = quvora::kChartRows;
   static constexpr float kSlideSeconds = 0.2f;
   static constexpr const char* kFont = "fnt/chart.fnt";
 

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "engine/scene/sprite.h"
+#include "framework/GameConstants.h"
 #include "framework/qvStage.h"
 
 class GameMap;
@@ -87,13 +88,13 @@ class Game : public quvora::qvStage {
   bool firstEntryTollgate = false;
   int gold = 0;
   int score = 0;
-  int propCount[8] = {};
+  int propCount[quvora::kPropKindCount] = {};
   bool tollTip[10] = {};
   bool battleActive = false;
   int inBattle = 0;
   GameMenu* gameMenu = nullptr;
   bool newGuide[7] = {};
-  bool unlockProp[8] = {};
+  bool unlockProp[quvora::kPropKindCount] = {};
   int channelKind = 0;  // 0 above 2000, 1 for 2000, 2 otherwise
 
   static int iCurrentDay;

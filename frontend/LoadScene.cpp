@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "battle/BattlePrep.h"
 #include "battle/GameRandom.h"
 #include "engine/actions/action.h"
-#include "engine/assets/sprite_frame_cache.h"
 #include "engine/assets/texture_cache.h"
 #include "engine/base/log.h"
 #include "engine/effects/progress_timer.h"
 #include "engine/text/truetype_label.h"
 #include "framework/Game.h"
+#include "framework/GameConstants.h"
 #include "framework/qvDevice.h"
 #include "framework/qvScreens.h"
 #include "framework/qvStage.h"
@@ -33,13 +34,7 @@ constexpr float kHopSeconds = 0.15f;
 constexpr float kHopHeight = 10;
 
 // Map image, vegetable icons and vegetables of each season.
-constexpr const char* kSeasonNames[4] = {"spring", "summer", "autumn", "winter"};
-
-// The battle's sprite-frame lists, added once every texture is in.
-constexpr const char* kFrameLists[][2] = {{"game_texturePack.plist", "game_texturePack.png"},
-                                          {"propeffectcombin.plist", "propeffectcombin.png"},
-                                          {"mallTexture.plist", "mallTexture.png"},
-                                          {"effect.plist", "effect.png"}};
+constexpr const char* kSeasonNames[quvora::kSeasons] = {"spring", "summer", "autumn", "winter"};
 
 struct Vegetable {
   const char* image;
@@ -169,8 +164,8 @@ int Loading::addImg(const char* const* extraPaths, int extraCount) {
   const int sheet = weaponSheetOf(weaponId);
   const bool endless = game && game->gameMode != 0;
   const int level = game ? game->level : 1;
-  int season = endless ? 0 : (level - 1) / 8;
-  if (season < 0 || season > 3) {
+  int season = endless ? 0 : quvora::seasonOf(level);
+  if (season < 0 || season >= quvora::kSeasons) {
     engine::log("loading screen: level %d has no season; the spring images are loaded", level);
     season = 0;
   }
@@ -187,7 +182,7 @@ int Loading::addImg(const char* const* extraPaths, int extraCount) {
 
   pathList.clear();
   if (!Global::instance()->lowSpecDevice) pathList.push_back(pathBuffers[0]);
-  pathList.push_back(level >= 1 && level <= 16 ? pathBuffers[2] : pathBuffers[1]);
+  pathList.push_back(level >= 1 && quvora::seasonOf(level) < 2 ? pathBuffers[2] : pathBuffers[1]);
   for (int slot = 3; slot < kSlotCount; ++slot) pathList.push_back(pathBuffers[slot]);
   for (int i = 0; extraPaths && i < extraCount; ++i)
     if (extraPaths[i]) pathList.push_back(extraPaths[i]);
@@ -243,11 +238,10 @@ void Loading::update(float) {
 
 void Loading::handOver() {
   handedOver_ = true;
-  engine::SpriteFrameCache& frames = engine::SpriteFrameCache::instance();
-  for (const auto& list : kFrameLists) frames.addList(quvora::viewImagePath(list[0]), quvora::viewImagePath(list[1]));
+  // The battle's frame lists need their textures, which are all in now.
+  quvora::prepareBattle(game ? game->gameMode : 0, game ? game->level : 1);
   stopFrameUpdate();
   removeAllTimers();
-  if (game) game->screenId = 1;
 
   auto* own = dynamic_cast<quvora::qvScene*>(getParent());
   quvora::qvStage* stage = quvora::qvStage::sharedInstance();

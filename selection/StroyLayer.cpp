@@ -13,6 +13,7 @@
 #include "engine/platform/audio_engine.h"
 #include "engine/platform/settings_store.h"
 #include "framework/Game.h"
+#include "framework/GameConstants.h"
 #include "framework/qvDevice.h"
 #include "framework/qvScreens.h"
 #include "framework/qvStage.h"
@@ -302,9 +303,10 @@ void StroyLayer::moveSrollLayerCallback(engine::Node* node, void* data) {
 
 void StroyLayer::swingSrollLayerCallback(engine::Node*) {
   if (!game || !scrollLayer) return;
-  const bool goesOn = game->level <= 24;
+  const bool goesOn = quvora::seasonOf(game->level) < quvora::kSeasons - 1;
   engine::Node* cards = scrollLayer->childWithTag(kTagCardMenu);
-  auto* card = cards ? dynamic_cast<engine::TwoImageMenuItem*>(cards->childWithTag((game->level - 2) / 8)) : nullptr;
+  auto* card =
+      cards ? dynamic_cast<engine::TwoImageMenuItem*>(cards->childWithTag(quvora::seasonOf(game->level - 1))) : nullptr;
   engine::Node* picture = card ? card->getNormalImage() : nullptr;
   if (!picture) {
     if (goesOn)

@@ -25,7 +25,7 @@ long draw() { return lrand48(); }
 }  // namespace
 
 // clang-format off
-const double Global::dropChanceSourceTable[kPassCount][8] = {
+const double Global::dropChanceSourceTable[kPassCount][quvora::kPropKindCount] = {
     // level, trap, bomb, spikes, lightning, rain of fire, hail, rage potion
     {1, 0.21, 0.95, 0.21, 0, 0, 0, 0},
     {2, 0.28, 1.27, 0.28, 0, 0, 0, 0},

@@ -9,6 +9,7 @@
 #include "engine/actions/action.h"
 #include "engine/base/color.h"
 #include "engine/base/geometry.h"
+#include "framework/GameConstants.h"
 #include "framework/Singleton.h"
 #include "state/Records.h"
 
@@ -168,7 +169,7 @@ class Global : public Singleton<Global> {
 
   // The source of dropChanceTable: level, then seven chances in percent in
   // the columns trap, bomb, spikes, lightning, rain of fire, hail, potion.
-  static const double dropChanceSourceTable[kPassCount][8];
+  static const double dropChanceSourceTable[kPassCount][quvora::kPropKindCount];
 
   std::string tipText;
   int tipKind = -1;
@@ -183,7 +184,7 @@ class Global : public Singleton<Global> {
   float topBarHeight = 60.0f;
   engine::Size winSize;
   engine::Size weaponFrameSize{200, 200};
-  int tileSize = 60;
+  int tileSize = quvora::kTileSize;
   int hudCellSize = 67;
   int guideStep = -1;  // no tutorial step yet
   bool lowSpecDevice = false;

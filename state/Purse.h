@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 
+#include "framework/GameConstants.h"
 #include "framework/qvTexts.h"
 
 namespace purse {
@@ -41,9 +42,9 @@ int readGold();
 int readPropCount(int kind);
 
 struct Purchase {
-  int cost = 0;       // gold taken
-  int props[8] = {};  // by prop kind, how many are added
-  int weaponId = -1;  // weapon whose record is saved as owned, and then held
+  int cost = 0;                            // gold taken
+  int props[quvora::kPropKindCount] = {};  // by prop kind, how many are added
+  int weaponId = -1;                       // weapon whose record is saved as owned, and then held
 };
 
 // Stores the purchase as one change and then applies it to the Game record

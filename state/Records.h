@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "framework/GameConstants.h"
+
 // One story level (32 records, record i for level i + 1).
 struct PassInfo {
   int32_t level = 0;       // 1..32
@@ -40,10 +42,10 @@ struct ScoreInfo {
 static_assert(sizeof(ScoreInfo) == 20);
 static_assert(offsetof(ScoreInfo, day) == 12 && offsetof(ScoreInfo, finished) == 16);
 
-constexpr int kPassCount = 32;
+constexpr int kPassCount = quvora::kStoryLevels;
 constexpr int kWeaponCount = 11;
-constexpr int kScoreCount = 5;
-constexpr int kPropKinds = 8;
+constexpr int kScoreCount = quvora::kChartRows;
+constexpr int kPropKinds = quvora::kPropKindCount;
 constexpr int kGuideParts = 7;
 
 // The defaults of a first launch: level 1 unlocked, weapon 0 owned, no scores.

@@ -10,6 +10,7 @@
 #include "engine/scene/sprite.h"
 #include "engine/text/bitmap_label.h"
 #include "framework/Game.h"
+#include "framework/GameConstants.h"
 #include "framework/qvDevice.h"
 #include "framework/qvMenu.h"
 #include "framework/qvPlace.h"
@@ -31,7 +32,7 @@ constexpr const char* kFont = "fnt/brim.fnt";
 constexpr const char* kButtonSound = "tone/btn.mp3";
 constexpr float kTextScale = 0.83f;
 constexpr int kTextZ = 6;
-constexpr int kLastLevel = 32;
+constexpr int kLastLevel = quvora::kStoryLevels;
 
 engine::Sprite* addCentred(engine::Node* parent, const char* name, Vec2 pos, int z) {
   return quvora::place(parent, createViewImageSprite(name), Vec2(0.5f, 0.5f), pos, z);
@@ -53,8 +54,8 @@ quvora::qvScene* openScreen(const char* name) { return quvora::qvScreens::create
 // A season's last level whose season has not been passed yet: the season
 // picker takes over.
 bool seasonPickerDue(int level) {
-  if (level < 8 || level % 8 != 0) return false;
-  const std::string key = quvora::utilStringFormat(2048, 1, "seaon_pass_%d", level / 8 - 1);
+  if (!quvora::endsSeason(level)) return false;
+  const std::string key = quvora::utilStringFormat(2048, 1, "seaon_pass_%d", quvora::seasonOf(level));
   return !engine::SettingsStore::instance().getBool(key, false);
 }
 

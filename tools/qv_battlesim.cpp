@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "framework/GameConstants.h"
 #include "tools/battlesim/BattleSim.h"
 #include "tools/battlesim/Report.h"
 
@@ -102,8 +103,9 @@ int main(int argc, char** argv) {
     battlesim::printStoryReport(stdout, setup.seed);
     return 0;
   }
-  if (setup.mode == 0 && (setup.level < 1 || setup.level > 32))
-    return refuse(argv[0], "--level needs a story level 1..32, got " + std::to_string(setup.level));
+  if (setup.mode == 0 && (setup.level < 1 || setup.level > quvora::kStoryLevels))
+    return refuse(argv[0], "--level needs a story level 1.." + std::to_string(quvora::kStoryLevels) + ", got " +
+                               std::to_string(setup.level));
   if (setup.mode == 1 && (setup.level < 1 || setup.level > 100))
     return refuse(argv[0], "--level needs an endless round 1..100 with --mode 1, got " + std::to_string(setup.level));
   battlesim::BattleSim sim(setup);

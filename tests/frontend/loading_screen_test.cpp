@@ -3,10 +3,12 @@
 // bar is full, what it leaves in the caches, the tip, and a screenshot.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "battle/BattlePrep.h"
 #include "battle_scene/BattleScreens.h"
 #include "battle_scene/GameScene.h"
 #include "engine/assets/sprite_frame_cache.h"
@@ -54,6 +56,7 @@ class LoadingScreenTest : public FrontendTest {
     quvora::qvScreens::install("GameScene", [this](const quvora::ScreenArgs& a) -> engine::Node* {
       ++battlesBuilt;
       screenIdAtBattle = game->screenId;
+      atBattle = {game->gameMode, game->level, game->waveNumber, game->screenId};
       for (const char* list : kFrameLists) listsAtBattle += engine::SpriteFrameCache::instance().hasList(list);
       return StubScreen::create(a);
     });
@@ -93,6 +96,8 @@ class LoadingScreenTest : public FrontendTest {
   int battlesBuilt = 0;
   int screenIdAtBattle = -1;
   int listsAtBattle = 0;
+  // The game's mode, level, wave and screen id as the battle is built.
+  std::array<int, 4> atBattle = {-1, -1, -1, -1};
 };
 
 TEST_F(LoadingScreenTest, LoadsTheLevelsOwnTexturesThenTheBattlesInOrder) {
@@ -254,6 +259,42 @@ TEST_F(LoadingScreenTest, TheTipIsDrawnFromTheClock) {
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->getString(), loadingTipTable[c.index]);
     EXPECT_EQ(label->getPosition(), engine::Vec2(400, 120));
+  }
+}
+
+// The hand-over and a straight start set the battle up alike: whatever the
+// last battle left in the game, the battle is built on the mode, the level,
+// the first wave, the battle screen id and the four frame lists.
+TEST_F(LoadingScreenTest, HandsOverWithTheSameSetUpAsAStraightStart) {
+  if (tree.empty()) GTEST_SKIP() << "no generated resource tree";
+  struct Case {
+    const char* what;
+    int mode, level;
+  } cases[] = {{"story level 3", 0, 3}, {"story level 32", 0, 32}, {"endless round 4", 1, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine::SpriteFrameCache::instance().removeAll();
+    game->gameMode = c.mode;
+    game->level = c.level;
+    game->waveNumber = 6;  // where the last battle ended
+    game->screenId = 0;
+    immediate = true;
+    listsAtBattle = 0;
+    openLoading();
+    fx->advance(6.0);
+    fx->step(2);
+    ASSERT_TRUE(onBattle());
+    EXPECT_EQ(listsAtBattle, 4);
+
+    // A straight start into the same battle, from the same leftovers.
+    const std::array<int, 4> handedOver = atBattle;
+    engine::SpriteFrameCache::instance().removeAll();
+    game->waveNumber = 6;
+    game->screenId = 0;
+    quvora::prepareBattle(c.mode, c.level);
+    EXPECT_EQ(handedOver, (std::array<int, 4>{c.mode, c.level, game->waveNumber, game->screenId}));
+    EXPECT_EQ(handedOver, (std::array<int, 4>{c.mode, c.level, 1, 1}));
+    for (const char* list : kFrameLists) EXPECT_TRUE(engine::SpriteFrameCache::instance().hasList(list)) << list;
   }
 }
 

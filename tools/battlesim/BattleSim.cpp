@@ -13,7 +13,6 @@
 #include "battle_scene/BattleScreens.h"
 #include "battle_scene/GameLayer.h"
 #include "battle_scene/GameScene.h"
-#include "engine/assets/sprite_frame_cache.h"
 #include "engine/assets/texture_cache.h"
 #include "engine/base/log.h"
 #include "engine/menu/menu.h"
@@ -95,7 +94,7 @@ std::string BattleResult::describe() const {
   s << outcomeName(outcome) << " after " << frames << " frames; stars " << stars << ", vegetables " << vegetablesLeft
     << ", gold " << gold << ", score " << score << ", wave " << wave << ", round " << round << ", weapon " << weaponId
     << ", kills " << kills << ", escapes " << escapes << ", peak monsters " << liveMonstersPeak << ", props {";
-  for (int i = 0; i < 8; ++i) s << (i ? "," : "") << propCount[i];
+  for (int i = 0; i < quvora::kPropKindCount; ++i) s << (i ? "," : "") << propCount[i];
   char hash[32];
   std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(traceHash));
   s << "}, trace " << hash;
@@ -137,7 +136,7 @@ void BattleSim::applyPlayerState() {
   global->lowSpecDevice = setup_.lowSpecDevice;
 
   game->gold = setup_.gold;
-  for (int i = 0; i < 8; ++i) game->propCount[i] = setup_.propCount[i];
+  for (int i = 0; i < quvora::kPropKindCount; ++i) game->propCount[i] = setup_.propCount[i];
   for (bool& pending : game->unlockProp) pending = false;
   game->unlockProp[0] = setup_.roadblockTip;
   for (bool& done : game->newGuide) done = setup_.guidesDone;
@@ -180,20 +179,10 @@ bool BattleSim::start() {
   fx_->director().setBackend(renderer_ ? static_cast<engine::RenderBackend*>(renderer_.get()) : nullptr);
   fx_->runScene();
 
-  // As the loading screen leaves it: the state, the frame lists, the screen.
-  Global::instance()->init();
+  // The player's state as the screens before the battle leave it, then the
+  // game's own straight start into the battle.
   applyPlayerState();
-  game->gameMode = setup_.mode != 0 ? 1 : 0;
-  game->level = setup_.level;
-  game->waveNumber = 1;
-  game->screenId = 1;
-  static const char* const kLists[][2] = {{"game_texturePack.plist", "game_texturePack.png"},
-                                          {"propeffectcombin.plist", "propeffectcombin.png"},
-                                          {"mallTexture.plist", "mallTexture.png"},
-                                          {"effect.plist", "effect.png"}};
-  for (const auto& list : kLists)
-    engine::SpriteFrameCache::instance().addList(quvora::viewImagePath(list[0]), quvora::viewImagePath(list[1]));
-  scene_ = GameScene::create();
+  scene_ = dynamic_cast<GameScene*>(quvora::openBattleStraight(setup_.mode, setup_.level));
   if (!scene_) {
     engine::log("battle sim: level %d (mode %d) cannot be opened", setup_.level, setup_.mode);
     return false;
@@ -351,7 +340,7 @@ BattleResult BattleSim::result() const {
   r.score = game->score;
   r.wave = game->waveNumber;
   r.round = game->gameMode == 1 ? level : 0;
-  for (int i = 0; i < 8; ++i) r.propCount[i] = game->propCount[i];
+  for (int i = 0; i < quvora::kPropKindCount; ++i) r.propCount[i] = game->propCount[i];
   r.weaponId = game->weapon ? game->weapon->weaponId : 0;
   r.kills = kills_;
   r.escapes = escapes_;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/base/geometry.h"
+#include "framework/GameConstants.h"
 #include "tools/battlesim/AutoPlayer.h"
 #include "tools/battlesim/GoodPlayer.h"
 
@@ -70,10 +71,10 @@ struct BattleSetup {
 
   // The player.
   int gold = 200;
-  int propCount[8] = {3, 3, 3, 3, 3, 3, 3, 1};
-  int unlockedLevels = 32;    // story levels 1..n unlocked and opened
-  bool roadblockTip = false;  // the first battle's roadblock tip (unlockProp[0])
-  bool guidesDone = true;     // the first-battle lessons already seen
+  int propCount[quvora::kPropKindCount] = {3, 3, 3, 3, 3, 3, 3, 1};
+  int unlockedLevels = quvora::kStoryLevels;  // story levels 1..n unlocked and opened
+  bool roadblockTip = false;                  // the first battle's roadblock tip (unlockProp[0])
+  bool guidesDone = true;                     // the first-battle lessons already seen
   int guideStep = -1;
   bool lowSpecDevice = false;
 
@@ -110,7 +111,7 @@ struct BattleResult {
   int score = 0;
   int wave = 0;
   int round = 0;
-  int propCount[8] = {};
+  int propCount[quvora::kPropKindCount] = {};
   int weaponId = 0;
   int kills = 0;
   int escapes = 0;

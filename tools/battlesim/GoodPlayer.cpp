@@ -15,6 +15,7 @@
 #include "engine/platform/settings_store.h"
 #include "engine/testing/headless_fixture.h"
 #include "framework/Game.h"
+#include "framework/GameConstants.h"
 #include "state/Global.h"
 #include "state/Weapon.h"
 #include "tools/battlesim/AutoPlayer.h"
@@ -23,14 +24,14 @@ namespace battlesim {
 namespace {
 
 // The prop bar's kinds (bar items carry the kind as their tag).
-constexpr int kRage = 4;
-constexpr int kHail = 5;
-constexpr int kRain = 6;
-constexpr int kLightning = 7;
+using quvora::kHail;
+using quvora::kLightning;
+using quvora::kRagePotion;
+using quvora::kRainOfFire;
 // A swing lasts four cells of 0.06 s; the hit's stun holds the monster
 // 0.2 s more before it can be marked again.
 constexpr float kSecondsPerHit = 0.45f;
-constexpr float kMapLeft = 100;
+using quvora::kMapOffsetX;
 constexpr int kBuildPause = 20;  // frames between two roadblocks
 constexpr int kCastPause = 90;   // frames between two spells
 
@@ -42,7 +43,7 @@ engine::Menu* bar(GameLogic& logic) {
   return dynamic_cast<engine::Menu*>(logic.childWithTag(GameLogic::kTagPropBarMenu));
 }
 
-bool inMap(engine::Vec2 p) { return p.x >= kMapLeft && p.x <= kMapLeft + 600 && p.y >= 0 && p.y <= 420; }
+bool inMap(engine::Vec2 p) { return quvora::onMap(p.x, p.y); }
 
 // The box a tap marks a monster by (its body grown by half a tile).
 engine::Rect tapBox(const Enemy& e) {
@@ -220,7 +221,7 @@ bool GoodPlayer::place(GameLogic& logic, GameMap& map, int kind, int x, int y) {
   }
   const float half = static_cast<float>(Global::instance()->tileSize) / 2;
   const engine::Vec2 tile(static_cast<float>(x), static_cast<float>(y));
-  fx_.tap(map.positionForTileCoord(tile) + engine::Vec2(kMapLeft + half, half));
+  fx_.tap(map.positionForTileCoord(tile) + engine::Vec2(kMapOffsetX + half, half));
   if (logic.selectedProp != -1) logic.clearPropSelection();
   return true;
 }
@@ -275,10 +276,10 @@ bool GoodPlayer::cast(GameLogic& logic) {
     nextCast_ = frame_ + kCastPause;
     return true;
   };
-  if (spellsOpen && (out >= 5 || (urgent && out >= 3)) && !logic.rainRunning && use(kRain)) return true;
+  if (spellsOpen && (out >= 5 || (urgent && out >= 3)) && !logic.rainRunning && use(kRainOfFire)) return true;
   if (hailOpen && spellsOpen && (out >= 4 || urgent) && !logic.hailRunning && use(kHail)) return true;
   if ((boss || out >= 5 || urgent) && !logic.lightningRunning && use(kLightning)) return true;
-  if ((boss || urgent) && logic.rageGauge < 1 && use(kRage)) return true;
+  if ((boss || urgent) && logic.rageGauge < 1 && use(kRagePotion)) return true;
   return false;
 }
 

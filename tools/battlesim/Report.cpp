@@ -1,5 +1,6 @@
 #include "tools/battlesim/Report.h"
 
+#include "framework/GameConstants.h"
 #include "state/Weapon.h"
 #include "tools/battlesim/BattleSim.h"
 
@@ -34,7 +35,7 @@ int weaponForLevel(int level) {
 int printStoryReport(std::FILE* out, long seed) {
   std::fprintf(out, "level weapon | good: outcome stars vegetables seconds | simple: outcome stars\n");
   int lost = 0;
-  for (int level = 1; level <= 32; ++level) {
+  for (int level = 1; level <= quvora::kStoryLevels; ++level) {
     const BattleResult good = play(level, BattleSetup::Policy::Good, seed);
     const BattleResult simple = play(level, BattleSetup::Policy::Simple, seed);
     if (good.outcome != BattleResult::Outcome::Win) ++lost;

@@ -11,6 +11,7 @@
 
 #include "battle/Enemy.h"
 #include "battle/WaveTables.h"
+#include "framework/GameConstants.h"
 #include "state/Global.h"
 #include "state/Records.h"
 #include "state/Weapon.h"
@@ -244,7 +245,7 @@ std::vector<int> firstLevels(bool boss) {
     if (k >= 0 && k < static_cast<int>(first.size()) && first[static_cast<std::size_t>(k)] == 0)
       first[static_cast<std::size_t>(k)] = level;
   };
-  for (int level = 1; level <= 32; ++level) {
+  for (int level = 1; level <= quvora::kStoryLevels; ++level) {
     if (boss) {
       note(bossTypeTable[level - 1], level);
     } else if (level < 32) {
