@@ -121,10 +121,10 @@ void heavyEndlessFrame(benchmark::State& state, bool draw, bool busyDisk = false
   // Otherwise every save is written before the frame goes on.
   if (savesOffFrame) engine::SaveWriter::instance().attachToFrames();
   std::atomic<int> writes{0};
-  engine::SaveWriter::instance().observeSteps([&writes](const std::string&, engine::SaveWriter::Step step,
-                                                        const std::string&) {
-    if (step == engine::SaveWriter::Step::Replaced) ++writes;
-  });
+  engine::SaveWriter::instance().observeSteps(
+      [&writes](const std::string&, engine::SaveWriter::Step step, const std::string&) {
+        if (step == engine::SaveWriter::Step::Replaced) ++writes;
+      });
   std::unique_ptr<BusyDisk> disk;
   if (busyDisk) {
     disk = std::make_unique<BusyDisk>(sim.fixture().writablePath());

@@ -55,8 +55,7 @@ void SaveWriter::handOver() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto& job : jobs) {
-      auto waiting =
-          std::find_if(queue_.begin(), queue_.end(), [&](const Job& j) { return j.path == job.path; });
+      auto waiting = std::find_if(queue_.begin(), queue_.end(), [&](const Job& j) { return j.path == job.path; });
       if (waiting != queue_.end()) {
         waiting->bytes = std::move(job.bytes);
         for (auto& d : job.done) waiting->done.push_back(std::move(d));

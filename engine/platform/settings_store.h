@@ -104,8 +104,9 @@ class SettingsStore {
 
   const std::string& path() const { return path_; }
 
-  // Tests: called after every write that replaced the file, so a test can
-  // take the file as a kill right after that write would have left it.
+  // Tests: called on the frame thread once a write has replaced the file
+  // (while frames run, when its result comes back), so a test can take the
+  // file as a kill right after that write would have left it.
   using WriteObserver = void (*)(const std::string& path, void* data);
   static void observeWrites(WriteObserver observer, void* data);
 

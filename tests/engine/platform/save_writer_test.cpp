@@ -97,10 +97,11 @@ class SaveWriterTest : public ::testing::Test {
   }
   // A save of `p` with these bytes; `told` gets its result.
   static void saveBytes(const std::string& p, std::string bytes, std::vector<int>* told = nullptr) {
-    writer().save(p, "test", [bytes = std::move(bytes)] { return bytes; },
-                  [told](bool ok) {
-                    if (told) told->push_back(ok ? 1 : 0);
-                  });
+    writer().save(
+        p, "test", [bytes = std::move(bytes)] { return bytes; },
+        [told](bool ok) {
+          if (told) told->push_back(ok ? 1 : 0);
+        });
   }
 
   testing::HeadlessFixture fx;
@@ -243,11 +244,12 @@ TEST_F(SaveWriterTest, AFailedWriteIsReportedBackToTheFrameThatAsked) {
   std::vector<int> told;
   store.setInt("gold", 50);
   EXPECT_TRUE(store.flush()) << "staged; the frame goes on";
-  writer().save(dir + "settings.xml", "test", [] { return std::string("<settings/>"); },
-                [&](bool ok) {
-                  told.push_back(ok ? 1 : 0);
-                  onFrameThread.push_back(std::this_thread::get_id() == frameThread);
-                });
+  writer().save(
+      dir + "settings.xml", "test", [] { return std::string("<settings/>"); },
+      [&](bool ok) {
+        told.push_back(ok ? 1 : 0);
+        onFrameThread.push_back(std::this_thread::get_id() == frameThread);
+      });
   frame();
   writer().waitAll();
   EXPECT_EQ(told, std::vector<int>{0});
