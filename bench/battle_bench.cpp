@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -52,6 +53,12 @@ BattleSetup heavyEndless(bool draw) {
                                                 static_cast<float>(60 + (f * 53) % 340)));
   }
   return s;
+}
+
+double threadCpuUs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
 }
 
 int liveMonsters(const BattleSim& sim) {
@@ -135,13 +142,17 @@ void heavyEndlessFrame(benchmark::State& state, bool draw, bool busyDisk = false
   }
   std::vector<double> us;
   us.reserve(1 << 16);
+  std::vector<double> cpu;  // the frame thread's own time: what is not waiting
+  cpu.reserve(1 << 16);
   double worst = -1;
   int worstLive = 0;
   std::size_t worstDraws = 0;
   for (auto _ : state) {
+    const double c0 = threadCpuUs();
     const auto t0 = std::chrono::steady_clock::now();
     const bool going = sim.step();
     const auto t1 = std::chrono::steady_clock::now();
+    cpu.push_back(threadCpuUs() - c0);
     if (!going) {
       state.SkipWithError("the run ended");
       break;
@@ -155,6 +166,11 @@ void heavyEndlessFrame(benchmark::State& state, bool draw, bool busyDisk = false
     }
   }
   reportFrames(state, us, worstLive, worstDraws);
+  if (!cpu.empty()) {
+    std::sort(cpu.begin(), cpu.end());
+    state.counters["cpu_p99_us"] = cpu[std::min(cpu.size() - 1, cpu.size() * 99 / 100)];
+    state.counters["cpu_max_us"] = cpu.back();
+  }
   state.counters["round"] = sim.result().round;
   state.counters["peak_live"] = sim.result().liveMonstersPeak;
   if (savesOffFrame) engine::SaveWriter::instance().detachFromFrames();

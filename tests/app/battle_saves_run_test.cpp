@@ -16,14 +16,14 @@
 
 #include "app/entry.h"
 #include "battle/GameLogic.h"
+#include "battle_scene/BattleScreens.h"
 #include "battle_scene/GameScene.h"
 #include "engine/platform/save_writer.h"
-#include "battle_scene/BattleScreens.h"
 #include "engine/text/bitmap_label.h"
 #include "framework/qvScreens.h"
 #include "state/Purse.h"
-#include "state/Weapon.h"
 #include "state/TipLayerSingle.h"
+#include "state/Weapon.h"
 #include "tests/app/battle_run_fixture.h"
 #include "tools/battlesim/AutoPlayer.h"
 
@@ -129,8 +129,8 @@ TEST_F(BattleSavesRunTest, BackgroundLeavingAndTheEndWaitForEverySaveHandedOver)
     reachBattle();
     if (HasFatalFailure()) return;
     slowSettingsWrites();
-    gold += 10000;        // above all gold of the cases before
-    game->gold = gold;    // leaving the battle stores the gold held
+    gold += 10000;      // above all gold of the cases before
+    game->gold = gold;  // leaving the battle stores the gold held
     engine::SettingsStore::instance().setInt("gold", gold);
     engine::SettingsStore::instance().flush();
     fx->step(1, kFrame);  // handed over; the writer is still at it
