@@ -1,5 +1,6 @@
 #include "frontend/LoadScene.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "battle/GameRandom.h"
@@ -219,6 +220,21 @@ void Loading::loadRes() {
       if (still && *still) loadingCallBack(texture);
     });
   }
+  // Then the monster and boss sheets the waves draw from, so that no battle
+  // frame decodes one when its first monster or boss walks in.
+  std::vector<std::string> sheets;
+  for (const char* name : kMonsterSheets) {
+    const std::string path = quvora::viewImagePath(name);
+    if (std::find(paths.begin(), paths.end(), path) == paths.end()) sheets.push_back(path);
+  }
+  sheetCount = static_cast<int>(sheets.size());
+  for (const std::string& path : sheets) {
+    std::weak_ptr<bool> alive = alive_;
+    requestTexture(path, [this, alive](engine::Texture*) {
+      const std::shared_ptr<bool> still = alive.lock();
+      if (still && *still) ++sheetsLoaded;
+    });
+  }
 }
 
 void Loading::loadingCallBack(engine::Texture* texture) {
@@ -230,7 +246,7 @@ void Loading::loadingCallBack(engine::Texture* texture) {
 void Loading::completeLoading(engine::Node*) { barFinished = true; }
 
 void Loading::update(float) {
-  if (handedOver_ || !texturesLoaded || !barFinished) return;
+  if (handedOver_ || !texturesLoaded || !barFinished || sheetsLoaded < sheetCount) return;
   handOver();
 }
 
