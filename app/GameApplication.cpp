@@ -9,6 +9,7 @@
 #include "battle_scene/BattleScreens.h"
 #include "engine/director/director.h"
 #include "engine/platform/audio_engine.h"
+#include "engine/platform/save_writer.h"
 #include "framework/Game.h"
 #include "framework/qvScreens.h"
 
@@ -28,6 +29,7 @@ BattleLink* BattleLink::current() { return g_link; }
 void BattleLink::setCurrent(BattleLink* link) { g_link = link; }
 
 GameApplication::~GameApplication() {
+  engine::SaveWriter::instance().detachFromFrames();
   engine::AudioEngine::instance().end();
   engine::Director::instance().end();
 }
@@ -35,6 +37,8 @@ GameApplication::~GameApplication() {
 bool GameApplication::onLaunched() {
   // The online services get their settings, device strings and shutdown
   // purge before any screen can use them.
+  // No frame waits on the disk: saves go to the writer at each frame's end.
+  engine::SaveWriter::instance().attachToFrames();
   quvora::app::installOnlineWiring();
   quvora::app::installBattleWiring();
   quvora::app::installScreenWiring();
@@ -53,7 +57,13 @@ bool GameApplication::onLaunched() {
 void GameApplication::onBackground() {
   engine::Director::instance().pause();
   engine::AudioEngine::instance().pauseBackgroundMusic();
+  pauseBattle();
+  // The process may be killed in the background: what it was told is saved
+  // goes to the disk first.
+  engine::SaveWriter::instance().waitAll();
+}
 
+void GameApplication::pauseBattle() {
   Game* g = Game::getInstance();
   if (!g || g->inBattle != 1 || !g->battleActive) return;
   BattleLink* link = BattleLink::current();

@@ -13,4 +13,8 @@ class GameApplication : public engine::Application {
   bool onLaunched() override;
   void onBackground() override;
   void onForeground() override;
+
+ private:
+  // A live battle gets its pause screen.
+  void pauseBattle();
 };

@@ -11,6 +11,7 @@
 #include "app/game_hooks.h"
 #include "engine/director/director.h"
 #include "engine/effects/transition.h"
+#include "engine/platform/save_writer.h"
 #include "framework/Game.h"
 #include "framework/qvLayer.h"
 #include "online/GSConnection.h"
@@ -105,7 +106,10 @@ engine::GameHooks gameHooks() {
   engine::GameHooks h;
   h.onLoad = [](engine::HostBridge* bridge) { return onLibraryLoad(bridge); };
   h.rendererInit = onRendererInit;
-  h.shutdown = stopOnlineClient;
+  h.shutdown = [] {
+    stopOnlineClient();
+    engine::SaveWriter::instance().waitAll();  // the process ends next
+  };
   h.runningScreen = runningScreenName;
   h.stateJson = gameStateJson;
   h.aim = [](const std::string& target, float& x, float& y) {

@@ -4,6 +4,7 @@
 #include "battle_scene/GameLayer.h"
 #include "engine/assets/sprite_frame_cache.h"
 #include "engine/assets/texture_cache.h"
+#include "engine/platform/save_writer.h"
 #include "framework/Game.h"
 #include "framework/GameConstants.h"
 #include "framework/qvDevice.h"
@@ -70,6 +71,11 @@ bool GameScene::init() {
   }
   addChild(layer);
   return true;
+}
+
+void GameScene::onExit() {
+  qvScene::onExit();
+  engine::SaveWriter::instance().waitAll();
 }
 
 std::vector<std::string> GameScene::releasedTextureKeys() {

@@ -15,6 +15,8 @@ class GameScene : public quvora::qvScene, public TipBattleScreen {
   static GameScene* create();
   ~GameScene() override;
   bool init() override;
+  // Leaving the battle waits until its saves are on the disk.
+  void onExit() override;
 
   // Set to 1 by the screen that replaces this battle with another battle, just
   // before the replacement: the destructor then keeps the texture caches.

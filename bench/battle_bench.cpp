@@ -2,17 +2,27 @@
 // simulator: one frame of a heavy endless round (the logic and the scene's
 // visit alone, and with drawing into the software renderer), a whole story
 // level simulated as fast as it goes, and a battle's start-up to its first
-// drawn frame.
+// drawn frame. The drawn heavy frame also runs with a calm disk against a
+// busy one, its saves written inside the frame or by the save writer after
+// it.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "battle/GameLogic.h"
 #include "engine/director/director.h"
+#include "engine/platform/save_writer.h"
 #include "engine/testing/headless_fixture.h"
 #include "tools/battlesim/BattleSim.h"
 
@@ -45,6 +55,12 @@ BattleSetup heavyEndless(bool draw) {
   return s;
 }
 
+double threadCpuUs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
+}
+
 int liveMonsters(const BattleSim& sim) {
   int live = 0;
   if (GameLogic* l = sim.logic())
@@ -69,24 +85,74 @@ void reportFrames(benchmark::State& state, std::vector<double>& us, int worstLiv
   state.counters["peak_rss_MiB"] = static_cast<double>(ru.ru_maxrss) / 1024.0;
 }
 
-void heavyEndlessFrame(benchmark::State& state, bool draw) {
+// A child process that keeps the disk busy: it writes a large file in the
+// given folder and fsyncs it, over and over, until the parent ends it.
+class BusyDisk {
+ public:
+  explicit BusyDisk(const std::string& folder) : file_(folder + "busy-disk.bin") {
+    std::vector<char> chunk(8 << 20, 'b');
+    pid_ = ::fork();
+    if (pid_ != 0) return;
+    // Only plain system calls from here: the parent has other threads.
+    const int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) ::_exit(1);
+    for (;;) {
+      ::lseek(fd, 0, SEEK_SET);
+      for (int i = 0; i < 16; ++i) {
+        if (::write(fd, chunk.data(), chunk.size()) < 0) ::_exit(1);
+        if (i % 4 == 3) ::fsync(fd);
+      }
+    }
+  }
+  ~BusyDisk() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    ::unlink(file_.c_str());
+  }
+  BusyDisk(const BusyDisk&) = delete;
+  BusyDisk& operator=(const BusyDisk&) = delete;
+
+ private:
+  std::string file_;
+  pid_t pid_ = -1;
+};
+
+void heavyEndlessFrame(benchmark::State& state, bool draw, bool busyDisk = false, bool savesOffFrame = false) {
   BattleSim sim(heavyEndless(draw));
   if (!sim.start()) {
     state.SkipWithError("no generated resource tree");
     return;
+  }
+  // As the game runs: the saves go to the writer at the frame's end.
+  // Otherwise every save is written before the frame goes on.
+  if (savesOffFrame) engine::SaveWriter::instance().attachToFrames();
+  std::atomic<int> writes{0};
+  engine::SaveWriter::instance().observeSteps(
+      [&writes](const std::string&, engine::SaveWriter::Step step, const std::string&) {
+        if (step == engine::SaveWriter::Step::Replaced) ++writes;
+      });
+  std::unique_ptr<BusyDisk> disk;
+  if (busyDisk) {
+    disk = std::make_unique<BusyDisk>(sim.fixture().writablePath());
+    usleep(500 * 1000);  // the disk cache fills
   }
   // Past the countdown and into the round.
   for (int i = 0; i < 60 * 12 && sim.step(); ++i) {
   }
   std::vector<double> us;
   us.reserve(1 << 16);
+  std::vector<double> cpu;  // the frame thread's own time: what is not waiting
+  cpu.reserve(1 << 16);
   double worst = -1;
   int worstLive = 0;
   std::size_t worstDraws = 0;
   for (auto _ : state) {
+    const double c0 = threadCpuUs();
     const auto t0 = std::chrono::steady_clock::now();
     const bool going = sim.step();
     const auto t1 = std::chrono::steady_clock::now();
+    cpu.push_back(threadCpuUs() - c0);
     if (!going) {
       state.SkipWithError("the run ended");
       break;
@@ -100,8 +166,16 @@ void heavyEndlessFrame(benchmark::State& state, bool draw) {
     }
   }
   reportFrames(state, us, worstLive, worstDraws);
+  if (!cpu.empty()) {
+    std::sort(cpu.begin(), cpu.end());
+    state.counters["cpu_p99_us"] = cpu[std::min(cpu.size() - 1, cpu.size() * 99 / 100)];
+    state.counters["cpu_max_us"] = cpu.back();
+  }
   state.counters["round"] = sim.result().round;
   state.counters["peak_live"] = sim.result().liveMonstersPeak;
+  if (savesOffFrame) engine::SaveWriter::instance().detachFromFrames();
+  engine::SaveWriter::instance().observeSteps(nullptr);
+  state.counters["file_writes"] = writes.load();
 }
 
 }  // namespace
@@ -111,6 +185,21 @@ BENCHMARK(BM_HeavyEndlessFrame_Logic)->Unit(benchmark::kMicrosecond)->Iterations
 
 static void BM_HeavyEndlessFrame_Drawn(benchmark::State& state) { heavyEndlessFrame(state, true); }
 BENCHMARK(BM_HeavyEndlessFrame_Drawn)->Unit(benchmark::kMicrosecond)->Iterations(1800);
+
+// Args: busy disk (0/1), saves off the frame (0/1). Run with
+// --benchmark_repetitions=N --benchmark_enable_random_interleaving=true to
+// alternate them.
+static void BM_HeavyEndlessFrame_DrawnSaves(benchmark::State& state) {
+  heavyEndlessFrame(state, true, state.range(0) != 0, state.range(1) != 0);
+}
+BENCHMARK(BM_HeavyEndlessFrame_DrawnSaves)
+    ->ArgNames({"busy_disk", "off_frame"})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(1800);
 
 // A story level from its countdown to its end (or three minutes of battle),
 // simulated flat out: frames_per_s against the 60 of real time.

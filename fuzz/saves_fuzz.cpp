@@ -14,6 +14,7 @@
 
 #include "engine/base/log.h"
 #include "engine/platform/file_utils.h"
+#include "engine/platform/save_writer.h"
 #include "fuzz/scratch_folder.h"
 #include "state/FileUtil.h"
 
@@ -56,7 +57,7 @@ void check(const char* name, Read read, Save save) {
     // A record is either kept sound or left as it was.
     if (!sound(records[i], i) && std::memcmp(&records[i], &defaults[i], sizeof(T)) != 0) __builtin_trap();
   }
-  (files.*save)(name, records, N);
+  (files.*save)(name, records, N, engine::SaveWriter::Done{});
   T back[N];
   std::memcpy(back, defaults, sizeof back);
   if (!(files.*read)(name, back, N)) __builtin_trap();

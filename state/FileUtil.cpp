@@ -14,6 +14,7 @@
 #include "engine/base/log.h"
 #include "engine/platform/durable_file.h"
 #include "engine/platform/file_utils.h"
+#include "engine/platform/save_writer.h"
 #include "engine/platform/settings_store.h"
 #include "framework/Game.h"
 #include "state/Purse.h"
@@ -106,8 +107,10 @@ void keepUnreadable(const std::string& path, const char* error) {
   if (!engine::keepAside(path, std::string("cannot be read: ") + error, "read")) unkeptFiles().insert(path);
 }
 
+// The bytes are taken now (the records may change before the frame's end);
+// the writer replaces the file with them.
 template <class T>
-bool saveRecords(const char* name, const T* records, int count) {
+bool saveRecords(const char* name, const T* records, int count, engine::SaveWriter::Done done) {
   const std::string path = FileUtil::savePath(name);
   if (path.empty()) return false;  // logged by savePath
   if (unkeptFiles().count(path)) {
@@ -118,37 +121,15 @@ bool saveRecords(const char* name, const T* records, int count) {
     engine::log("save: %s: no records to write; the previous save is kept", path.c_str());
     return false;
   }
-  const std::string tmp = path + ".tmp";
-  FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) {
-    engine::log("save: cannot write %s: %s", tmp.c_str(), std::strerror(errno));
-    return false;
-  }
-  bool ok = true;
+  std::string bytes(sizeof(T) * static_cast<std::size_t>(count), '\0');
   for (int i = 0; i < count; ++i) {
     // The records have no hidden padding; their pad bytes go out as zeros.
     T rec = records[i];
     std::memset(rec.pad, 0, sizeof rec.pad);
-    if (std::fwrite(&rec, sizeof rec, 1, f) != 1) {
-      std::printf("file write error\n");
-      ok = false;
-    }
+    std::memcpy(&bytes[sizeof(T) * static_cast<std::size_t>(i)], &rec, sizeof rec);
   }
-  if (std::fflush(f) != 0 || fsync(fileno(f)) != 0) ok = false;
-  if (std::fclose(f) != 0) ok = false;
-  if (!ok) {
-    engine::log("save: %s not written completely; the previous save is kept", path.c_str());
-    std::remove(tmp.c_str());
-    return false;
-  }
-  // The folder is synced after the rename, so a power loss cannot bring the
-  // old file back.
-  if (!engine::replaceFile(tmp, path)) {
-    engine::log("save: cannot replace %s: %s", path.c_str(), std::strerror(errno));
-    std::remove(tmp.c_str());
-    return false;
-  }
-  return true;
+  return engine::SaveWriter::instance().save(
+      path, "save", [bytes = std::move(bytes)] { return bytes; }, std::move(done));
 }
 
 template <class T>
@@ -227,20 +208,20 @@ std::string FileUtil::savePath(const char* name) {
   return path;
 }
 
-bool FileUtil::savePassInfo(const char* name, PassInfo* records, int count) {
-  return saveRecords(name, records, count);
+bool FileUtil::savePassInfo(const char* name, PassInfo* records, int count, engine::SaveWriter::Done done) {
+  return saveRecords(name, records, count, std::move(done));
 }
 bool FileUtil::readPassInfo(const char* name, PassInfo* records, int count) {
   return readRecords(name, records, count);
 }
-bool FileUtil::saveWeaponInfo(const char* name, WeaponInfo* records, int count) {
-  return saveRecords(name, records, count);
+bool FileUtil::saveWeaponInfo(const char* name, WeaponInfo* records, int count, engine::SaveWriter::Done done) {
+  return saveRecords(name, records, count, std::move(done));
 }
 bool FileUtil::readWeaponInfo(const char* name, WeaponInfo* records, int count) {
   return readRecords(name, records, count);
 }
-bool FileUtil::saveScoreInfo(const char* name, ScoreInfo* records, int count) {
-  return saveRecords(name, records, count);
+bool FileUtil::saveScoreInfo(const char* name, ScoreInfo* records, int count, engine::SaveWriter::Done done) {
+  return saveRecords(name, records, count, std::move(done));
 }
 bool FileUtil::readScoreInfo(const char* name, ScoreInfo* records, int count) {
   return readRecords(name, records, count);

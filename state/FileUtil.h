@@ -4,9 +4,12 @@
 //
 // Saving writes "<name>.tmp" next to the file and renames it over the old one
 // only after a complete write, then syncs the folder, so a crash, a power
-// loss or a full disk never costs the previous save. A save returns whether
-// the file now holds the records; a failure is logged and the records stay
-// in memory for the next save. Reading copies a record only when it was
+// loss or a full disk never costs the previous save. The write is the save
+// writer's (engine/platform/save_writer.h): while frames run, a save takes
+// the records' bytes, returns true and the file is written after the frame;
+// `done` then tells on the frame thread whether it was stored. Otherwise a
+// save returns whether the file now holds the records. A failure is logged
+// and the records stay in memory for the next save. Reading copies a record only when it was
 // read whole and passes its checks; a record that fails them goes back to
 // its default. A short file, a dropped record and a fixed field each get a
 // log line naming the file and the record.
@@ -20,6 +23,7 @@
 
 #include <string>
 
+#include "engine/platform/save_writer.h"
 #include "framework/Singleton.h"
 #include "state/Records.h"
 
@@ -29,11 +33,11 @@ class FileUtil : public Singleton<FileUtil> {
   static constexpr const char* kWeaponFile = "st_weaponInfo.txt";
   static constexpr const char* kScoreFile = "st_scoreInfo.txt";
 
-  bool savePassInfo(const char* name, PassInfo* records, int count);
+  bool savePassInfo(const char* name, PassInfo* records, int count, engine::SaveWriter::Done done = {});
   bool readPassInfo(const char* name, PassInfo* records, int count);
-  bool saveWeaponInfo(const char* name, WeaponInfo* records, int count);
+  bool saveWeaponInfo(const char* name, WeaponInfo* records, int count, engine::SaveWriter::Done done = {});
   bool readWeaponInfo(const char* name, WeaponInfo* records, int count);
-  bool saveScoreInfo(const char* name, ScoreInfo* records, int count);
+  bool saveScoreInfo(const char* name, ScoreInfo* records, int count, engine::SaveWriter::Done done = {});
   bool readScoreInfo(const char* name, ScoreInfo* records, int count);
 
   // The settings keys, on the Game record's tables.

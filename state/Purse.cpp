@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/base/log.h"
+#include "engine/platform/save_writer.h"
 #include "engine/platform/settings_store.h"
 #include "framework/Game.h"
 #include "state/FileUtil.h"
@@ -23,6 +24,16 @@ int saturate(int value, int64_t amount, int most) {
 }
 
 engine::SettingsStore& store() { return engine::SettingsStore::instance(); }
+
+// The weapon records, on the disk before this returns even while frames run:
+// the purchase's box tells the player what is stored.
+bool saveWeaponsDurably(Global* global) {
+  bool stored = false;
+  const bool handed = FileUtil::instance()->saveWeaponInfo(FileUtil::kWeaponFile, global->weaponInfos, kWeaponCount,
+                                                           [&stored](bool ok) { stored = ok; });
+  engine::SaveWriter::instance().waitAll();
+  return handed && stored;
+}
 
 }  // namespace
 
@@ -69,7 +80,7 @@ bool buy(const Purchase& p, const char* who) {
   if (weapon) {
     wasOwned = global->weaponInfos[p.weaponId].owned;
     global->weaponInfos[p.weaponId].owned = 1;
-    if (!FileUtil::instance()->saveWeaponInfo(FileUtil::kWeaponFile, global->weaponInfos, kWeaponCount)) {
+    if (!saveWeaponsDurably(global)) {
       global->weaponInfos[p.weaponId].owned = wasOwned;
       engine::log("%s: file write error: weapon %d not stored; nothing bought, no gold taken", who, p.weaponId);
       return false;
@@ -86,12 +97,12 @@ bool buy(const Purchase& p, const char* who) {
     for (int k = 0; k < kPropKinds; ++k) store().setInt(propKey(k), counts[k]);
     if (weapon) store().setInt("weaponId", p.weaponId);
     store().flush();
-    stored = change.commit();  // a failed one has put the old values back
+    stored = change.commitDurably();  // a failed one has put the old values back
   }
   if (!stored) {
     if (weapon) {
       global->weaponInfos[p.weaponId].owned = wasOwned;
-      if (!FileUtil::instance()->saveWeaponInfo(FileUtil::kWeaponFile, global->weaponInfos, kWeaponCount))
+      if (!saveWeaponsDurably(global))
         engine::log("%s: the record of weapon %d could not be put back on disk", who, p.weaponId);
     }
     engine::log("%s: file write error: the purchase was not stored; nothing charged or given", who);

@@ -7,7 +7,9 @@
 // overflow a later sum.
 //
 // A purchase is all or nothing: what is bought and the gold it costs reach
-// the disk in one change, and only then does the Game record change. When
+// the disk in one change, and only then does the Game record change. buy()
+// returns once its writes are on the disk (the writer's, see
+// engine/platform/save_writer.h), so its box tells what is stored. When
 // any write of it fails, nothing is charged or given, in memory or on disk,
 // the caller is told so and shows kNotStoredText instead of its success.
 #pragma once

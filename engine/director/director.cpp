@@ -148,6 +148,7 @@ void Director::stepFrame(float dt) {
   if (backend_) backend_->render(drawList_, winSize());
   AutoreleasePool::current().drain();
   if (frameEnd_) frameEnd_();
+  if (saveHook_) saveHook_();
   if (ending_) {
     ending_ = false;
     ended_ = true;

@@ -92,6 +92,9 @@ class Director {
 
   // Called at the end of every frame, after the pool drain (host services).
   void setFrameEndHook(std::function<void()> fn) { frameEnd_ = std::move(fn); }
+  // Called at the end of every frame after that hook: the saves the frame
+  // asked for are handed to their writer (engine/platform/save_writer.h).
+  void setSaveHook(std::function<void()> fn) { saveHook_ = std::move(fn); }
 
  private:
   Director();
@@ -124,6 +127,7 @@ class Director {
   RenderBackend* backend_ = nullptr;
   std::function<void()> reloader_;
   std::function<void()> frameEnd_;
+  std::function<void()> saveHook_;
 };
 
 }  // namespace engine

@@ -125,6 +125,35 @@ bool keepAside(const std::string& path, const std::string& why, const char* who,
   return true;
 }
 
+bool writeFileDurably(const std::string& path, const std::string& bytes, const char* who,
+                      const std::function<void()>& beforeRename) {
+  std::error_code ec;
+  const fs::path parent = fs::path(path).parent_path();
+  if (!parent.empty()) fs::create_directories(parent, ec);
+  const std::string tmp = path + ".tmp";
+  FILE* f = std::fopen(tmp.c_str(), "wb");
+  if (!f) {
+    log("%s: cannot write \"%s\": %s", who, tmp.c_str(), std::strerror(errno));
+    return false;
+  }
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  ok = std::fflush(f) == 0 && ok;
+  ok = ::fsync(fileno(f)) == 0 && ok;
+  ok = std::fclose(f) == 0 && ok;
+  if (!ok) {
+    log("%s: \"%s\" not written completely (%s); the previous save is kept", who, path.c_str(), std::strerror(errno));
+    std::remove(tmp.c_str());
+    return false;
+  }
+  if (beforeRename) beforeRename();
+  if (!replaceFile(tmp, path)) {
+    log("%s: cannot replace \"%s\": %s", who, path.c_str(), std::strerror(errno));
+    std::remove(tmp.c_str());
+    return false;
+  }
+  return true;
+}
+
 void pruneCorruptCopies(const std::string& path, std::size_t keep) {
   auto copies = copiesOf(path);
   if (copies.size() <= keep) return;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace engine {
@@ -28,5 +29,17 @@ bool keepAside(const std::string& path, const std::string& why, const char* who,
 // a good version of `path` newer than every copy exists, so a copy that may
 // hold the real progress never goes first.
 void pruneCorruptCopies(const std::string& path, std::size_t keep = 3);
+
+}  // namespace engine
+
+namespace engine {
+
+// Writes `bytes` to "<path>.tmp", fsyncs it and replaces `path` with it
+// (replaceFile), creating the folder when it is missing. False, logged with
+// `who` first, when any step fails; the previous file then stays as it was
+// and no temporary file is left behind. `beforeRename` (tests) runs once the
+// temporary file is complete on the disk.
+bool writeFileDurably(const std::string& path, const std::string& bytes, const char* who,
+                      const std::function<void()>& beforeRename = {});
 
 }  // namespace engine

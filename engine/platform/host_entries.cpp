@@ -4,6 +4,7 @@
 
 #include "engine/director/application.h"
 #include "engine/director/director.h"
+#include "engine/platform/save_writer.h"
 
 namespace engine::host {
 
@@ -28,6 +29,8 @@ bool keyDown(Key key) { return Director::instance().keyDispatcher().dispatch(key
 
 void onPause() {
   if (Application* app = Application::instance(); app && app->hasLaunched()) app->onBackground();
+  // The host may kill a paused process at any time.
+  SaveWriter::instance().waitAll();
 }
 
 void onResume() {

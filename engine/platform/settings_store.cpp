@@ -11,16 +11,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <mutex>
 #include <set>
-#include <system_error>
 
 #include "engine/base/log.h"
 #include "engine/platform/durable_file.h"
 #include "engine/platform/file_utils.h"
-
-namespace fs = std::filesystem;
+#include "engine/platform/save_writer.h"
 
 namespace engine {
 namespace {
@@ -155,6 +152,8 @@ SettingsStore& SettingsStore::instance() {
 void SettingsStore::reset() { slot().reset(); }
 
 SettingsStore::SettingsStore(std::string path) : path_(std::move(path)) { load(); }
+
+SettingsStore::~SettingsStore() { SaveWriter::instance().discard(path_); }
 
 void SettingsStore::moveAside(const char* why) {
   values_.clear();
@@ -370,14 +369,17 @@ bool SettingsStore::flush() {
     flushHeld_ = true;
     return true;
   }
-  return write();
+  return write(false);
 }
 
 SettingsStore::Batch::Batch(SettingsStore& store) : store_(store) {
   if (store_.batchDepth_++ == 0) store_.beforeBatch_ = store_.values_;
 }
 
-bool SettingsStore::Batch::commit() {
+bool SettingsStore::Batch::commit() { return end(false); }
+bool SettingsStore::Batch::commitDurably() { return end(true); }
+
+bool SettingsStore::Batch::end(bool wait) {
   if (done_) return true;
   done_ = true;
   if (--store_.batchDepth_ > 0) return true;
@@ -385,17 +387,13 @@ bool SettingsStore::Batch::commit() {
   before.swap(store_.beforeBatch_);
   if (!store_.flushHeld_) return true;
   store_.flushHeld_ = false;
-  if (store_.write()) return true;
+  if (store_.write(wait)) return true;
   store_.values_.swap(before);
   log("SettingsStore: the change was not stored; its values are put back");
   return false;
 }
 
-bool SettingsStore::write() {
-  if (writeBlocked_) {
-    log("SettingsStore: \"%s\" could not be kept aside; nothing is written over it", path_.c_str());
-    return false;
-  }
+std::string SettingsStore::serialized() const {
   std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings>\n";
   for (const auto& [key, v] : values_) {
     out += "  <entry key=\"" + escape(key) + "\"";
@@ -403,32 +401,25 @@ bool SettingsStore::write() {
     out += ">" + escape(v.text) + "</entry>\n";
   }
   out += "</settings>\n";
+  return out;
+}
 
-  std::error_code ec;
-  fs::path parent = fs::path(path_).parent_path();
-  if (!parent.empty()) fs::create_directories(parent, ec);
-  std::string tmp = path_ + ".tmp";
-  FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) {
-    log("SettingsStore: cannot write \"%s\": %s", tmp.c_str(), std::strerror(errno));
+bool SettingsStore::write(bool wait) {
+  if (writeBlocked_) {
+    log("SettingsStore: \"%s\" could not be kept aside; nothing is written over it", path_.c_str());
     return false;
   }
-  bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-  ok = std::fflush(f) == 0 && ok;
-  ok = ::fsync(fileno(f)) == 0 && ok;
-  ok = std::fclose(f) == 0 && ok;
-  if (!ok) {
-    log("SettingsStore: writing \"%s\" failed: %s", tmp.c_str(), std::strerror(errno));
-    std::remove(tmp.c_str());
-    return false;
-  }
-  if (!replaceFile(tmp, path_)) {
-    log("SettingsStore: cannot replace \"%s\": %s", path_.c_str(), std::strerror(errno));
-    std::remove(tmp.c_str());
-    return false;
-  }
-  if (g_observer) g_observer(path_, g_observerData);
-  return true;
+  SaveWriter& writer = SaveWriter::instance();
+  bool stored = false;
+  const bool handed = writer.save(
+      path_, "SettingsStore", [this] { return serialized(); },
+      [path = path_, &stored, wait](bool ok) {
+        if (wait) stored = ok;  // otherwise `stored` is gone by now
+        if (ok && g_observer) g_observer(path, g_observerData);
+      });
+  if (!wait || !writer.deferred()) return handed;
+  writer.waitAll();
+  return stored;
 }
 
 }  // namespace engine

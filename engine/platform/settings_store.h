@@ -44,6 +44,10 @@ class SettingsStore {
 
   // A store on the given file, loaded now. It needs no director.
   explicit SettingsStore(std::string path);
+  // A save staged and not yet handed over is dropped.
+  ~SettingsStore();
+  SettingsStore(const SettingsStore&) = delete;
+  SettingsStore& operator=(const SettingsStore&) = delete;
 
   int getInt(const std::string& key, int def = 0) const;
   bool getBool(const std::string& key, bool def = false) const;
@@ -63,7 +67,10 @@ class SettingsStore {
   bool hasKey(const std::string& key) const { return values_.count(key) != 0; }
   // Writes every value; false (logged) when the file cannot be written,
   // in which case the previous file stays as it was. Inside a Batch it only
-  // marks the store for the batch's one write and returns true.
+  // marks the store for the batch's one write and returns true. While frames
+  // run, the write is the writer's (save_writer.h): the file gets one
+  // snapshot of the store at the frame's end, flush() says true, and a write
+  // that fails later is logged then.
   bool flush();
 
   // One logical change made of several keys, each saved by code that
@@ -80,18 +87,26 @@ class SettingsStore {
     Batch(const Batch&) = delete;
     Batch& operator=(const Batch&) = delete;
     // Ends the batch now; the result of its write (true when nothing was
-    // flushed inside it, or when an outer batch will write).
+    // flushed inside it, or when an outer batch will write). While frames
+    // run, the snapshot goes with the frame's end and true is returned.
     bool commit();
+    // The same, but returns only once the batch's snapshot is on the disk,
+    // with the write's result (a failed one puts the values back) even
+    // while frames run: for a change the player is told about at once.
+    bool commitDurably();
 
    private:
+    bool end(bool wait);
+
     SettingsStore& store_;
     bool done_ = false;
   };
 
   const std::string& path() const { return path_; }
 
-  // Tests: called after every write that replaced the file, so a test can
-  // take the file as a kill right after that write would have left it.
+  // Tests: called on the frame thread once a write has replaced the file
+  // (while frames run, when its result comes back), so a test can take the
+  // file as a kill right after that write would have left it.
   using WriteObserver = void (*)(const std::string& path, void* data);
   static void observeWrites(WriteObserver observer, void* data);
 
@@ -106,7 +121,10 @@ class SettingsStore {
   // Logs, once per key, a stored text that does not read as `type`.
   void notParsed(const std::string& key, const char* type) const;
 
-  bool write();
+  // The file's bytes for the current values.
+  std::string serialized() const;
+  // `wait`: until it is on the disk, even while frames run.
+  bool write(bool wait);
 
   std::string path_;
   std::map<std::string, Value> values_;

@@ -26,6 +26,7 @@
 #include "engine/menu/menu.h"
 #include "engine/platform/file_utils.h"
 #include "engine/platform/host_entries.h"
+#include "engine/platform/save_writer.h"
 #include "engine/platform/settings_store.h"
 #include "engine/sdl/sdl_render_backend.h"
 #include "engine/testing/headless_fixture.h"
@@ -134,6 +135,7 @@ class AppRunFixture : public ::testing::Test {
     EXPECT_TRUE(renderer->screenshot(std::string(root) + "/" + shotPrefix + name + ".png")) << name;
   }
   bool savedFile(const char* name) const {
+    engine::SaveWriter::instance().waitAll();  // what was handed over is on the disk
     return std::filesystem::exists(engine::FileUtils::instance().getWritablePath() + name);
   }
   static engine::Node* mainMenuItem(int tag) {

@@ -13,6 +13,7 @@
 #include "battle_scene/GameMenu.h"
 #include "battle_scene/GameSOfFScene.h"
 #include "battle_scene/GameScene.h"
+#include "engine/platform/save_writer.h"
 #include "engine/platform/settings_store.h"
 #include "engine/scene/sprite.h"
 #include "state/Global.h"
@@ -63,7 +64,8 @@ class BattleEndRunTest : public qvtest::BattleRunFixture {
   }
 
   static int storedGold() {
-    engine::SettingsStore::reset();  // read back from the file
+    engine::SaveWriter::instance().waitAll();  // what was handed over is on the disk
+    engine::SettingsStore::reset();            // read back from the file
     return engine::SettingsStore::instance().getInt("gold", -1);
   }
 };

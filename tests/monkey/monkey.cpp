@@ -15,6 +15,7 @@
 #include "engine/input/touch.h"
 #include "engine/menu/menu.h"
 #include "engine/platform/file_utils.h"
+#include "engine/platform/save_writer.h"
 #include "engine/platform/settings_store.h"
 #include "extras/About.h"
 #include "extras/Chart.h"
@@ -289,6 +290,8 @@ void Monkey::checkAtRest(Failure& f) {
   auto fail = [&](const std::string& what) {
     if (!f.failed) f = {true, what, -1};
   };
+  // At rest the save writer has nothing left to write.
+  engine::SaveWriter::instance().waitAll();
   // Every file of the data folder reads back. The settings are read from a
   // copy: a store that finds a damaged file moves it aside.
   const std::string dir = engine::FileUtils::instance().getWritablePath();
