@@ -36,7 +36,7 @@ class GameLogic : public engine::Node {
    public:
     Wave();
     ~Wave() override;
-    RetainedArray<EnInfo>* entries = nullptr;  // retained
+    engine::RefPtr<RetainedArray<EnInfo>> entries;
   };
 
   // Tags of GameLogic's own children.
@@ -166,10 +166,10 @@ class GameLogic : public engine::Node {
   engine::Sprite* barrierDown = nullptr;
   engine::Sprite* descPanel = nullptr;
   engine::Size rageBarSize;
-  Wave* wave = nullptr;  // owned
-  Prop* currentProp = nullptr;
-  RetainedArray<Entry>* entryArray = nullptr;  // retained
-  RetainedArray<Enemy>* enemyArray = nullptr;  // retained
+  engine::RefPtr<Wave> wave;
+  engine::RefPtr<Prop> currentProp;  // a placement not shown yet
+  engine::RefPtr<RetainedArray<Entry>> entryArray;
+  engine::RefPtr<RetainedArray<Enemy>> enemyArray;
   bool countdownRunning = true;
   bool pathsDirty = false;
   bool hailRunning = false;
@@ -210,7 +210,7 @@ class GameLogic : public engine::Node {
   float waveState = 0;  // 0 start the next wave, 1 lost, 10 a wave is running
   float rageThresholds[6] = {0.2f, 1, 2, 4, 4, 4};
   engine::Vec2 propButtonPoints[8];
-  RetainedArray<Prop>* propArray = nullptr;  // retained
+  engine::RefPtr<RetainedArray<Prop>> propArray;
   int plotOrder[3] = {0, 1, 2};
   int plotsLeft = 3;
   int rageLevel = 0;

@@ -44,7 +44,7 @@ class Prop : public engine::Ref {
   bool isConsumed = false;  // used up: removed by the next removeProp
   bool isRemoved = false;
   bool explosionShown = false;
-  engine::Sprite* sprite = nullptr;  // retained; set through setSprite
-  engine::Vec2 tile;                 // cell (column, row)
-  engine::Vec2 position;             // the cell's centre in battle-layer pixels
+  engine::RefPtr<engine::Sprite> sprite;  // set through setSprite
+  engine::Vec2 tile;                      // cell (column, row)
+  engine::Vec2 position;                  // the cell's centre in battle-layer pixels
 };

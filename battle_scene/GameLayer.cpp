@@ -91,10 +91,9 @@ bool GameLayer::init() {
   game->battleStatus = 0;
 
   // The layer's child reference is the only one that owns the logic.
-  auto* logic = new GameLogic();
+  const auto logic = engine::RefPtr<GameLogic>::adopt(new GameLogic());
   gameLogic = logic;
   addChild(logic, 1);
-  logic->release();
   logic->setEntryArray(map->getEntryArray());
 
   const int half = global->tileSize / 2;
