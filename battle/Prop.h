@@ -31,7 +31,7 @@ class Prop : public engine::Ref {
 
   // Moves the prop (and its sprite) to a point.
   void setPropPos(engine::Vec2 point);
-  // Holds the sprite (retained) until destroy() or the end of the record.
+  // Holds the sprite until destroy() or the end of the record.
   void setSprite(engine::Sprite* s);
   // Removes the sprite from its parent, with cleanup, and forgets it.
   void destroy();

@@ -34,8 +34,7 @@ qvUtf8String& qvUtf8String::operator=(const std::string& text) {
 }
 
 void qvUtf8String::reset() {
-  delete[] values;
-  values = nullptr;
+  values.reset();
   count = 0;
   decoded = false;
 }
@@ -100,7 +99,7 @@ std::string qvUtf8String::SubStr(const char* text, int /*unused*/, int maxWidth,
   return std::string(text, bytes);
 }
 
-int* qvUtf8String::UnicodeValues(const char* text, long& count) {
+std::unique_ptr<int[]> qvUtf8String::UnicodeValues(const char* text, long& count) {
   count = 0;
   if (!text || !*text) return nullptr;
   const std::size_t total = std::strlen(text);
@@ -114,8 +113,8 @@ int* qvUtf8String::UnicodeValues(const char* text, long& count) {
     at += static_cast<std::size_t>(len);
   }
   if (out.empty()) return nullptr;
-  int* values = new int[out.size()];
-  std::memcpy(values, out.data(), out.size() * sizeof(int));
+  auto values = std::make_unique<int[]>(out.size());
+  std::memcpy(values.get(), out.data(), out.size() * sizeof(int));
   count = static_cast<long>(out.size());
   return values;
 }
@@ -134,7 +133,7 @@ int qvUtf8String::unicodeValueAt(long index) {
 
 const int* qvUtf8String::unicodeValues() {
   decode();
-  return values;
+  return values.get();
 }
 
 long qvUtf8String::length() {

@@ -1,6 +1,7 @@
 // A UTF-8 text with its code points, decoded on first use, and helpers that
 // count characters and cut a text to a display width.
 #pragma once
+#include <memory>
 #include <string>
 
 namespace quvora {
@@ -10,7 +11,6 @@ class qvUtf8String {
   qvUtf8String() = default;
   explicit qvUtf8String(const std::string& text) : source(text) {}
   explicit qvUtf8String(const char* text) : source(text ? text : "") {}
-  ~qvUtf8String() { delete[] values; }
   qvUtf8String(const qvUtf8String& o) : source(o.source) {}
   qvUtf8String& operator=(const qvUtf8String& o);
   qvUtf8String& operator=(const std::string& text);
@@ -25,8 +25,8 @@ class qvUtf8String {
   // 2 for longer ones (or 1 for every character with the flag). The
   // character that reaches the width is kept.
   static std::string SubStr(const char* text, int unused, int maxWidth, bool countEveryCharAsOne);
-  // Exact-size array of the code points (caller owns, delete[]), or null.
-  static int* UnicodeValues(const char* text, long& count);
+  // Exact-size array of the code points, or null.
+  static std::unique_ptr<int[]> UnicodeValues(const char* text, long& count);
 
   void decode();
   std::string getSrcString() const { return source; }
@@ -39,7 +39,7 @@ class qvUtf8String {
 
   std::string source;
   bool decoded = false;
-  int* values = nullptr;
+  std::unique_ptr<int[]> values;
   long count = 0;
 };
 

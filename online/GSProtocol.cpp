@@ -28,7 +28,7 @@ void GSPBody::clearRegistry() { registry().clear(); }
 
 GSProtocol::GSProtocol() : m_head(new unsigned char[1]{kMarker}) {}
 
-GSProtocol::~GSProtocol() { delete[] m_head; }
+GSProtocol::~GSProtocol() = default;
 
 bool GSProtocol::write(ByteBuffer* out) {
   if (!m_body || !out || !out->vector()) return false;
@@ -48,9 +48,9 @@ bool GSProtocol::write(ByteVector* out) {
   return write(&buffer);
 }
 
-ByteVector* GSProtocol::write() {
-  auto* out = new ByteVector();
-  if (!write(out)) out->clear();
+ByteVector GSProtocol::write() {
+  ByteVector out;
+  if (!write(&out)) out.clear();
   return out;
 }
 

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "engine/base/ref.h"
@@ -65,8 +66,8 @@ class GSProtocol {
   // body or it could not be encoded.
   bool write(ByteBuffer* out);
   bool write(ByteVector* out);
-  // The frame alone; empty when it could not be encoded. Caller owns it.
-  ByteVector* write();
+  // The frame alone; empty when it could not be encoded.
+  ByteVector write();
 
   // Parses one frame at the buffer's position (see the result codes).
   int read(ByteBuffer* in);
@@ -79,7 +80,7 @@ class GSProtocol {
 
  private:
   int m_headLength = 1;
-  unsigned char* m_head;
+  std::unique_ptr<unsigned char[]> m_head;
   bool m_finished = false;
   GSPBody* m_body = nullptr;
   int16_t m_lastId = -1;

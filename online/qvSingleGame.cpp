@@ -12,7 +12,7 @@
 
 namespace quvora {
 
-qsgConfig* qvSingleGame::m_config = nullptr;
+std::unique_ptr<qsgConfig> qvSingleGame::m_config;
 int qvSingleGame::m_serviceId = 0;
 int qvSingleGame::m_serviceVersion = 0;
 int64_t qvSingleGame::m_userId = 0;
@@ -71,17 +71,13 @@ bool qsgConfig::gspDecode(ByteBuffer* in) {
 }
 
 void qvSingleGame::init(int serviceId, int serviceVersion) {
-  delete m_config;
-  m_config = new qsgConfig();
+  m_config = std::make_unique<qsgConfig>();
   m_serviceId = serviceId;
   m_serviceVersion = serviceVersion;
   qsgGSPBody::configGSP();
 }
 
-void qvSingleGame::purge() {
-  delete m_config;
-  m_config = nullptr;
-}
+void qvSingleGame::purge() { m_config.reset(); }
 
 void qvSingleGame::reset() {
   purge();

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,7 @@ class qvSingleGame {
   // response bodies registered.
   static void init(int serviceId, int serviceVersion);
   static void purge();
-  static qsgConfig* getConfig() { return m_config; }
+  static qsgConfig* getConfig() { return m_config.get(); }
   static int getServiceId() { return m_serviceId; }
   static int getServiceVersion() { return m_serviceVersion; }
   static int64_t getUserId() { return m_userId; }
@@ -75,7 +76,7 @@ class qvSingleGame {
   static void reset();
 
  private:
-  static qsgConfig* m_config;
+  static std::unique_ptr<qsgConfig> m_config;
   static int m_serviceId;
   static int m_serviceVersion;
   static int64_t m_userId;
