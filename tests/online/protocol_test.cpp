@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "online/GSProtocol.h"
-#include "tests/online/LoopbackService.h"
+#include "tests/online/loopback_service.h"
 
 using quvora::ByteBuffer;
 using quvora::ByteVector;

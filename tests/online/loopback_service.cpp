@@ -1,4 +1,4 @@
-#include "tests/online/LoopbackService.h"
+#include "tests/online/loopback_service.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
