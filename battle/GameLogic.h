@@ -353,9 +353,9 @@ class GameLogic : public engine::Node {
     Cover kind;
     CoverInput input;
   };
-  std::vector<CoverEntry> covers;
-  bool coverPausedNode = false;
-  bool coverStopped = false;  // a cover up now set isStopped
+  std::vector<CoverEntry> covers_;
+  bool coverPausedNode_ = false;
+  bool coverStopped_ = false;  // a cover up now set isStopped
   void pushCover(Cover kind, CoverInput input);
   void applyCovers();
 
@@ -435,7 +435,7 @@ class GameLogic : public engine::Node {
   void leaveGuide(int next);
   // A lesson's prop, raised to 1 for its battle only.
   void giftForLesson(int kind);
-  unsigned lessonGifts = 0;
+  unsigned lessonGifts_ = 0;
 
  public:
   // The lessons' gifts left unspent go with their battle (the node's end).

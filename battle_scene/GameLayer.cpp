@@ -54,8 +54,8 @@ GameLayer* GameLayer::create() { return engine::createWithInit(new GameLayer());
 
 bool GameLayer::init() {
   if (!qvLayer::init()) return false;
-  touchPriority = 1;
-  isTouchSwallows = true;
+  touchPriority_ = 1;
+  isTouchSwallows_ = true;
   if (!game) return true;  // nothing to play: an empty layer
   const int mode = game->gameMode;
   const int level = game->level;

@@ -22,21 +22,21 @@ int sequenceLength(unsigned char lead) {
 qvUtf8String& qvUtf8String::operator=(const qvUtf8String& o) {
   if (this != &o) {
     reset();
-    source = o.source;
+    source_ = o.source_;
   }
   return *this;
 }
 
 qvUtf8String& qvUtf8String::operator=(const std::string& text) {
   reset();
-  source = text;
+  source_ = text;
   return *this;
 }
 
 void qvUtf8String::reset() {
-  values.reset();
-  count = 0;
-  decoded = false;
+  values_.reset();
+  count_ = 0;
+  decoded_ = false;
 }
 
 int qvUtf8String::StrLen(const char* text) {
@@ -120,25 +120,25 @@ std::unique_ptr<int[]> qvUtf8String::UnicodeValues(const char* text, long& count
 }
 
 void qvUtf8String::decode() {
-  if (decoded) return;
-  decoded = true;
-  values = UnicodeValues(source.c_str(), count);
+  if (decoded_) return;
+  decoded_ = true;
+  values_ = UnicodeValues(source_.c_str(), count_);
 }
 
 int qvUtf8String::unicodeValueAt(long index) {
   decode();
-  if (index < 0 || index >= count) return 0;
-  return values[index];
+  if (index < 0 || index >= count_) return 0;
+  return values_[index];
 }
 
 const int* qvUtf8String::unicodeValues() {
   decode();
-  return values.get();
+  return values_.get();
 }
 
 long qvUtf8String::length() {
   decode();
-  return count;
+  return count_;
 }
 
 }  // namespace quvora

@@ -9,9 +9,9 @@ namespace quvora {
 class qvUtf8String {
  public:
   qvUtf8String() = default;
-  explicit qvUtf8String(const std::string& text) : source(text) {}
-  explicit qvUtf8String(const char* text) : source(text ? text : "") {}
-  qvUtf8String(const qvUtf8String& o) : source(o.source) {}
+  explicit qvUtf8String(const std::string& text) : source_(text) {}
+  explicit qvUtf8String(const char* text) : source_(text ? text : "") {}
+  qvUtf8String(const qvUtf8String& o) : source_(o.source_) {}
   qvUtf8String& operator=(const qvUtf8String& o);
   qvUtf8String& operator=(const std::string& text);
 
@@ -29,7 +29,7 @@ class qvUtf8String {
   static std::unique_ptr<int[]> UnicodeValues(const char* text, long& count);
 
   void decode();
-  std::string getSrcString() const { return source; }
+  std::string getSrcString() const { return source_; }
   int unicodeValueAt(long index);
   const int* unicodeValues();
   long length();
@@ -37,10 +37,10 @@ class qvUtf8String {
  private:
   void reset();
 
-  std::string source;
-  bool decoded = false;
-  std::unique_ptr<int[]> values;
-  long count = 0;
+  std::string source_;
+  bool decoded_ = false;
+  std::unique_ptr<int[]> values_;
+  long count_ = 0;
 };
 
 }  // namespace quvora
