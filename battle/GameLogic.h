@@ -22,12 +22,17 @@
 #include "engine/base/geometry.h"
 #include "engine/scene/node.h"
 #include "framework/qvMenuHost.h"
+#include "framework/qvTexts.h"
 
 namespace engine {
 class MenuItem;
 class Sprite;
 class SpriteBatch;
 }  // namespace engine
+
+// A row of the story tutorial (battle/LogicTutorial.cpp).
+struct TutorialPropLesson;
+struct TutorialBubbleLesson;
 
 class GameLogic : public engine::Node {
  public:
@@ -377,10 +382,10 @@ class GameLogic : public engine::Node {
   static constexpr int kVegetableCryCount = 2;
   static constexpr int kMonsterApproachCount = 8;
   static constexpr int kMonsterCarryCount = 3;
-  static const char* const vegetableHintTexts[kVegetableHintCount];
-  static const char* const vegetableCryTexts[kVegetableCryCount];
-  static const char* const monsterApproachTexts[kMonsterApproachCount];
-  static const char* const monsterCarryTexts[kMonsterCarryCount];
+  static constexpr const char* const (&vegetableHintTexts)[kVegetableHintCount] = quvora::texts::kVegetableHints;
+  static constexpr const char* const (&vegetableCryTexts)[kVegetableCryCount] = quvora::texts::kVegetableCries;
+  static constexpr const char* const (&monsterApproachTexts)[kMonsterApproachCount] = quvora::texts::kMonsterApproach;
+  static constexpr const char* const (&monsterCarryTexts)[kMonsterCarryCount] = quvora::texts::kMonsterCarry;
 
   // At most one monster line: the first live monster in spawn order that has
   // not talked and passes a 1-in-5 draw.
@@ -435,6 +440,9 @@ class GameLogic : public engine::Node {
   void leaveGuide(int next);
   // A lesson's prop, raised to 1 for its battle only.
   void giftForLesson(int kind);
+  // The interpreters of the tutorial's rows (battle/LogicTutorial.cpp).
+  void showPropLesson(const TutorialPropLesson& row);
+  void showBubbleLesson(const TutorialBubbleLesson& row);
   unsigned lessonGifts_ = 0;
 
  public:

@@ -18,6 +18,7 @@
 #include "engine/scene/sprite.h"
 #include "framework/Game.h"
 #include "framework/qvDevice.h"
+#include "framework/qvTexts.h"
 #include "online/qvSingleGame.h"
 #include "state/FileUtil.h"
 #include "state/Global.h"
@@ -45,10 +46,10 @@ const float* storyRow() { return storyWaveTable[clampIndex(game->level - 1, 32)]
 
 const float* endlessRow() { return endlessRoundTable[clampIndex(game->level - 1, kLastRound)]; }
 
-// A placed prop taken off the map between endless rounds.
+// A placed prop taken off the map between rounds. Its picture goes with the
+// prop's own hold on it, or the picture and its texture outlive the battle.
 void destroyProp(Prop* prop) {
-  if (prop->sprite && prop->sprite->getParent()) prop->sprite->removeFromParent(true);
-  prop->sprite = nullptr;
+  prop->destroy();
   prop->isRemoved = true;
 }
 
@@ -196,7 +197,7 @@ int GameLogic::isEndGame() {
       payDropsInFlight();
       saveGold();
       engine::AudioEngine::instance().playEffect("tone/success.mp3");
-      TipLayerSingle::showInBattle(14, "你太厉害了！！！");
+      TipLayerSingle::showInBattle(14, quvora::texts::kYouAreGreat);
       return 1;  // waveState stays 10: no round 101
     }
     saveGold();

@@ -20,6 +20,8 @@
 #include "framework/Game.h"
 #include "framework/qvDevice.h"
 #include "framework/qvMenu.h"
+#include "framework/qvPlace.h"
+#include "framework/qvTexts.h"
 #include "state/FileUtil.h"
 #include "state/Global.h"
 #include "state/Purse.h"
@@ -64,11 +66,7 @@ engine::Size frameSize(const char* name) {
 }
 
 engine::Node* addFrame(engine::Node* parent, const char* name, Vec2 at, int z, int tag = -1) {
-  engine::Sprite* s = engine::Sprite::createWithFrameName(name);
-  s->setAnchorPoint(Vec2(0, 0));
-  s->setPosition(at);
-  parent->addChild(s, z, tag);
-  return s;
+  return quvora::place(parent, engine::Sprite::createWithFrameName(name), Vec2(0, 0), at, z, tag);
 }
 
 bool storyMode() { return game->gameMode == 0; }
@@ -347,7 +345,7 @@ void GameLogic::buyPropWithGold(int k) {
   dim->setPosition(Vec2(0, 0));
   addChild(dim, 3, kTagPropBarDim);
 
-  const std::string text = std::string("购买") + propName(k) + "成功！";
+  const std::string text = quvora::utilStringFormat(2048, 0, quvora::texts::kBoughtFormat, propName(k).c_str());
   if (!TipLayerSingle::show(this, 5, 6, text)) {
     // Without a box nothing would give the battle back: resume it here.
     removeChildWithTag(kTagPropBarDim);
@@ -372,12 +370,12 @@ void GameLogic::purchaseProp() {
     TipLayerSingle::showInBattle(11, purse::kNotStoredText);
     return;
   }
-  TipLayerSingle::showInBattle(11, std::string("购买") + "道具" + "成功！");
+  TipLayerSingle::showInBattle(11, quvora::texts::kPropsBought);
 }
 
 void GameLogic::showLockMessage(int u) {
   char text[128];
-  std::snprintf(text, sizeof text, "%s%d%s", "通过第", u, "关后解锁该道具");
+  std::snprintf(text, sizeof text, quvora::texts::kPropLockedFormat, u);
   engine::TrueTypeLabel* label = engine::TrueTypeLabel::create(text, "Arail", 24);
   if (!label) return;
   label->setColor(engine::Rgb{0, 0, 0});

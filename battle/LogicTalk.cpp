@@ -18,27 +18,6 @@ bool liveMonster(const Enemy* e) { return e && !e->isDead && e->body; }
 
 }  // namespace
 
-const char* const GameLogic::vegetableHintTexts[kVegetableHintCount] = {
-    "武器越好打怪速\n度越快哦。",
-    "有效的控制怒气\n可以更好的攻击怪兽。",
-    "打死怪兽以后会\n有几率掉落道具哦。",
-    "一个蔬菜也不被\n偷走可以得满星哦。",
-    "每个关卡最后一\n波会有大BOSS哦。",
-    "好多怪兽，好害\n怕啊。",
-    "一定要坚守住啊。",
-    "放置路障可以增\n加怪兽的移动距离哦。",
-};
-
-const char* const GameLogic::vegetableCryTexts[kVegetableCryCount] = {"我要被吃了，呜呜。", "快来救我呀。"};
-
-const char* const GameLogic::monsterApproachTexts[kMonsterApproachCount] = {
-    "放开那蔬菜，让\n我来。",   "冲啊，冲啊。",   "早起的鸟儿有虫\n吃。",   "兄弟们，掩护我。", "打不死啊打不死。",
-    "别打我，我是打\n酱油的。", "我只吃素的啊。", "来打我呀，来打\n我呀。",
-};
-
-const char* const GameLogic::monsterCarryTexts[kMonsterCarryCount] = {"嘿嘿，快跑。", "我抢到了，哈哈。",
-                                                                      "今晚有饭吃了，\n嘿嘿。"};
-
 engine::Sprite* GameLogic::talk(engine::Node* parent, const char* text, int tag, engine::Vec2 position,
                                 engine::Vec2 offset) {
   if (!parent) return nullptr;

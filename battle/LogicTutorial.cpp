@@ -56,6 +56,50 @@ bool inMap(Vec2 p) { return p.x >= 100 && p.x <= 700 && p.y >= 0 && p.y <= 420; 
 
 }  // namespace
 
+// The 800x480 design's positions of the lessons' nodes.
+// A lesson that asks for one press on the prop bar: the prop is given for the
+// battle if none is held, the bar lets only it through, and the spotlight
+// lies on its button.
+struct TutorialPropLesson {
+  int step;
+  int kind;  // the prop asked for
+  int iconCell;
+  float iconScale;
+  Vec2 icon;
+  int iconZ;
+  Vec2 bubble;
+  int bubbleZ;  // the hand's too
+  int text;
+  bool flip;
+  Vec2 hand;
+  Vec2 mask;
+};
+
+// A bubble over the dimmed, held battle, left by a tap on it; a bubble that
+// cannot be made leaves the step at once.
+struct TutorialBubbleLesson {
+  int step;
+  Vec2 bubble;
+  int text;
+  Vec2 hand;
+  int next;  // the step after it
+};
+
+namespace {
+
+// clang-format off
+//                                        step  prop         icon: cell scale  at          z   bubble      z   text flip   hand        mask
+constexpr TutorialPropLesson kHailLesson      {90, kHail,       5,    0.48f, {753, 207}, 10, {761, 212}, 11, 16,  false, {785, 170}, {752, 207}};
+constexpr TutorialPropLesson kRainOfFireLesson{12, kRainOfFire, 7,    0.4f,  {753, 50},  2,  {761, 62},  8,  7,   false, {785, 20},  {752, 51}};
+constexpr TutorialPropLesson kRoadblockLesson {8,  kRoadblock,  3,    0.38f, {40, 284},  2,  {48, 280},  8,  4,   true,  {70, 250},  {40, 280}};
+
+//                                             step  bubble      text  hand        next
+constexpr TutorialBubbleLesson kWaveEndLesson      {4,  {364, 94},  1,    {300, 18},  5};
+constexpr TutorialBubbleLesson kSecondWaveEndLesson{14, {270, 355}, 8,    {190, 295}, 19};
+// clang-format on
+
+}  // namespace
+
 void GameLogic::setTutorialEnabled(bool on) { tutorialOn = on; }
 bool GameLogic::tutorialEnabled() { return tutorialOn; }
 
@@ -124,6 +168,31 @@ void GameLogic::enablePropItemsOnly(int kind) {
     if (auto* item = dynamic_cast<engine::MenuItem*>(child.get())) item->setEnabled(kind < 0 || item->getTag() == kind);
 }
 
+// --- The rows' interpreters ------------------------------------------------------
+
+void GameLogic::showPropLesson(const TutorialPropLesson& row) {
+  step() = row.step;
+  giftForLesson(row.kind);
+  holdForLesson(heldLesson(true));
+  enablePropItemsOnly(row.kind);
+  addGuideDim(2);
+  addGuideIcon(row.iconCell, row.iconScale, row.icon, row.iconZ);
+  addGuideBubble(row.bubble, row.bubbleZ, row.text, row.flip);
+  addGuideHand(row.hand, row.bubbleZ);
+  addGuideMask(row.mask, 7);
+}
+
+void GameLogic::showBubbleLesson(const TutorialBubbleLesson& row) {
+  step() = row.step;
+  addGuideDim(2);
+  holdForLesson(heldLesson(false));
+  if (!addGuideBubble(row.bubble, 2, row.text, false)) {
+    leaveGuide(row.next);
+    return;
+  }
+  addGuideHand(row.hand, 2);
+}
+
 // --- Steps set by the battle's rules ---------------------------------------------
 
 void GameLogic::guideSpawnStep() {
@@ -148,15 +217,7 @@ void GameLogic::guideSpawnStep() {
       step() = 91;
       return;
     }
-    step() = 90;
-    giftForLesson(kHail);
-    holdForLesson(heldLesson(true));
-    enablePropItemsOnly(kHail);
-    addGuideDim(2);
-    addGuideIcon(5, 0.48f, Vec2(753, 207), 10);
-    addGuideBubble(Vec2(761, 212), 11, 16, false);
-    addGuideHand(Vec2(785, 170), 11);
-    addGuideMask(Vec2(752, 207), 7);
+    showPropLesson(kHailLesson);
   } else if (onStoryLevel(2) && game->waveNumber == 1 && spawnIndex == 10 && !game->newGuide[0]) {
     if (!propBarItem(kRainOfFire)) {
       engine::log("tutorial: step 12 finds no rain-of-fire button on the prop bar; skipped");
@@ -170,15 +231,7 @@ void GameLogic::guideSpawnStep() {
       step() = 19;
       return;
     }
-    step() = 12;
-    giftForLesson(kRainOfFire);
-    holdForLesson(heldLesson(true));
-    enablePropItemsOnly(kRainOfFire);
-    addGuideDim(2);
-    addGuideIcon(7, 0.4f, Vec2(753, 50), 2);
-    addGuideBubble(Vec2(761, 62), 8, 7, false);
-    addGuideHand(Vec2(785, 20), 8);
-    addGuideMask(Vec2(752, 51), 7);
+    showPropLesson(kRainOfFireLesson);
   }
 }
 
@@ -229,42 +282,20 @@ void GameLogic::guideRoadblockStep() {
     step() = 11;
     return;
   }
-  step() = 8;
-  giftForLesson(kRoadblock);
   // A press on the roadblock already selected would only cancel it, and the
   // lesson's press would never come.
   if (selectedProp == kRoadblock) selectedProp = -1;
-  holdForLesson(heldLesson(true));
-  enablePropItemsOnly(kRoadblock);
-  addGuideDim(2);
-  addGuideIcon(3, 0.38f, Vec2(40, 284), 2);
-  addGuideBubble(Vec2(48, 280), 8, 4, true);
-  addGuideHand(Vec2(70, 250), 8);
-  addGuideMask(Vec2(40, 280), 7);
+  showPropLesson(kRoadblockLesson);
 }
 
 void GameLogic::guideWaveEndStep() {
   noteStep("guideWaveEndStep");
   if (onStoryLevel(1) && game->waveNumber == 1) {
-    step() = 4;
-    addGuideDim(2);
-    holdForLesson(heldLesson(false));
-    if (!addGuideBubble(Vec2(364, 94), 2, 1, false)) {
-      leaveGuide(5);
-      return;
-    }
-    addGuideHand(Vec2(300, 18), 2);
+    showBubbleLesson(kWaveEndLesson);
   } else if (onStoryLevel(2) && step() == 13) {
     // Only on level 2: a later level sends every touch to the battle, so
     // this bubble could never be dismissed there.
-    step() = 14;
-    addGuideDim(2);
-    holdForLesson(heldLesson(false));
-    if (!addGuideBubble(Vec2(270, 355), 2, 8, false)) {
-      leaveGuide(19);
-      return;
-    }
-    addGuideHand(Vec2(190, 295), 2);
+    showBubbleLesson(kSecondWaveEndLesson);
   }
 }
 

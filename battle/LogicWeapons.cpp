@@ -16,6 +16,7 @@
 #include "framework/Game.h"
 #include "framework/qvDevice.h"
 #include "framework/qvMenu.h"
+#include "framework/qvTexts.h"
 #include "state/FileUtil.h"
 #include "state/Global.h"
 #include "state/Purse.h"
@@ -54,7 +55,7 @@ void GameLogic::decide_weapon() {
     // tip can lag behind the held weapon (an unlock box never seen).
     if (i + 1 > weapon->weaponId) {
       weapon->suggestedId = i + 1;
-      openBox(12, "武器伤害不足，是\n否更换更好的武器？");
+      openBox(12, quvora::texts::kWeaponTooWeak);
       return;
     }
     break;
@@ -62,7 +63,7 @@ void GameLogic::decide_weapon() {
   const int rain = game->propCount[6];
   const int lightning = game->propCount[7];
   if (rain + lightning < 1) {
-    openBox(10, "当前关卡难度较大，是否购买道具？");
+    openBox(10, quvora::texts::kHardLevelBuyProps);
     return;
   }
   if (childWithTag(kTagHelpPointer)) return;
@@ -87,7 +88,7 @@ void GameLogic::purchaseWeapon() {
     weapon->weaponId = id;
     saveInt("weaponId", id);
     refreshWeapon();
-    openBox(18, "更换武器成功");
+    openBox(18, quvora::texts::kWeaponChanged);
     return;
   }
   if (weaponPriceTable[id] > game->gold) return;  // too little gold: the battle goes on
@@ -97,7 +98,7 @@ void GameLogic::purchaseWeapon() {
   }
   refreshWeapon();
   char* name = Weapon::getName(id);
-  const std::string text = quvora::utilStringFormat(2048, 1, "购买%s成功！", name ? name : "");
+  const std::string text = quvora::utilStringFormat(2048, 1, quvora::texts::kBoughtFormat, name ? name : "");
   std::free(name);
   openBox(18, text);
 }
@@ -147,7 +148,7 @@ void GameLogic::showTrialBox() {
   box->setPosition(engine::Vec2(400, 240));
   addChild(box, 2, kTagTrialBox);
 
-  engine::TrueTypeLabel* text = engine::TrueTypeLabel::create("换把厉害点的武器试试吧！", "Arail", 20);
+  engine::TrueTypeLabel* text = engine::TrueTypeLabel::create(quvora::texts::kTryBetterWeapon, "Arail", 20);
   text->setColor(engine::Rgb{0, 0, 0});
   text->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
   text->setPosition(engine::Vec2(179, 185));

@@ -22,7 +22,9 @@
 #include "framework/Game.h"
 #include "framework/qvDevice.h"
 #include "framework/qvMenu.h"
+#include "framework/qvPlace.h"
 #include "framework/qvScreens.h"
+#include "framework/qvTexts.h"
 #include "state/FileUtil.h"
 #include "state/Global.h"
 #include "state/Records.h"
@@ -58,19 +60,11 @@ float winHeight() { return Global::instance()->winSize.height; }
 engine::Size sizeOf(engine::Texture* t) { return t ? t->contentSize() : engine::Size(); }
 
 engine::Sprite* addImage(engine::Node* parent, const char* name, Vec2 anchor, Vec2 pos, int z, int tag = -1) {
-  engine::Sprite* s = createViewImageSprite(name);
-  s->setAnchorPoint(anchor);
-  s->setPosition(pos);
-  parent->addChild(s, z, tag);
-  return s;
+  return quvora::place(parent, createViewImageSprite(name), anchor, pos, z, tag);
 }
 
 engine::Sprite* addFrame(engine::Node* parent, const char* frame, Vec2 anchor, Vec2 pos, int z) {
-  engine::Sprite* s = spriteOrPlaceholder(createFrameCellSprite(frame, 1, 1, 0));
-  s->setAnchorPoint(anchor);
-  s->setPosition(pos);
-  parent->addChild(s, z);
-  return s;
+  return quvora::place(parent, spriteOrPlaceholder(createFrameCellSprite(frame, 1, 1, 0)), anchor, pos, z);
 }
 
 // Cell `index` of the digit strip, anchor (0, 0), at pos; nothing (logged)
@@ -366,8 +360,8 @@ void GameSOfFScene::point_alter(float) {
     return;
   }
   removeChildWithTag(kTagParticles, true);
-  engine::BitmapLabel* label =
-      engine::BitmapLabel::create(quvora::utilStringFormat(2048, 1, "%s%d", "当前积分:", scoreShown), "fnt/chart.fnt");
+  engine::BitmapLabel* label = engine::BitmapLabel::create(
+      quvora::utilStringFormat(2048, 1, quvora::texts::kScoreFormat, scoreShown), "fnt/chart.fnt");
   label->setAnchorPoint(Vec2(0.5f, 0.5f));
   label->setPosition(Vec2(408, winHeight() - 325));
   addChild(label, 0, kTagParticles);
@@ -477,7 +471,7 @@ void GameSOfFScene::winButton(int tag) {
     store.setBool(key, true);
     store.flush();
     char* name = Weapon::getName(i + 1);
-    const std::string text = quvora::utilStringFormat(2048, 1, "%s%s", "恭喜您已经解锁了\n新武器：", name ? name : "");
+    const std::string text = quvora::utilStringFormat(2048, 1, quvora::texts::kWeaponUnlockedFormat, name ? name : "");
     std::free(name);
     TipLayerSingle::show(scene.get(), 1, 7, text, i + 1);
     removeFromParent(true);

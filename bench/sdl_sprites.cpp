@@ -262,23 +262,20 @@ void BM_RawSdl(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// Both in turn, each frame timed; the counters hold the mean frame times,
+// Both frames in turn, each timed; the counters hold the mean frame times,
 // their ratio and the engine's allocations per frame.
-void BM_EngineOverRaw(benchmark::State& state) {
-  const Params p = params(state);
-  EngineScene engineScene(p);
-  RawScene rawScene(p);
-  if (!samePicture(state, engineScene, rawScene, p.kind)) return;
+template <class EngineFrame, class RawFrame>
+void timeInTurn(benchmark::State& state, EngineFrame&& engineFrame, RawFrame&& rawFrame) {
   using Clock = std::chrono::steady_clock;
   double engineTotal = 0, rawTotal = 0;
   uint64_t allocs = 0;
   for (auto _ : state) {
     const uint64_t before = g_allocations.load(std::memory_order_relaxed);
     auto t0 = Clock::now();
-    engineScene.frame();
+    engineFrame();
     auto t1 = Clock::now();
     allocs += g_allocations.load(std::memory_order_relaxed) - before;
-    rawScene.frame();
+    rawFrame();
     auto t2 = Clock::now();
     engineTotal += std::chrono::duration<double>(t1 - t0).count();
     rawTotal += std::chrono::duration<double>(t2 - t1).count();
@@ -288,6 +285,72 @@ void BM_EngineOverRaw(benchmark::State& state) {
   state.counters["raw_ms"] = rawTotal / frames * 1e3;
   state.counters["ratio"] = rawTotal > 0 ? engineTotal / rawTotal : 0;
   state.counters["allocs_per_frame"] = static_cast<double>(allocs) / frames;
+}
+
+void BM_EngineOverRaw(benchmark::State& state) {
+  const Params p = params(state);
+  EngineScene engineScene(p);
+  RawScene rawScene(p);
+  if (!samePicture(state, engineScene, rawScene, p.kind)) return;
+  timeInTurn(
+      state, [&] { engineScene.frame(); }, [&] { rawScene.frame(); });
+}
+
+// The lesson spotlight: one 100 × 100 picture at scale `range(0)` / 10
+// (30 as it appears, then smaller as it shrinks), most of it off the
+// screen. Raw SDL gets the whole rectangle, as the engine did before it cut
+// copies to the screen.
+void BM_SpotlightOverRaw(benchmark::State& state) {
+  const float scale = static_cast<float>(state.range(0)) / 10;
+  const Vec2 at(330, 210);
+  Director::reset();
+  std::unique_ptr<SdlRenderBackend> backend = SdlRenderBackend::createHeadless(800, 480);
+  Director::instance().setBackend(backend.get());
+  RefPtr<Texture> picture = spriteTexture(100, 0);
+  Scene* scene = Scene::create();
+  scene->addChild(ColorLayer::create(Rgba(20, 30, 40, 255)));
+  Sprite* spot = Sprite::createWithTexture(picture.get());
+  spot->setPosition(at);
+  spot->setScale(scale);
+  scene->addChild(spot);
+  Director::instance().runWithScene(scene);
+  Director::instance().stepFrame(0);
+
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 800, 480, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* raw = SDL_CreateSoftwareRenderer(surface);
+  SDL_Texture* rawTex = SDL_CreateTexture(raw, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 100, 100);
+  SDL_UpdateTexture(rawTex, nullptr, picture->pixels().data(), 100 * 4);
+  SDL_SetTextureBlendMode(rawTex, SDL_BLENDMODE_BLEND);
+  const float half = 50 * scale;
+  const SDL_FRect dst{at.x - half, 480 - at.y - half, 2 * half, 2 * half};
+  auto rawFrame = [&] {
+    SDL_SetRenderDrawColor(raw, 0, 0, 0, 255);
+    SDL_RenderClear(raw);
+    SDL_SetRenderDrawBlendMode(raw, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(raw, 20, 30, 40, 255);
+    SDL_RenderFillRect(raw, nullptr);
+    SDL_RenderCopyF(raw, rawTex, nullptr, &dst);
+    SDL_RenderFlush(raw);
+  };
+  auto engineFrame = [&] {
+    Director::instance().stepFrame(1.0f / 60);
+    SDL_RenderFlush(backend->sdlRenderer());
+  };
+  engineFrame();
+  rawFrame();
+  std::vector<uint8_t> rawPx(800u * 480u * 4u);
+  SDL_RenderReadPixels(raw, nullptr, SDL_PIXELFORMAT_RGBA32, rawPx.data(), 800 * 4);
+  const double share = differingShare(backend->readPixels(nullptr, nullptr), rawPx);
+  state.counters["differing_px"] = share;
+  if (share > 0.001) state.SkipWithError("the engine and raw SDL draw different pictures");
+
+  timeInTurn(state, engineFrame, rawFrame);
+  SDL_DestroyTexture(rawTex);
+  SDL_DestroyRenderer(raw);
+  SDL_FreeSurface(surface);
+  Director::reset();
+  backend.reset();
+  AutoreleasePool::current().drain();
 }
 
 // count, side, textures, kind
@@ -302,5 +365,6 @@ BENCHMARK(BM_Engine)->Args({2000, 16, 1, kPlain})->Args({2000, 64, 1, kMixed})->
 BENCHMARK(BM_EngineVisitOnly)->Args({2000, 16, 1, kPlain})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawSdl)->Args({2000, 16, 1, kPlain})->Args({2000, 64, 1, kMixed})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineOverRaw)->Apply(cases)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpotlightOverRaw)->ArgName("scale_x10")->Arg(300)->Arg(173)->Unit(benchmark::kMillisecond);
 
 }  // namespace

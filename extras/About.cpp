@@ -13,16 +13,6 @@ namespace {
 constexpr int kMainMenu = 2;
 }
 
-// The service line and the disclaimer are placeholders: no real number.
-const char* const About::lines[kLineCount] = {
-    "名    称：青菜堡垒联赛版",
-    "类    型：益智",
-    "版 本 号：1.6",
-    "客服电话：000-0000-0000（示例号码）",
-    "开 发 商：蓝橙游乐网络科技有限公司",
-    "免责声明：本游戏仅供娱乐，游戏中的人物、情节与名称均为虚构，如有雷同，纯属巧合。请合理安排游戏时间，注意休息。",
-};
-
 About* About::create() { return engine::createWithInit(new About()); }
 
 About::~About() { extras::releaseImage("signin_bg_new.png"); }

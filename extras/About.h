@@ -8,6 +8,7 @@
 #pragma once
 
 #include "framework/qvLayer.h"
+#include "framework/qvTexts.h"
 
 class About : public quvora::qvLayer {
  public:
@@ -17,7 +18,7 @@ class About : public quvora::qvLayer {
   static constexpr float kLineWidth = 550;
   static constexpr float kFontSize = 19;
 
-  static const char* const lines[kLineCount];
+  static constexpr const char* const (&lines)[kLineCount] = quvora::texts::kAboutLines;
 
   static About* create();
   ~About() override;

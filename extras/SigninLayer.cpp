@@ -12,6 +12,7 @@
 #include "framework/qvDevice.h"
 #include "framework/qvMenu.h"
 #include "framework/qvScreens.h"
+#include "framework/qvTexts.h"
 #include "state/Purse.h"
 #include "widgets/SheetHelpers.h"
 
@@ -164,7 +165,7 @@ bool SigninLayer::init() {
   popup->setVisible(false);
   popup->setScale(0);
   addChild(popup, 4, kTagPopup);
-  addLabel(popup, quvora::utilStringFormat(2048, 0, "%s%d%s", "恭喜您获得", r, "金币"), kFontPopup, Vec2(0, -40), 4,
+  addLabel(popup, quvora::utilStringFormat(2048, 0, quvora::texts::kSigninGoldFormat, r), kFontPopup, Vec2(0, -40), 4,
            kTagPopupText);
   popup->addChild(rays(Vec2(0, 50)), 3, kTagPopupRays);
   engine::Sprite* coin = coinPicture(getMin(std::max(d - 1, 0) / 2, 4));
@@ -174,9 +175,9 @@ bool SigninLayer::init() {
 
   for (int i = 0; i < kCardCount; ++i) addCard(i, t);
 
-  addLabel(this, quvora::utilStringFormat(2048, 0, "%s%d%s%d", "你已连续登陆", d, "天,可获得金币", r), kFontLines,
+  addLabel(this, quvora::utilStringFormat(2048, 0, quvora::texts::kSigninStreakFormat, d, r), kFontLines,
            Vec2(392, 137), 0);
-  addLabel(this, "金币可以用于购买武器和道具,连续签到可以获得更多金币", kFontLines, Vec2(392, 109), 0);
+  addLabel(this, quvora::texts::kSigninGoldUse, kFontLines, Vec2(392, 109), 0);
 
   strip->setFullRect(engine::Rect(50, H - 340, kCardPitch * kCardCount, 220));
 
@@ -200,12 +201,16 @@ void SigninLayer::addCard(int i, int todayIndex) {
   if (isToday) strip->addChild(rays(Vec2(x + 120, H - 190)), 0);
 
   addLabel(card, quvora::utilStringFormat(2048, 0, "%s", signinDayTitles[i]), kFontCards, Vec2(70, 162), 0);
-  addLabel(card, quvora::utilStringFormat(2048, 0, "%d%s", signinRewardTable[i], "金币"), kFontCards, Vec2(70, 20), 0);
+  addLabel(card, quvora::utilStringFormat(2048, 0, quvora::texts::kCardGoldFormat, signinRewardTable[i]), kFontCards,
+           Vec2(70, 20), 0);
   card->setAnchorPoint(Vec2(0, 0));
   card->setPosition(Vec2(x + 50, H - 318));
   strip->addChild(card, 0);
 
-  const char* status = i < todayIndex ? "已领取" : isToday ? "今日领取" : i == todayIndex + 1 ? "明日领取" : "以后领取";
+  const char* status = i < todayIndex        ? quvora::texts::kCardTaken
+                       : isToday             ? quvora::texts::kCardToday
+                       : i == todayIndex + 1 ? quvora::texts::kCardTomorrow
+                                             : quvora::texts::kCardLater;
   addLabel(card, status, kFontCards, Vec2(70, 65), 0);
 }
 

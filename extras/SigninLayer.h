@@ -22,6 +22,7 @@
 #include "engine/scene/sprite.h"
 #include "framework/qvLayer.h"
 #include "framework/qvScrollLayer.h"
+#include "framework/qvTexts.h"
 
 class SigninLayer;
 
@@ -56,7 +57,7 @@ class SigninLayer : public quvora::qvLayer {
 
   static constexpr float kArrowMoveSeconds = 0.2f;
 
-  static const char* const signinDayTitles[kCardCount];
+  static constexpr const char* const (&signinDayTitles)[kCardCount] = quvora::texts::kSigninDayTitles;
   static const int signinRewardTable[kCardCount];
 
   // --- The day rule ---------------------------------------------------------

@@ -70,10 +70,6 @@ int clampToInt(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT_M
 
 }  // namespace
 
-const char* const SigninLayer::signinDayTitles[kCardCount] = {
-    "第一天", "第二天", "第三天", "第四天", "第五天", "第六天", "第七天", "第八天", "第九天", "第十天", "连续签到",
-};
-
 const int SigninLayer::signinRewardTable[kCardCount] = {100, 150, 200, 300, 400, 500, 900, 1200, 1500, 2000, 2600};
 
 void SigninLayer::setDateSource(DateSource source) { g_dateSource = std::move(source); }

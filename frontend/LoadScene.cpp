@@ -1,5 +1,6 @@
 #include "frontend/LoadScene.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "battle/GameRandom.h"
@@ -24,15 +25,6 @@ const char* const battleTextureTable[kBattleTextureCount] = {
     "v3/mallPage.png",         "v3/prop.png",        "v3/sweapon.png",    "v3/getProp.png", "v3/digtal.png",
     "v3/startGameLight.png",   "v3/flame2.png",      "v3/package.png",    "v3/flame.png",   "v3/sureOrcancel.png",
     "v3/game_force.png",       "v3/blood.png",       "map/meta_tiles.png"};
-
-const char* const loadingTipTable[kLoadingTipCount] = {"合理使用路障可以使怪兽走的路最长",
-                                                       "一个蔬菜也不被偷走可以获得三颗金星哦",
-                                                       "记得及时更换最新的武器",
-                                                       "危险的时候记得使用道具哦",
-                                                       "小怪兽们正在准备…",
-                                                       "小怪兽们正在集合…",
-                                                       "小怪兽们正在偷偷进入菜园",
-                                                       "小怪兽们正在擦他们的口水"};
 
 namespace {
 
@@ -219,6 +211,21 @@ void Loading::loadRes() {
       if (still && *still) loadingCallBack(texture);
     });
   }
+  // Then the monster and boss sheets the waves draw from, so that no battle
+  // frame decodes one when its first monster or boss walks in.
+  std::vector<std::string> sheets;
+  for (const char* name : kMonsterSheets) {
+    const std::string path = quvora::viewImagePath(name);
+    if (std::find(paths.begin(), paths.end(), path) == paths.end()) sheets.push_back(path);
+  }
+  sheetCount = static_cast<int>(sheets.size());
+  for (const std::string& path : sheets) {
+    std::weak_ptr<bool> alive = alive_;
+    requestTexture(path, [this, alive](engine::Texture*) {
+      const std::shared_ptr<bool> still = alive.lock();
+      if (still && *still) ++sheetsLoaded;
+    });
+  }
 }
 
 void Loading::loadingCallBack(engine::Texture* texture) {
@@ -230,7 +237,7 @@ void Loading::loadingCallBack(engine::Texture* texture) {
 void Loading::completeLoading(engine::Node*) { barFinished = true; }
 
 void Loading::update(float) {
-  if (handedOver_ || !texturesLoaded || !barFinished) return;
+  if (handedOver_ || !texturesLoaded || !barFinished || sheetsLoaded < sheetCount) return;
   handOver();
 }
 

@@ -1,6 +1,7 @@
 // The loading screen between the level choice and the battle: a 5 s bar,
-// three hopping vegetables and a random tip, while the battle's textures load
-// on the texture cache's loader thread. When every load has called back (a
+// three hopping vegetables and a random tip, while the battle's textures (and
+// after them the monster and boss sheets) load on the texture cache's loader
+// thread. When every load has called back (a
 // failed one too) and the bar is full, it adds the battle's sprite-frame lists
 // and swaps itself for the battle scene. The caller sets Game::gameMode,
 // Game::level and the weapon first.
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "framework/qvLayer.h"
+#include "framework/qvTexts.h"
 
 namespace engine {
 class Texture;
@@ -24,7 +26,7 @@ inline constexpr int kBattleTextureCount = 18;
 extern const char* const battleTextureTable[kBattleTextureCount];
 // The tips, one of which is shown.
 inline constexpr int kLoadingTipCount = 8;
-extern const char* const loadingTipTable[kLoadingTipCount];
+inline constexpr const char* const (&loadingTipTable)[kLoadingTipCount] = quvora::texts::kLoadingTips;
 
 class LoadScene : public quvora::qvScene {
  public:
@@ -77,6 +79,11 @@ class Loading : public quvora::qvLayer {
   bool barFinished = false;
   int textureCount = 0;
   int loadedCount = 0;
+  // The monster and boss sheets (through the view-size folder), loaded after
+  // the list unless it holds them already; the hand-over waits for them too.
+  static constexpr const char* kMonsterSheets[] = {"master.png", "boss.png"};
+  int sheetCount = 0;
+  int sheetsLoaded = 0;
   // The tip shown (an index of loadingTipTable).
   int tipIndex = 0;
 

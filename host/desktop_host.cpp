@@ -16,6 +16,7 @@
 #include "engine/director/director.h"
 #include "engine/platform/audio_engine.h"
 #include "engine/platform/file_utils.h"
+#include "engine/platform/frame_times.h"
 #include "engine/platform/host_entries.h"
 #include "engine/sdl/sdl_render_backend.h"
 #include "host/event_mapper.h"
@@ -33,6 +34,7 @@ class DesktopHost : public HostEvents {
 
   int run() {
     if (!start()) return kHostExitStartFailed;
+    if (!options_.frameTimes.empty() && !frameTimes_.open(options_.frameTimes)) return kHostExitNotWritten;
     written_.assign(options_.screenshots.size(), false);
     const long limit = options_.frames >= 0 ? options_.frames : (options_.headless ? 60 : -1);
     using Clock = std::chrono::steady_clock;
@@ -40,9 +42,12 @@ class DesktopHost : public HostEvents {
       const auto frameStart = Clock::now();
       pollEvents();
       if (fixedClock()) clock_.advance(Director::instance().animationInterval());
+      frameTimes_.begin();
       engine::host::frame();
       mapper_.frameDrawn();
       ++frames_;
+      if (frameTimes_.isOpen())
+        frameTimes_.end(static_cast<uint64_t>(frames_), hooks_.runningScreen ? hooks_.runningScreen() : "");
       const bool last = Director::instance().hasEnded() || (limit >= 0 && frames_ >= limit);
       takeScreenshots(last);
       backend_->present();
@@ -63,6 +68,7 @@ class DesktopHost : public HostEvents {
       code = kHostExitNotWritten;
     }
     if (!options_.stateOut.empty() && !writeState()) code = kHostExitNotWritten;
+    if (!frameTimes_.close()) code = kHostExitNotWritten;
     return code;
   }
 
@@ -246,6 +252,7 @@ class DesktopHost : public HostEvents {
   bool exitRequested_ = false;
   std::vector<bool> written_;
   long frames_ = 0;
+  engine::FrameTimes frameTimes_;
 };
 
 }  // namespace

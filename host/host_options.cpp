@@ -111,6 +111,9 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args
     } else if (name == "--state-out") {
       if (!takeValue() || value.empty()) return fail("--state-out needs a file");
       o.stateOut = value;
+    } else if (name == "--frame-times") {
+      if (!takeValue() || value.empty()) return fail("--frame-times needs a file");
+      o.frameTimes = value;
     } else if (name == "--demo") {
       o.demo = true;
     } else if (name == "--level") {
@@ -144,8 +147,8 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args
 std::string hostUsage(const std::string& program) {
   return "usage: " + program +
          " [--headless] [--frames N] [--screenshot PATH[@FRAME]]... [--data-dir DIR] [--resources DIR]"
-         " [--size WxH] [--no-vsync] [--demo] [--state-out FILE] [--level N | --endless] [--seed N] [--date "
-         "YYYY-MM-DD]\n"
+         " [--size WxH] [--no-vsync] [--demo] [--state-out FILE] [--frame-times FILE] [--level N | --endless]"
+         " [--seed N] [--date YYYY-MM-DD]\n"
          "  --headless            no window: software renderer on an off-screen surface\n"
          "  --frames N            stop after N frames (headless default: 60)\n"
          "  --screenshot PATH@N   write frame N as a PNG; without @N, the last frame\n"
@@ -155,6 +158,7 @@ std::string hostUsage(const std::string& program) {
          "  --no-vsync            pace by the clock only\n"
          "  --demo                the engine demo scene instead of the game\n"
          "  --state-out FILE      write the game's state at exit as one JSON object\n"
+         "  --frame-times FILE    write each frame's number, CPU and wall ms and screen, tab-separated\n"
          "  --level N             straight into the battle of story level N (1..32)\n"
          "  --endless             straight into the first endless round\n" +
          replayUsage() + "A window needs a display; without one, run with --headless.\n";

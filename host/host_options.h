@@ -8,6 +8,7 @@
 //   --no-vsync             pace by the clock only
 //   --demo                 the engine demo scene instead of the game
 //   --state-out FILE       the game's state at exit as one JSON object
+//   --frame-times FILE     each frame's number, CPU and wall ms and screen
 //   --level N              straight into the battle of story level N (1..32)
 //   --endless              straight into the first endless round
 //   --seed N               an exact replay: the game's random draws from N, a fixed frame time
@@ -36,6 +37,7 @@ struct HostOptions {
   bool help = false;
   bool demo = false;
   std::string stateOut;
+  std::string frameTimes;
   int level = 0;  // 0: the logo screen as usual
   bool endless = false;
   // --seed and --date (year 0: not given).

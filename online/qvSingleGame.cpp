@@ -6,6 +6,7 @@
 #include "engine/base/log.h"
 #include "engine/text/truetype_label.h"
 #include "framework/qvNode.h"
+#include "framework/qvTexts.h"
 #include "online/GSConnection.h"
 #include "online/OnlineSettings.h"
 #include "online/qsgMessages.h"
@@ -128,11 +129,11 @@ void qvSingleGame::sendGSPUserScore(int scoreType, int score) {
 std::vector<std::string> qvSingleGame::debugLines() {
   char line[64];
   std::vector<std::string> lines;
-  std::snprintf(line, sizeof line, "serviceId: %i", serviceId_);
+  std::snprintf(line, sizeof line, quvora::texts::kDebugServiceIdFormat, serviceId_);
   lines.emplace_back(line);
-  std::snprintf(line, sizeof line, "userId: %lli", static_cast<long long>(userId_));
+  std::snprintf(line, sizeof line, quvora::texts::kDebugUserIdFormat, static_cast<long long>(userId_));
   lines.emplace_back(line);
-  std::snprintf(line, sizeof line, "channelId: %i", onlineDeviceInfo().channel);
+  std::snprintf(line, sizeof line, quvora::texts::kDebugChannelIdFormat, onlineDeviceInfo().channel);
   lines.emplace_back(line);
   return lines;
 }

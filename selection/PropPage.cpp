@@ -8,6 +8,7 @@
 #include "framework/Game.h"
 #include "framework/qvDevice.h"
 #include "framework/qvMenu.h"
+#include "framework/qvTexts.h"
 #include "selection/Mall.h"
 #include "selection/MallBattle.h"
 #include "state/FileUtil.h"
@@ -237,7 +238,7 @@ void PropPage::purchaseProp() {
   if (MallBattle::battleUnder(game->screenId)) MallBattle::redrawPropCounts();
 
   char* name = Global::getPropName(kind);
-  const std::string text = quvora::utilStringFormat(2048, 0, "%s%s%s", "购买", name ? name : "", "成功！");
+  const std::string text = quvora::utilStringFormat(2048, 0, quvora::texts::kBoughtFormat, name ? name : "");
   std::free(name);
   MallParts::showMessage(this, global->tipKind, text);
 }

@@ -16,8 +16,10 @@
 #include "framework/Game.h"
 #include "framework/qvDevice.h"
 #include "framework/qvMenu.h"
+#include "framework/qvPlace.h"
 #include "framework/qvScreens.h"
 #include "framework/qvStage.h"
+#include "framework/qvTexts.h"
 #include "selection/Mall.h"
 #include "selection/Tollgate.h"
 #include "state/FileUtil.h"
@@ -53,11 +55,7 @@ void play(const char* sound) { engine::AudioEngine::instance().playEffect(sound)
 SelectWeapon* registered() { return game ? game->selectWeapon : nullptr; }
 
 engine::Sprite* addWhole(engine::Node* parent, const char* name, Vec2 anchor, Vec2 pos, int z) {
-  engine::Sprite* s = createViewImageSprite(name);
-  s->setAnchorPoint(anchor);
-  s->setPosition(pos);
-  parent->addChild(s, z);
-  return s;
+  return quvora::place(parent, createViewImageSprite(name), anchor, pos, z);
 }
 
 bool validCardWeapon(int weaponId) { return weaponId >= 1 && weaponId < kWeaponCount; }
@@ -288,7 +286,7 @@ float okWidth() {
 }  // namespace
 
 engine::Node* SelectWeapon::addPurchaseWindow(int weaponId) {
-  engine::Node* window = addWindow("武器未获得，是否购买？", 1.0f);
+  engine::Node* window = addWindow(quvora::texts::kWeaponNotOwned, 1.0f);
   const Size s = window->getContentSize();
   addWindowButton(this, window, weaponId, "sureOrcancel.png", 2, 0, Vec2(55, 30));
   addWindowButton(this, window, 0, "sureOrcancel.png", 2, 1, Vec2(195, 30));
@@ -298,7 +296,7 @@ engine::Node* SelectWeapon::addPurchaseWindow(int weaponId) {
 
 engine::Node* SelectWeapon::addLockedWindow(int weaponId) {
   const int level = weaponId >= 0 && weaponId < kWeaponCount ? weaponUnlockLevelTable[weaponId] : 0;
-  const std::string text = quvora::utilStringFormat(2048, 1, "%s%d%s", "武器未解锁，请完成第", level, "关卡");
+  const std::string text = quvora::utilStringFormat(2048, 1, quvora::texts::kWeaponLockedFormat, level);
   engine::Node* window = addWindow(text.c_str(), 0.95f);
   const Size s = window->getContentSize();
   addWindowButton(this, window, 0, "sureOrcancel.png", 2, 0, Vec2((s.width - okWidth()) / 2, 30));
@@ -308,7 +306,7 @@ engine::Node* SelectWeapon::addLockedWindow(int weaponId) {
 
 engine::Node* SelectWeapon::addDoneWindow(int weaponId) {
   char* name = Weapon::getName(weaponId);
-  const std::string text = quvora::utilStringFormat(2048, 1, "%s%s%s", "购买", name ? name : "", "成功！");
+  const std::string text = quvora::utilStringFormat(2048, 1, quvora::texts::kBoughtFormat, name ? name : "");
   std::free(name);
   engine::Node* window = addWindow(text.c_str(), 1.0f);
   const Size s = window->getContentSize();

@@ -16,6 +16,7 @@
 #include "framework/qvMenu.h"
 #include "framework/qvScreens.h"
 #include "framework/qvStage.h"
+#include "framework/qvTexts.h"
 #include "selection/ModelScene.h"
 #include "state/FileUtil.h"
 #include "state/Global.h"
@@ -29,7 +30,7 @@ constexpr const char* kScrollSound = "tone/scroll.mp3";
 constexpr const char* kButtonSound = "tone/btn.mp3";
 constexpr const char* kNumberFont = "fnt/tollgate1.fnt";
 constexpr const char* kTipFont = "fnt/tollgate2.fnt";
-constexpr const char* kLockedText = "当前关卡还未解锁，\n你需要完成前面一个\n关卡才能解锁该关卡。";
+constexpr const char* kLockedText = quvora::texts::kLevelLocked;
 constexpr long kGoldShownAtMost = 1000000000;
 constexpr int kLevelsPerSeason = 8;
 constexpr Vec2 kNumberPos{74, 100};

@@ -9,6 +9,7 @@
 #include "framework/Game.h"
 #include "framework/qvDevice.h"
 #include "framework/qvMenu.h"
+#include "framework/qvTexts.h"
 #include "selection/Mall.h"
 #include "selection/MallBattle.h"
 #include "selection/WeaponChoice.h"
@@ -219,12 +220,12 @@ void WeaponPage::menuCallback(engine::Ref* sender) {
     held->weaponId = i;
     MallParts::storeInt("weaponId", i);
     equipRefresh();
-    MallParts::showMessage(this, 1, "您已经购买过该武器，无需再次购买！");
+    MallParts::showMessage(this, 1, quvora::texts::kWeaponAlreadyBought);
     return;
   }
   const int level = weaponUnlockLevelTable[i];
   if (level < 0 || level >= kPassCount || !global->passInfos[level].opened) {
-    MallParts::showMessage(this, 1, quvora::utilStringFormat(2048, 0, "%s%d%s", "武器未解锁，请完成第", level, "关卡"));
+    MallParts::showMessage(this, 1, quvora::utilStringFormat(2048, 0, quvora::texts::kWeaponLockedFormat, level));
     return;
   }
   if (game->gold >= weaponPriceTable[i]) {
@@ -260,7 +261,7 @@ bool WeaponPage::purchaseWeapon() {
     if (WeaponChoice* choice = WeaponChoice::current()) choice->showGold(std::min(game->gold, kGoldShownMax));
 
   char* name = Weapon::getName(w);
-  const std::string text = quvora::utilStringFormat(2048, 0, "%s%s%s", "购买", name ? name : "", "成功！");
+  const std::string text = quvora::utilStringFormat(2048, 0, quvora::texts::kBoughtFormat, name ? name : "");
   std::free(name);
   MallParts::showMessage(this, 1, text);
   return true;

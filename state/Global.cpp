@@ -6,30 +6,13 @@
 #include "engine/assets/texture_cache.h"
 #include "engine/director/director.h"
 #include "framework/qvDevice.h"
+#include "framework/qvTexts.h"
 
 namespace {
 
-const char* const kPropNames[kPropKinds] = {"陷阱", "地刺", "炸弹", "路障", "怒气药水", "冰雹", "火雨", "雷电"};
+const char* const (&kPropNames)[kPropKinds] = quvora::texts::kPropNames;
 
-const char* const kGuideTexts[17] = {
-    "点击怪物，攻击他\n们！",
-    "做的好，你保护住\n了你的蔬菜！",
-    "怒气值增长到一定\n程度后，你的\n攻击力会提高！",
-    "干的好，以后你都\n需要好好控制你的\n怒气！",
-    "点击道具，选择道\n具！",
-    "点击格子，把路障\n放到这里，可让怪\n物走更远的路！",
-    "很好，下面开始防\n守怪物的进攻吧！",
-    "不好，怪物太多了\n，快使用火雨消灭\n他们",
-    "真危险，还好你使\n用了强力道具啊！",
-    "快来保护我吧\n！！！",
-    "点击格子，把炸弹\n放到这里.",
-    "不好，怪物太多了\n，快使用雷电消灭\n他们",
-    "点击格子，把地刺\n放到这里.",
-    "不好，怪物太多了\n，快使用冰雹消灭\n他们",
-    "点击格子，把陷阱\n放到这里.",
-    "点击怒气药水，\n可以将怒气补满！",
-    "怪物跑太快了，\n试着冻住他们吧！",
-};
+const char* const (&kGuideTexts)[17] = quvora::texts::kGuideBubbles;
 
 char* mallocCopy(const char* text, std::size_t size) {
   char* out = static_cast<char*>(std::calloc(size, 1));

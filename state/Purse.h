@@ -15,13 +15,15 @@
 #include <cstdint>
 #include <string>
 
+#include "framework/qvTexts.h"
+
 namespace purse {
 
 constexpr int kGoldMax = 1000000000;
 constexpr int kPropCountMax = 99999;
 
 // The text of the message box for a purchase that could not be stored.
-constexpr const char* kNotStoredText = "购买失败，存档无法写入，未扣除金币！";
+constexpr const char* kNotStoredText = quvora::texts::kNotStored;
 
 // `gold + amount` (or `count + amount`) held to the bounds; amounts may be
 // negative.

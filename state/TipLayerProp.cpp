@@ -12,6 +12,7 @@
 #include "framework/Game.h"
 #include "framework/qvDevice.h"
 #include "framework/qvMenu.h"
+#include "framework/qvTexts.h"
 #include "state/Global.h"
 #include "state/TipHosts.h"
 #include "state/TipLayerSingle.h"
@@ -27,8 +28,11 @@ constexpr const char* kFont = "fnt/unlockprop.fnt";
 }  // namespace
 
 const int TipLayerProp::propIconIndex[kPropCount] = {3, 7, 2, 6, 1, 5, 0, 4};
-const char* const TipLayerProp::propName[kPropCount] = {"路障", "火雨", "炸弹", "雷电",
-                                                        "地刺", "冰雹", "陷阱", "怒气药水"};
+// The box lists the props in its own order (by the bar's slots).
+const char* const TipLayerProp::propName[kPropCount] = {quvora::texts::kPropNames[3], quvora::texts::kPropNames[6],
+                                                        quvora::texts::kPropNames[2], quvora::texts::kPropNames[7],
+                                                        quvora::texts::kPropNames[1], quvora::texts::kPropNames[5],
+                                                        quvora::texts::kPropNames[0], quvora::texts::kPropNames[4]};
 
 TipLayerProp* TipLayerProp::create() { return engine::createWithInit(new TipLayerProp()); }
 
@@ -60,7 +64,7 @@ bool TipLayerProp::init() {
   }
 
   engine::BitmapLabel* title =
-      engine::BitmapLabel::create(quvora::utilStringFormat(2048, 1, "%s", "恭喜您已经解锁了"), kFont);
+      engine::BitmapLabel::create(quvora::utilStringFormat(2048, 1, "%s", quvora::texts::kPropUnlocked), kFont);
   title->setPosition(Vec2(400, win.height / 2 - 75));
   content->addChild(title);
 
@@ -122,7 +126,7 @@ void TipLayerProp::menuCallback(engine::Ref*) {
   store.flush();
 
   char* name = Weapon::getName(w);
-  const std::string joined = std::string("恭喜您已经解锁了\n新武器：") + (name ? name : "");
+  const std::string joined = quvora::utilStringFormat(2048, 1, quvora::texts::kWeaponUnlockedFormat, name ? name : "");
   std::free(name);
   TipLayerSingle::show(layer, 1, 7, quvora::utilStringFormat(2048, 1, "%s", joined.c_str()), w);
 }

@@ -12,7 +12,9 @@
 #include "framework/Game.h"
 #include "framework/qvDevice.h"
 #include "framework/qvMenu.h"
+#include "framework/qvPlace.h"
 #include "framework/qvScreens.h"
+#include "framework/qvTexts.h"
 #include "state/FileUtil.h"
 #include "state/Global.h"
 #include "state/Purse.h"
@@ -32,11 +34,7 @@ constexpr int kTextZ = 6;
 constexpr int kLastLevel = 32;
 
 engine::Sprite* addCentred(engine::Node* parent, const char* name, Vec2 pos, int z) {
-  engine::Sprite* s = createViewImageSprite(name);
-  s->setAnchorPoint(Vec2(0.5f, 0.5f));
-  s->setPosition(pos);
-  parent->addChild(s, z);
-  return s;
+  return quvora::place(parent, createViewImageSprite(name), Vec2(0.5f, 0.5f), pos, z);
 }
 
 // The button menu (tag 10) inside the box's content node.
@@ -400,7 +398,7 @@ void TipLayerSingle::buyUnlockedWeapon() {
   std::string text = purse::kNotStoredText;
   if (bought) {
     char* name = Weapon::getName(id);
-    text = quvora::utilStringFormat(2048, 1, "购买%s成功！", name ? name : "");
+    text = quvora::utilStringFormat(2048, 1, quvora::texts::kBoughtFormat, name ? name : "");
     std::free(name);
   }
   TipBattle* battle = runningBattle();

@@ -4,14 +4,14 @@
 #include <cstring>
 
 #include "engine/scene/sprite.h"
+#include "framework/qvTexts.h"
 
 const int weaponDamageTable[kWeaponCount] = {5, 69, 104, 115, 148, 133, 185, 124, 142, 173, 246};
 const int weaponPriceTable[kWeaponCount] = {0, 0, 600, 1200, 2800, 3800, 5600, 8800, 12000, 18000, 24000};
 const int weaponUnlockLevelTable[kWeaponCount] = {0, 1, 3, 5, 7, 10, 13, 16, 19, 22, 26};
 
 namespace {
-const char* const kNames[kWeaponCount] = {"报纸卷", "椅子腿", "棒棒冰",   "擀面杖", "棒球棒", "水管",
-                                          "铁扳手", "狼牙棒", "火焰法杖", "电棍",   "金箍棒"};
+const char* const (&kNames)[kWeaponCount] = quvora::texts::kWeaponNames;
 }
 
 char* Weapon::getName(int id) {

@@ -80,6 +80,7 @@ void TextureCache::reset() {
   c.reloadDone_ = 0;
   c.textures_.clear();
   c.misses_ = 0;
+  c.decodes_ = 0;
   c.loggedMisses_.clear();
 }
 
@@ -161,6 +162,7 @@ Texture* TextureCache::load(const std::string& path) {
     return placeholder();
   }
   std::string error;
+  ++decodes_;
   DecodedImage img = decodeImageFile(full, &error);
   if (!img.ok()) {
     noteMiss(key, error);

@@ -106,6 +106,9 @@ class TextureCache {
   Texture* placeholder();
   // Failed loads since the start (or the last reset).
   std::size_t missCount() const { return misses_; }
+  // Images decoded by synchronous loads (on the render thread) since the
+  // start (or the last reset).
+  std::size_t decodeCount() const { return decodes_; }
   std::size_t count() const { return textures_.size(); }
   std::vector<std::string> keys() const;
 
@@ -129,6 +132,7 @@ class TextureCache {
   std::map<std::string, RefPtr<Texture>> textures_;
   RefPtr<Texture> placeholder_;
   std::size_t misses_ = 0;
+  std::size_t decodes_ = 0;
   std::set<std::string> loggedMisses_;
 
   // Async state. `requests_` (render thread) holds every request not yet

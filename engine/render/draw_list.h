@@ -2,6 +2,7 @@
 // it, a backend turns it into pixels (or a test reads it).
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/base/color.h"
@@ -12,6 +13,26 @@
 namespace engine {
 
 class Node;
+
+// What a backend worked out for one quad, kept by the node that emits it so
+// that a quad unchanged since the last frame skips the backend's checks
+// (the node resets it whenever its quad changes). The command carries a copy
+// (read with the command, no further memory to fetch) and where the node
+// keeps it; the backend writes there and knows its own by `backend`;
+// everything else is the backend's.
+struct PreparedQuad {
+  uint64_t backend = 0;  // 0: nothing kept
+  uint64_t clip = 0;     // the clip and mapping it was worked out under
+  uint32_t mapping = 0;
+  uint32_t revision = 0;  // the texture's, then
+  const void* upload = nullptr;
+  int src[4] = {};
+  float dst[4] = {};
+  uint32_t mode = 0;
+  bool whole = false;
+  bool culled = false;
+  void reset() { backend = 0; }
+};
 
 struct DrawCommand {
   enum class Kind {
@@ -36,6 +57,10 @@ struct DrawCommand {
   // The node that emitted it (for tests and debugging; never dereferenced
   // after the frame).
   const Node* node = nullptr;
+  // Kept by the node from frame to frame (see PreparedQuad): the copy
+  // `prepared`, and where the node keeps it (null: not kept).
+  PreparedQuad prepared;
+  PreparedQuad* keep = nullptr;
 
   Rect bounds() const;
 };
@@ -43,7 +68,8 @@ struct DrawCommand {
 class DrawList {
  public:
   void clear() { commands_.clear(); }
-  void addQuad(DrawCommand cmd) { commands_.push_back(std::move(cmd)); }
+  void addQuad(DrawCommand&& cmd) { commands_.push_back(std::move(cmd)); }
+  void addQuad(const DrawCommand& cmd) { commands_.push_back(cmd); }
   // A new quad command at the end, to be filled in place (no copy of a
   // command built elsewhere).
   DrawCommand& emplaceQuad() { return commands_.emplace_back(); }

@@ -36,6 +36,7 @@ Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
 }
 
 bool Sprite::initWithTexture(Texture* texture, const Rect& rect, bool rotated) {
+  dropQuad();
   setAnchorPoint(Vec2(0.5f, 0.5f));
   texture_ = texture;
   if (texture) {
@@ -49,6 +50,7 @@ bool Sprite::initWithTexture(Texture* texture, const Rect& rect, bool rotated) {
 }
 
 void Sprite::setTexture(Texture* texture) {
+  dropQuad();
   texture_ = texture;
   if (texture && !hasRect_) setTextureRect(Rect(Vec2(), texture->contentSize()));
 }
@@ -56,6 +58,7 @@ void Sprite::setTexture(Texture* texture) {
 void Sprite::setTextureRect(const Rect& rect, bool rotated) { setTextureRect(rect, rotated, rect.size); }
 
 void Sprite::setTextureRect(const Rect& rect, bool rotated, Size untrimmedSize) {
+  quadDirty_ = true;
   rect_ = rect;
   rotated_ = rotated;
   hasRect_ = true;
@@ -65,6 +68,7 @@ void Sprite::setTextureRect(const Rect& rect, bool rotated, Size untrimmedSize) 
 
 void Sprite::setDisplayFrame(SpriteFrame* frame) {
   if (!frame) return;
+  dropQuad();
   texture_ = frame->getTexture();
   rect_ = frame->getRect();
   rotated_ = frame->isRotated();
@@ -78,12 +82,46 @@ bool Sprite::isFrameDisplayed(const SpriteFrame* frame) const {
          frame->getOffset() == frameOffset_;
 }
 
+void Sprite::dropQuad() {
+  quadDirty_ = true;
+  // The kept quad holds its texture too: let it go with the sprite's.
+  quad_.texture.reset();
+}
+
+void Sprite::setContentSize(Size s) {
+  quadDirty_ = true;
+  Node::setContentSize(s);
+}
+
 void Sprite::draw(DrawList& list, const AffineTransform& world) {
   if (!texture_ || !hasRect_) return;
+  const Rgba color(color_, opacity_);
+  const AffineTransform& w = quadWorld_;
+  if (quadDirty_ || texture_->revision() != quadRevision_ || world.a != w.a || world.b != w.b || world.c != w.c ||
+      world.d != w.d || world.tx != w.tx || world.ty != w.ty) {
+    quadDirty_ = false;
+    quadRevision_ = texture_->revision();
+    quadWorld_ = world;
+    quadEmpty_ = !makeQuad(world);
+    quad_.prepared.reset();
+    quad_.kind = DrawCommand::Kind::Quad;
+    quad_.texture = texture_;
+    quad_.color = color;
+    quad_.blend = blend_;
+    quad_.node = this;
+    quad_.keep = &quad_.prepared;
+  } else if (color != quad_.color) {
+    quad_.prepared.reset();
+    quad_.color = color;
+  }
+  if (!quadEmpty_) list.addQuad(quad_);
+}
+
+bool Sprite::makeQuad(const AffineTransform& world) {
   const float tw = static_cast<float>(texture_->pixelsWide());
   const float th = static_cast<float>(texture_->pixelsHigh());
   const float w = rect_.size.width, h = rect_.size.height;
-  if (w <= 0 || h <= 0) return;
+  if (w <= 0 || h <= 0) return false;
 
   // Where the picture sits in the node: centred in the untrimmed size, then
   // moved by the frame's offset.
@@ -97,7 +135,7 @@ void Sprite::draw(DrawList& list, const AffineTransform& world) {
     // Only the part of the rectangle inside the texture is drawn.
     const float u0 = std::max(rect_.minX(), 0.0f), u1 = std::min(rect_.maxX(), tw);
     const float v0 = std::max(rect_.minY(), 0.0f), v1 = std::min(rect_.maxY(), th);
-    if (u1 <= u0 || v1 <= v0) return;
+    if (u1 <= u0 || v1 <= v0) return false;
     // Picture-space box of the visible part (x right, y down from the top).
     float px0 = u0 - rect_.minX(), px1 = u1 - rect_.minX();
     float py0 = v0 - rect_.minY(), py1 = v1 - rect_.minY();
@@ -145,16 +183,11 @@ void Sprite::draw(DrawList& list, const AffineTransform& world) {
     uv[2] = tl;
     uv[3] = tr;
   }
-  DrawCommand& cmd = list.emplaceQuad();
-  cmd.kind = DrawCommand::Kind::Quad;
-  cmd.texture = texture_;
-  cmd.color = Rgba(color_, opacity_);
-  cmd.blend = blend_;
-  cmd.node = this;
   for (int i = 0; i < 4; ++i) {
-    cmd.pos[i] = world.apply(local[i]);
-    cmd.uv[i] = uv[i];
+    quad_.pos[i] = world.apply(local[i]);
+    quad_.uv[i] = uv[i];
   }
+  return true;
 }
 
 // --- batch -------------------------------------------------------------------

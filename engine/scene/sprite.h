@@ -40,16 +40,39 @@ class Sprite : public Node {
   // Whether the sprite shows exactly that frame.
   bool isFrameDisplayed(const SpriteFrame* frame) const;
 
-  void setFlippedX(bool f) { flipX_ = f; }
-  void setFlippedY(bool f) { flipY_ = f; }
+  void setFlippedX(bool f) {
+    flipX_ = f;
+    quadDirty_ = true;
+  }
+  void setFlippedY(bool f) {
+    flipY_ = f;
+    quadDirty_ = true;
+  }
   bool isFlippedX() const { return flipX_; }
   bool isFlippedY() const { return flipY_; }
-  void setBlend(Blend b) { blend_ = b; }
+  void setBlend(Blend b) {
+    blend_ = b;
+    quadDirty_ = true;
+  }
   Blend getBlend() const { return blend_; }
+  void setContentSize(Size s) override;
 
   void draw(DrawList& list, const AffineTransform& nodeToWorld) override;
 
  protected:
+  // Works out the quad's corners on the world (false: nothing to draw).
+  bool makeQuad(const AffineTransform& world);
+  // Forgets the kept quad (the texture changes).
+  void dropQuad();
+
+  // The quad of the last frame, kept while the sprite, its texture and its
+  // place on the world stay the same, with what the backend made of it.
+  bool quadDirty_ = true;
+  bool quadEmpty_ = false;
+  uint32_t quadRevision_ = 0;
+  AffineTransform quadWorld_;
+  DrawCommand quad_;  // its `prepared` is kept here
+
   RefPtr<Texture> texture_;
   Rect rect_;
   bool rotated_ = false;

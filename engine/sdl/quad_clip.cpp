@@ -14,10 +14,15 @@ namespace {
 
 // One Sutherland–Hodgman pass against "coordinate `axis` compared with
 // `limit`": keeps the side where (value - limit) * sign >= 0.
-TexPolygon clipAgainst(const TexPolygon& in, int axis, float limit, float sign) {
+// `onPos` picks the corners' positions instead of their texture coordinates.
+TexPolygon clipAgainst(const TexPolygon& in, int axis, float limit, float sign, bool onPos = false) {
   TexPolygon out;
   if (in.empty()) return out;
-  auto dist = [&](const TexVertex& v) { return ((axis == 0 ? v.uv.x : v.uv.y) - limit) * sign; };
+  auto coord = [&](auto& v) -> auto& {
+    auto& p = onPos ? v.pos : v.uv;
+    return axis == 0 ? p.x : p.y;
+  };
+  auto dist = [&](const TexVertex& v) { return (coord(v) - limit) * sign; };
   constexpr float kEps = 1e-4f;
   for (std::size_t i = 0; i < in.size(); ++i) {
     const TexVertex& a = in[i];
@@ -31,7 +36,7 @@ TexPolygon clipAgainst(const TexPolygon& in, int axis, float limit, float sign) 
       m.pos = a.pos + (b.pos - a.pos) * t;
       m.uv = a.uv + (b.uv - a.uv) * t;
       // Land exactly on the edge so that later passes see it inside.
-      (axis == 0 ? m.uv.x : m.uv.y) = limit;
+      coord(m) = limit;
       out.push_back(m);
     }
   }
@@ -49,10 +54,29 @@ bool liesOnTexture(const TexPolygon& poly, float width, float height) {
 
 TexPolygon clipToTexture(const TexPolygon& poly, float width, float height) {
   if (liesOnTexture(poly, width, height)) return poly;
-  TexPolygon p = clipAgainst(poly, 0, 0, 1);
-  p = clipAgainst(p, 0, width, -1);
-  p = clipAgainst(p, 1, 0, 1);
-  p = clipAgainst(p, 1, height, -1);
+  return clipToTexels(poly, 0, 0, width, height);
+}
+
+TexPolygon clipToTexels(const TexPolygon& poly, float u0, float v0, float u1, float v1) {
+  TexPolygon p = clipAgainst(poly, 0, u0, 1);
+  p = clipAgainst(p, 0, u1, -1);
+  p = clipAgainst(p, 1, v0, 1);
+  p = clipAgainst(p, 1, v1, -1);
+  return p;
+}
+
+bool liesWithin(const TexPolygon& poly, float x0, float y0, float x1, float y1) {
+  for (const TexVertex& v : poly)
+    if (v.pos.x < x0 || v.pos.y < y0 || v.pos.x > x1 || v.pos.y > y1) return false;
+  return true;
+}
+
+TexPolygon clipToBox(const TexPolygon& poly, float x0, float y0, float x1, float y1) {
+  if (liesWithin(poly, x0, y0, x1, y1)) return poly;
+  TexPolygon p = clipAgainst(poly, 0, x0, 1, true);
+  p = clipAgainst(p, 0, x1, -1, true);
+  p = clipAgainst(p, 1, y0, 1, true);
+  p = clipAgainst(p, 1, y1, -1, true);
   return p;
 }
 

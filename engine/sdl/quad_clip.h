@@ -1,6 +1,6 @@
-// Cutting a textured quad down to the part that lies on its image: the part
+// Cutting a textured quad down to the part that lies on its image (the part
 // of a source rectangle beyond the texture is transparent, so the quad is
-// shrunk to what remains.
+// shrunk to what remains), or to the part that lies on the render target.
 #pragma once
 
 #include <cstddef>
@@ -55,5 +55,16 @@ bool liesOnTexture(const TexPolygon& poly, float width, float height);
 // Keeps the part of `poly` whose texture coordinates lie within
 // [0, width] × [0, height]; empty when nothing is left.
 TexPolygon clipToTexture(const TexPolygon& poly, float width, float height);
+
+// Keeps the part of `poly` whose texture coordinates lie within [u0, u1] ×
+// [v0, v1]; empty when nothing is left.
+TexPolygon clipToTexels(const TexPolygon& poly, float u0, float v0, float u1, float v1);
+
+// Whether every corner of `poly` lies within [x0, x1] × [y0, y1].
+bool liesWithin(const TexPolygon& poly, float x0, float y0, float x1, float y1);
+
+// Keeps the part of `poly` whose corners lie within [x0, x1] × [y0, y1],
+// texture coordinates following the positions; empty when nothing is left.
+TexPolygon clipToBox(const TexPolygon& poly, float x0, float y0, float x1, float y1);
 
 }  // namespace engine::sdl

@@ -14,6 +14,9 @@ namespace {
 // Marks the backend data this backend attaches, so that finding it again
 // needs no dynamic_cast on every quad.
 const char kUploadKind = 0;
+// Tells backends apart in the quads their nodes keep (an address could be
+// taken again by a later backend).
+uint64_t g_backendIds = 0;
 }  // namespace
 
 struct SdlRenderBackend::Upload : Texture::BackendData {
@@ -130,6 +133,30 @@ bool isKnown(BlendFactor f) {
   return toSdlFactor(f, &dummy);
 }
 
+// One axis of a copy: the pixels [pos, pos + len) show `count` texels from
+// `first` (in reverse when `flip`); cut to the pixels [lo, hi). SDL's
+// software renderer stretches a scaled copy that reaches past its target
+// into a scratch surface of the copy's whole size first (a picture at scale
+// 30 would be a 3000-pixel square), so only whole texels are cut away: the
+// destination stays in the whole pixels SDL would give it uncut, each texel
+// kept lands on the same pixels as before, and one texel beyond the clip
+// stays on a cut side so that linear sampling next to the edge reads the
+// same neighbours.
+void cutAxis(float& pos, float& len, int& first, int& count, bool flip, int lo, int hi) {
+  const double p0 = std::trunc(pos), l0 = std::trunc(len);  // as SDL takes them
+  if (count < 3 || l0 <= 0 || (p0 >= lo && p0 + l0 <= hi)) return;
+  const double per = l0 / count;
+  const int dropLow = std::clamp(static_cast<int>(std::floor((lo - p0) / per)) - 1, 0, count);
+  const int dropHigh = std::clamp(static_cast<int>(std::floor((p0 + l0 - hi) / per)) - 1, 0, count);
+  if (dropLow + dropHigh == 0 || dropLow + dropHigh >= count) return;
+  const double start = p0 + std::round(dropLow * per);
+  const double end = p0 + std::round((count - dropHigh) * per);
+  pos = static_cast<float>(start);
+  len = static_cast<float>(end - start);
+  first += flip ? dropHigh : dropLow;
+  count -= dropLow + dropHigh;
+}
+
 void flipRows(std::vector<uint8_t>& px, int w, int h) {
   const std::size_t row = static_cast<std::size_t>(w) * 4;
   std::vector<uint8_t> tmp(row);
@@ -186,7 +213,7 @@ std::unique_ptr<SdlRenderBackend> SdlRenderBackend::createForWindow(SDL_Window* 
 }
 
 SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer, SDL_Surface* surface, bool software)
-    : renderer_(renderer), surface_(surface), software_(software) {
+    : renderer_(renderer), surface_(surface), software_(software), id_(++g_backendIds) {
   Size out = outputSize();
   view_.setSurfaceSize(out.width, out.height);
   view_.setDesignSize(out.width, out.height);
@@ -329,7 +356,7 @@ void SdlRenderBackend::render(const DrawList& list, Size designSize) {
   for (const DrawCommand& cmd : list.commands()) {
     switch (cmd.kind) {
       case DrawCommand::Kind::Quad:
-        drawQuad(cmd);
+        if (!drawKept(cmd)) drawQuad(cmd);
         break;
       case DrawCommand::Kind::PushClip:
         pushClip(cmd.clip);
@@ -373,6 +400,12 @@ void SdlRenderBackend::beginFrame(Size designSize, bool clearScreen) {
   screen.bounds = {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
   screen.fullW = static_cast<int>(out.width);
   screen.fullH = static_cast<int>(out.height);
+  const Mapping& was = screenMap_;
+  if (screen.map.ox != was.ox || screen.map.oy != was.oy || screen.map.sx != was.sx || screen.map.sy != was.sy ||
+      screen.map.designH != was.designH) {
+    ++mapping_;
+    screenMap_ = screen.map;
+  }
   targets_.clear();
   targets_.push_back(std::move(screen));
 
@@ -392,6 +425,9 @@ const SdlRenderBackend::ClipRect& SdlRenderBackend::currentClip() const {
 
 void SdlRenderBackend::applyClip() {
   const ClipRect& c = currentClip();
+  clipKey_ =
+      static_cast<uint64_t>(static_cast<uint16_t>(c.x)) | static_cast<uint64_t>(static_cast<uint16_t>(c.y)) << 16 |
+      static_cast<uint64_t>(static_cast<uint16_t>(c.w)) << 32 | static_cast<uint64_t>(static_cast<uint16_t>(c.h)) << 48;
   // A clip that is the whole target is no clip: the renderer then skips
   // clipping every copy against it.
   const TargetState& t = targets_.back();
@@ -539,6 +575,30 @@ void SdlRenderBackend::setTextureState(Upload* u, SDL_Texture* tex, SDL_BlendMod
   }
 }
 
+// A quad unchanged since the last frame, on the same target, mapping and
+// clip, from the same upload of the same image: its copy as worked out then.
+// Kept small and apart from drawQuad, which every other quad takes.
+bool SdlRenderBackend::drawKept(const DrawCommand& cmd) {
+  const PreparedQuad& p = cmd.prepared;
+  if (p.backend != id_ || p.clip != clipKey_ || p.mapping != mapping_ || targets_.size() != 1) return false;
+  Texture* t = cmd.texture.get();
+  Texture::BackendData* data = t ? t->backendData.get() : nullptr;
+  if (!data || data != p.upload) return false;
+  auto* u = static_cast<Upload*>(data);
+  if (u->revision != p.revision || u->revision != t->revision() || !u->tex || t->isDeviceNewer()) return false;
+  ++stats_.kept;
+  if (p.culled) {
+    ++stats_.culled;
+    return true;
+  }
+  setTextureState(u, u->tex, static_cast<SDL_BlendMode>(p.mode), cmd.color);
+  const SDL_Rect src{p.src[0], p.src[1], p.src[2], p.src[3]};
+  const SDL_FRect dst{p.dst[0], p.dst[1], p.dst[2], p.dst[3]};
+  SDL_RenderCopyF(renderer_, u->tex, p.whole ? nullptr : &src, &dst);
+  ++stats_.copies;
+  return true;
+}
+
 void SdlRenderBackend::drawQuad(const DrawCommand& cmd) {
   const ClipRect& clip = currentClip();
   if (clip.w <= 0 || clip.h <= 0) return;
@@ -628,6 +688,10 @@ void SdlRenderBackend::drawQuad(const DrawCommand& cmd) {
     SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
     if (drawAsCopy(nullptr, poly)) return;
   }
+  if (x0 < clip.x - 1 || y0 < clip.y - 1 || x1 > clip.x + clip.w + 1 || y1 > clip.y + clip.h + 1) {
+    if (!cutGeometryToClip(cmd, deviceSource ? th : -1, poly)) return;
+    ++stats_.cut;
+  }
   drawGeometry(deviceSource ? nullptr : upload, tex, mode, poly, tw, th, color);
 }
 
@@ -652,22 +716,103 @@ bool SdlRenderBackend::drawPlainCopy(const DrawCommand& cmd, Upload* upload, flo
   const float x0 = bl.x, x1 = tr.x, y0 = tr.y, y1 = bl.y;
   if (!(x1 - x0 >= kEps && y1 - y0 >= kEps)) return false;
   if (!(std::fabs(x0) <= kFar && std::fabs(x1) <= kFar && std::fabs(y0) <= kFar && std::fabs(y1) <= kFar)) return false;
+  // Kept for the next frames when the node keeps it (on the screen only: a
+  // render target's mapping is its own).
+  PreparedQuad* keep = targets_.size() == 1 ? cmd.keep : nullptr;
   const ClipRect& clip = currentClip();
   if (x1 <= clip.x || y1 <= clip.y || x0 >= clip.x + clip.w || y0 >= clip.y + clip.h) {
     ++stats_.culled;
+    if (keep) {
+      prepare(*keep, upload);
+      keep->culled = true;
+    }
     return true;
   }
   SDL_BlendMode mode;
   if (!blendModeFor(blend, &mode)) return false;
   setTextureState(upload, tex, mode, color);
-  const SDL_Rect src{static_cast<int>(roundToLong(u0)), static_cast<int>(roundToLong(v0)),
-                     static_cast<int>(roundToLong(u1 - u0)), static_cast<int>(roundToLong(v1 - v0))};
-  const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+  SDL_Rect src{static_cast<int>(roundToLong(u0)), static_cast<int>(roundToLong(v0)),
+               static_cast<int>(roundToLong(u1 - u0)), static_cast<int>(roundToLong(v1 - v0))};
+  SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+  if (x0 < clip.x || y0 < clip.y || x1 > clip.x + clip.w || y1 > clip.y + clip.h) cutToClip(src, dst, false, false);
   // The whole texture needs no source rectangle.
   const bool whole = src.x == 0 && src.y == 0 && src.w == static_cast<int>(tw) && src.h == static_cast<int>(th);
   SDL_RenderCopyF(renderer_, tex, whole ? nullptr : &src, &dst);
   ++stats_.copies;
+  if (keep) {
+    prepare(*keep, upload);
+    keep->mode = static_cast<uint32_t>(mode);
+    keep->whole = whole;
+    keep->src[0] = src.x;
+    keep->src[1] = src.y;
+    keep->src[2] = src.w;
+    keep->src[3] = src.h;
+    keep->dst[0] = dst.x;
+    keep->dst[1] = dst.y;
+    keep->dst[2] = dst.w;
+    keep->dst[3] = dst.h;
+  }
   return true;
+}
+
+void SdlRenderBackend::prepare(PreparedQuad& p, const Upload* upload) const {
+  p.backend = id_;
+  p.clip = clipKey_;
+  p.mapping = mapping_;
+  p.upload = static_cast<const Texture::BackendData*>(upload);
+  p.revision = upload->revision;
+  p.culled = false;
+}
+
+void SdlRenderBackend::cutToClip(SDL_Rect& src, SDL_FRect& dst, bool flipX, bool flipY) {
+  const ClipRect& c = currentClip();
+  const SDL_Rect was = src;
+  cutAxis(dst.x, dst.w, src.x, src.w, flipX, c.x, c.x + c.w);
+  cutAxis(dst.y, dst.h, src.y, src.h, flipY, c.y, c.y + c.h);
+  if (was.w != src.w || was.h != src.h) ++stats_.cut;
+}
+
+bool SdlRenderBackend::cutGeometryToClip(const DrawCommand& cmd, float flipHeight, sdl::TexPolygon& poly) {
+  const ClipRect& c = currentClip();
+  // A pixel to spare on each side, so that the pixels along the clip's edge
+  // rasterise as they did uncut.
+  const float bx0 = static_cast<float>(c.x - 1), by0 = static_cast<float>(c.y - 1);
+  const float bx1 = static_cast<float>(c.x + c.w + 1), by1 = static_cast<float>(c.y + c.h + 1);
+  if (!cmd.texture) {
+    poly = sdl::clipToBox(poly, bx0, by0, bx1, by1);
+    return !poly.empty();
+  }
+  // SDL's triangle rasteriser takes texture coordinates to whole texels, so
+  // a textured quad is cut along texel lines: the texels that the clip shows,
+  // and one more around them for linear sampling. The corners left then sit
+  // on whole texels, as the uncut ones did, and every texel lands where it
+  // did before.
+  const Mapping& map = targets_.back().map;
+  Vec2 p[3], uv[3];
+  for (int i = 0; i < 3; ++i) {
+    p[i] = map.apply(cmd.pos[i]);
+    uv[i] = cmd.uv[i];
+    if (flipHeight >= 0) uv[i].y = flipHeight - uv[i].y;
+  }
+  // Pixels to texels: uv = uv0 + M (pos - p0).
+  const Vec2 e1 = p[1] - p[0], e2 = p[2] - p[0], f1 = uv[1] - uv[0], f2 = uv[2] - uv[0];
+  const float det = e1.x * e2.y - e2.x * e1.y;
+  if (std::fabs(det) < kEps) return true;  // flat: left as it is
+  auto toUv = [&](float x, float y) {
+    const float dx = x - p[0].x, dy = y - p[0].y;
+    const float a = (dx * e2.y - e2.x * dy) / det, b = (e1.x * dy - dx * e1.y) / det;
+    return uv[0] + f1 * a + f2 * b;
+  };
+  const Vec2 corners[4] = {toUv(bx0, by0), toUv(bx1, by0), toUv(bx0, by1), toUv(bx1, by1)};
+  float u0 = corners[0].x, u1 = u0, v0 = corners[0].y, v1 = v0;
+  for (const Vec2& q : corners) {
+    u0 = std::min(u0, q.x);
+    u1 = std::max(u1, q.x);
+    v0 = std::min(v0, q.y);
+    v1 = std::max(v1, q.y);
+  }
+  poly = sdl::clipToTexels(poly, std::floor(u0) - 1, std::floor(v0) - 1, std::ceil(u1) + 1, std::ceil(v1) + 1);
+  return !poly.empty();
 }
 
 // Axis-aligned quads whose source rectangle lies on whole pixels, drawn as
@@ -712,6 +857,7 @@ bool SdlRenderBackend::drawAsCopy(SDL_Texture* tex, const sdl::TexPolygon& poly)
   SDL_Rect src{static_cast<int>(roundToLong(u0)), static_cast<int>(roundToLong(v0)),
                static_cast<int>(roundToLong(u1 - u0)), static_cast<int>(roundToLong(v1 - v0))};
   if (src.w <= 0 || src.h <= 0) return true;
+  cutToClip(src, dst, flipX == 1, flipY == 1);
   int flip = (flipX == 1 ? SDL_FLIP_HORIZONTAL : 0) | (flipY == 1 ? SDL_FLIP_VERTICAL : 0);
   if (flip)
     SDL_RenderCopyExF(renderer_, tex, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));

@@ -7,6 +7,10 @@
 // again whenever their revision changes; a texture without pixels (the
 // placeholder of a missing image) is drawn as flat magenta.
 //
+// Every copy and geometry call is first cut down to the current clip, so
+// that SDL never works on pixels off the target (the software renderer
+// would allocate and fill them), and a quad wholly off it is not sent.
+//
 // The design space is shown letterboxed: scale and offset come from a
 // GLView fed with the renderer's output size. Clip rectangles are in design
 // points and nest by intersection. Render targets draw 1:1 in pixels into an
@@ -77,6 +81,8 @@ class SdlRenderBackend : public RenderBackend {
     uint64_t uploads = 0;   // texture uploads
     uint64_t targets = 0;   // render targets read back (on demand)
     uint64_t culled = 0;    // quads wholly outside the clip
+    uint64_t cut = 0;       // quads cut down to the clip before SDL saw them
+    uint64_t kept = 0;      // quads drawn as worked out in an earlier frame
   };
   const Stats& stats() const { return stats_; }
   void resetStats() { stats_ = {}; }
@@ -117,8 +123,12 @@ class SdlRenderBackend : public RenderBackend {
   void forget(Upload* u);
 
   void beginFrame(Size designSize, bool clearScreen);
+  // False (nothing done) unless the quad is drawn as kept from a frame before.
+  bool drawKept(const DrawCommand& cmd);
   void drawQuad(const DrawCommand& cmd);
   bool drawPlainCopy(const DrawCommand& cmd, Upload* upload, float tw, float th, Rgba color, Blend blend);
+  // Marks `p` as worked out now, from `upload`.
+  void prepare(PreparedQuad& p, const Upload* upload) const;
   // Blend mode, colour and alpha modulation of `tex`; skipped when `u` (the
   // upload `tex` belongs to, or null) knows it has them already. Every change
   // of an upload's modulation goes through here.
@@ -133,6 +143,13 @@ class SdlRenderBackend : public RenderBackend {
   // False when the renderer cannot do `b` itself.
   bool blendModeFor(Blend b, SDL_BlendMode* mode);
   bool drawAsCopy(SDL_Texture* tex, const sdl::TexPolygon& poly);
+  // Cuts a copy that reaches past the current clip down to whole texels on
+  // it (and a texel beyond), keeping where every texel lands.
+  void cutToClip(SDL_Rect& src, SDL_FRect& dst, bool flipX, bool flipY);
+  // The same for the polygon of `cmd` on the target (`flipHeight` >= 0 for
+  // a render target's image, whose rows run the other way); false when
+  // nothing is left.
+  bool cutGeometryToClip(const DrawCommand& cmd, float flipHeight, sdl::TexPolygon& poly);
   // `u` is the upload `tex` belongs to, null for a render target's image.
   void drawGeometry(Upload* u, SDL_Texture* tex, SDL_BlendMode mode, const sdl::TexPolygon& poly, float tw, float th,
                     Rgba color, bool counted = true);
@@ -143,6 +160,12 @@ class SdlRenderBackend : public RenderBackend {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Surface* surface_ = nullptr;  // headless only
   bool software_ = false;
+  const uint64_t id_;
+  // What the quads a node keeps were worked out under: the screen's mapping
+  // (counted up when it changes) and the current clip.
+  Mapping screenMap_;
+  uint32_t mapping_ = 1;
+  uint64_t clipKey_ = 0;
   GLView view_;
   Rgba clearColor_{0, 0, 0, 255};
   std::vector<TargetState> targets_;

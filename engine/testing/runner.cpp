@@ -22,6 +22,7 @@
 #include "engine/director/node_probe.h"
 #include "engine/platform/audio_engine.h"
 #include "engine/platform/file_utils.h"
+#include "engine/platform/frame_times.h"
 #include "engine/platform/host_entries.h"
 #include "engine/platform/settings_store.h"
 #include "engine/render/draw_list.h"
@@ -297,6 +298,10 @@ RunResult runHeadless(const RunnerHooks& hooks, const Script& script, const Runn
   Application* app = Application::instance();
   if (!app || !app->hasLaunched()) return finish(kExitLaunchFailed, "the application did not launch");
 
+  FrameTimes frameTimes;
+  if (!options.frameTimes.empty() && !frameTimes.open(options.frameTimes))
+    return finish(kExitNotWritten, "the frame times file " + options.frameTimes + " cannot be written");
+
   double dt = options.dt;
   bool tooMany = false;
   // One frame; false once the run must stop.
@@ -310,9 +315,11 @@ RunResult runHeadless(const RunnerHooks& hooks, const Script& script, const Runn
     // on a fast machine and on a loaded one.
     TextureCache::instance().waitForLoader();
     clock.advance(dt);
+    frameTimes.begin();
     host::frame();
-    backend->present();
     ++r.frames;
+    if (frameTimes.isOpen()) frameTimes.end(r.frames, hooks.runningScreen ? hooks.runningScreen() : "");
+    backend->present();
     if (Director::instance().hasEnded()) {
       r.endedByApp = true;
       return false;
@@ -424,6 +431,8 @@ RunResult runHeadless(const RunnerHooks& hooks, const Script& script, const Runn
     ++r.frames;
   }
   if (!stateWritten) return finish(kExitNotWritten, "the state file " + options.stateOut + " was not written");
+  if (!frameTimes.close())
+    return finish(kExitNotWritten, "the frame times file " + options.frameTimes + " was not written");
   return finish(kExitClean, "");
 }
 
@@ -457,7 +466,7 @@ bool parseCount(const std::string& text, uint64_t& out) {
 std::string runnerUsage(const std::string& program, const std::string& extraUsage) {
   return "usage: " + program +
          " [--script FILE] [--dt SECONDS] [--size WxH] [--resources DIR] [--data-dir DIR] [--log FILE]"
-         " [--max-frames N] [--state-out FILE]\n"
+         " [--max-frames N] [--state-out FILE] [--frame-times FILE]\n"
          "  --script FILE      the commands to run (see engine/testing/runner.h); without one, 60 frames\n"
          "  --dt SECONDS       frame time (default 1/60)\n"
          "  --size WxH         surface size in pixels (default 800x480)\n"
@@ -465,7 +474,8 @@ std::string runnerUsage(const std::string& program, const std::string& extraUsag
          "  --data-dir DIR     settings and saves (default: $XDG_DATA_HOME/quvora)\n"
          "  --log FILE         also append the log lines to FILE\n"
          "  --max-frames N     fail a run longer than N frames (default 1000000)\n"
-         "  --state-out FILE   write the game's state at the end as one JSON object\n" +
+         "  --state-out FILE   write the game's state at the end as one JSON object\n"
+         "  --frame-times FILE write each frame's number, CPU and wall ms and screen, tab-separated\n" +
          extraUsage +
          "Exit codes: 0 clean, 1 launch failed, 2 bad options or script, 3 not ended, 4 too many frames,\n"
          "5 another screen than expected, 6 a screenshot or the state file not written.\n";
@@ -525,6 +535,9 @@ int runnerMain(int argc, char** argv, const RunnerHooks& hooks, const RunnerDefa
     } else if (name == "--state-out") {
       if (!take()) return bad("--state-out needs a file");
       options.stateOut = value;
+    } else if (name == "--frame-times") {
+      if (!take()) return bad("--frame-times needs a file");
+      options.frameTimes = value;
     } else if (name == "--max-frames") {
       if (!take() || !parseCount(value, options.maxFrames) || options.maxFrames < 1 ||
           options.maxFrames > 1000000000000ull)

@@ -70,6 +70,8 @@ struct RunnerOptions {
   std::string logFile;
   // The game's state at the end of the run, as its stateJson hook gives it.
   std::string stateOut;
+  // Each frame's CPU and wall time (engine/platform/frame_times.h).
+  std::string frameTimes;
   DesktopHostBridge::Config bridge;
 };
 
@@ -147,7 +149,8 @@ std::string runnerUsage(const std::string& program, const std::string& extraUsag
 
 // Command line (see runnerUsage): [--script FILE] [--dt SECONDS] [--size WxH]
 //   [--resources DIR] [--data-dir DIR] [--log FILE] [--max-frames N]
-//   [--state-out FILE] [--help]; "--name=value" works too.
+//   [--state-out FILE] [--frame-times FILE] [--help]; "--name=value" works
+//   too.
 // Without a script it runs 60 frames. Returns the exit code.
 int runnerMain(int argc, char** argv, const RunnerHooks& hooks, const RunnerDefaults& defaults = {});
 

@@ -19,6 +19,9 @@
 #include "app/HeadlessStart.h"
 #include "app/entry.h"
 #include "app/game_hooks.h"
+#include "battle/GameLogic.h"
+#include "battle_scene/GameLayer.h"
+#include "battle_scene/GameScene.h"
 #include "engine/assets/texture_cache.h"
 #include "engine/menu/menu.h"
 #include "engine/platform/file_utils.h"
@@ -32,6 +35,7 @@
 #include "framework/qvDevice.h"
 #include "frontend/EntryLayer.h"
 #include "frontend/EntryScene.h"
+#include "frontend/LoadScene.h"
 #include "state/Global.h"
 #include "tests/support/scene_queries.h"
 
@@ -148,6 +152,18 @@ class AppRunFixture : public ::testing::Test {
     tapOn(pages[0]->childWithTag(SigninLayer::kTagMenu)->childWithTag(SigninLayer::kTagClaim), 30);
     ASSERT_GE(stepUntil<EntryScene>(400), 0) << currentName();
     fx->step(30, kFrame);
+  }
+
+  // The first story start from the main menu: level 1 at once, through the
+  // loading screen. `logic` gets the battle's logic (null on a failure).
+  void openFirstStoryBattle(GameLogic*& logic) {
+    logic = nullptr;
+    tapOn(mainMenuItem(EntryLayer::kTagStory));
+    ASSERT_NE(current<LoadScene>(), nullptr) << currentName();
+    ASSERT_GE(stepUntil<GameScene>(900), 0) << currentName();
+    ASSERT_EQ(game->level, 1);
+    logic = game->gameLayer ? game->gameLayer->gameLogic : nullptr;
+    ASSERT_NE(logic, nullptr);
   }
 
   std::string tree;

@@ -45,13 +45,9 @@ TEST_F(WinNextLevelRunTest, LevelOneWonThenNextLevelIntoLevelTwo) {
   ASSERT_NE(current<EntryScene>(), nullptr) << currentName();
   const int starNumBefore = store().getInt("starNum", 0);
 
-  // The first story start: level 1 at once.
-  tapOn(mainMenuItem(EntryLayer::kTagStory));
-  ASSERT_NE(current<LoadScene>(), nullptr) << currentName();
-  ASSERT_GE(stepUntil<GameScene>(900), 0) << currentName();
-  ASSERT_EQ(game->level, 1);
-  GameLogic* logic = game->gameLayer ? game->gameLayer->gameLogic : nullptr;
-  ASSERT_NE(logic, nullptr);
+  GameLogic* logic = nullptr;
+  openFirstStoryBattle(logic);
+  if (HasFatalFailure()) return;
   fx->step(360, kFrame);
   answerBox<TipLayerProp>("the roadblock tip");
   fx->step(30, kFrame);

@@ -167,6 +167,7 @@ TEST_F(LoadingScreenTest, LoadsTheLevelsOwnTexturesThenTheBattlesInOrder) {
     EXPECT_EQ(loading->textureCount, static_cast<int>(expected.size()));  // 25, or 24 on a low-spec device
     Paths requested;
     for (const Request& r : requests) requested.push_back(r.path);
+    expected.push_back("v3/boss.png");  // after the list; the monsters' sheet is in it
     EXPECT_EQ(requested, expected);
   }
 }
@@ -175,14 +176,17 @@ TEST_F(LoadingScreenTest, WaitsForEveryLoadIncludingAFailedOneThenHandsOverOnce)
   if (tree.empty()) GTEST_SKIP() << "no generated resource tree";
   game->level = 3;
   openLoading();
-  ASSERT_EQ(requests.size(), 25u);
+  ASSERT_EQ(requests.size(), 26u);  // the list's 25, then the boss sheet
   complete(0, 20);
-  fx->advance(6.0);  // the bar is full; five loads are still out
+  fx->advance(6.0);  // the bar is full; six loads are still out
   EXPECT_FALSE(onBattle());
   complete(20, 24);
   fx->step(3);
   EXPECT_FALSE(onBattle());
-  complete(24, 25, /*fail=*/true);  // the last one fails: it still counts
+  complete(24, 25, /*fail=*/true);  // the list's last one fails: it still counts
+  fx->step(3);
+  EXPECT_FALSE(onBattle()) << "the boss sheet is still out";
+  complete(25, 26, /*fail=*/true);
   EXPECT_FALSE(onBattle());
   fx->step();
   ASSERT_TRUE(onBattle());

@@ -32,10 +32,12 @@ TEST(HostOptions, DefaultsAndEveryOption) {
   EXPECT_FALSE(o->vsync);
 
   // A screenshot without a frame is of the last frame; --resources names the tree.
-  o = parseHostOptions({"--screenshot", "shot.png", "--resources", "/tmp/res", "--demo", "--state-out", "s.json"},
+  o = parseHostOptions({"--screenshot", "shot.png", "--resources", "/tmp/res", "--demo", "--state-out", "s.json",
+                        "--frame-times", "f.tsv"},
                        &error);
   ASSERT_TRUE(o) << error;
   EXPECT_EQ(o->stateOut, "s.json");
+  EXPECT_EQ(o->frameTimes, "f.tsv");
   EXPECT_EQ(o->screenshots[0].path, "shot.png");
   EXPECT_EQ(o->screenshots[0].frame, 0);
   EXPECT_EQ(o->resDir, "/tmp/res");
@@ -55,6 +57,7 @@ TEST(HostOptions, BadCommandLinesAreRefusedWithAReason) {
       {"--size", "0x480"},
       {"--fullscreen"},
       {"--state-out"},
+      {"--frame-times"},
       {"--frames", "1.5"},
       {"--level", "1", "--endless"},
       {"--endless", "--level=1"},

@@ -18,6 +18,7 @@
 #include "host/host_options.h"
 #include "online/HttpClient.h"
 #include "tests/online/loopback_service.h"
+#include "tests/support/frame_times_file.h"
 
 namespace desktop {
 namespace {
@@ -90,6 +91,20 @@ TEST_F(HostOutputs, StateFileHoldsWhatTheGameGives) {
   o.stateOut = temp + "/state2.json";
   EXPECT_EQ(runHost(o, demoHooks()), kHostExitNotWritten);  // the demo gives no state
   EXPECT_TRUE(logs.contains("gives no state"));
+}
+
+TEST_F(HostOutputs, FrameTimesHoldOneLinePerFrame) {
+  GameHooks h = demoHooks();
+  h.runningScreen = [] { return std::string("Demo"); };
+  HostOptions o = options;
+  o.frameTimes = temp + "/frames.tsv";
+  EXPECT_EQ(runHost(o, h), kHostExitClean);
+  EXPECT_TRUE(qvtest::frameRowsAre(qvtest::readFrameTimes(o.frameTimes), 3, "Demo"));
+
+  engine::LogCapture logs;
+  o.frameTimes = temp + "/missing/frames.tsv";
+  EXPECT_EQ(runHost(o, h), kHostExitNotWritten);
+  EXPECT_TRUE(logs.contains("frame times: cannot write"));
 }
 
 TEST_F(HostOutputs, AWindowWithoutADisplaySaysSoAndSuggestsHeadless) {

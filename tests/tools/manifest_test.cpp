@@ -40,6 +40,8 @@ TEST(Manifest, CodePointsOfATextExpandNumbersAndSkipLineBreaks) {
   EXPECT_EQ(cps, expected);
   // A lone percent sign is an ordinary character.
   EXPECT_EQ(resgen::codePointsOfText("5%"), (std::vector<uint32_t>{'%', '5'}));
+  // A name put in is written out in rows of its own.
+  EXPECT_EQ(resgen::codePointsOfText("买%s!"), (std::vector<uint32_t>{'!', 0x4E70}));
 }
 
 std::vector<std::string> problems(const std::string& rows, int level) {

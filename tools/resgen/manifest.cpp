@@ -206,7 +206,9 @@ bool loadTexts(const std::string& path, TextTable& out, std::vector<std::string>
       errors.push_back("texts line " + std::to_string(lineNo) + ": expected font<TAB>text");
       continue;
     }
+    // A third column names the text in the code; the fonts need only the text.
     std::string t = line.substr(tab + 1);
+    if (auto nameTab = t.find('\t'); nameTab != std::string::npos) t.erase(nameTab);
     std::string unescaped;
     for (std::size_t i = 0; i < t.size(); ++i) {
       if (t[i] == '\\' && i + 1 < t.size() && t[i + 1] == 'n') {
@@ -294,6 +296,11 @@ std::vector<uint32_t> codePointsOfText(const std::string& text) {
       while (j < all.size() && ((all[j] >= '0' && all[j] <= '9') || all[j] == 'l')) ++j;
       if (j < all.size() && (all[j] == 'd' || all[j] == 'i')) {
         for (uint32_t d = '0'; d <= '9'; ++d) cps.insert(d);
+        i = j;
+        continue;
+      }
+      // A name put in: the names are rows of their own.
+      if (j == i + 1 && j < all.size() && all[j] == 's') {
         i = j;
         continue;
       }

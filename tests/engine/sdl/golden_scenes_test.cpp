@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/assets/texture_cache.h"
 #include "engine/director/director.h"
@@ -407,6 +409,138 @@ TEST_F(GoldenTest, TrueTypeLabel) {
     return over(Rgba(ink, a), bg);
   }));
   EXPECT_GT(inked, 200);
+}
+
+// A picture blown up far past the screen (the lesson spotlight is one) is
+// cut down before SDL draws it; every texel left must land where it landed
+// uncut. A 16 × 16 checker of single texels, sampled nearest, shows a shift
+// of any texel edge of a copy; the quarters, sampled linearly, check the
+// edges of a copy and of turned geometry (whose rasteriser samples texels
+// half a texel apart from the copy's).
+TEST_F(GoldenTest, SpritesFarPastTheScreenKeepWhereTheirTexelsLand) {
+  const Rgba bg{30, 60, 90, 255}, dark{20, 20, 20, 255}, light{230, 200, 60, 255};
+  struct Case {
+    const char* name;
+    float rotation;
+    bool flipX;
+    bool checker;  // else the quarters, sampled linearly
+  };
+  const Case cases[] = {
+      {"plain copy", 0, false, true},
+      {"mirrored copy", 0, true, true},
+      {"linear copy", 0, false, false},
+      {"turned (geometry)", 10, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Director::reset();
+    useOutput(800, 480);
+    scene = Scene::create();
+    scene->addChild(ColorLayer::create(bg));
+    const int side = c.checker ? 16 : 64;
+    Texture* tex = c.checker ? testing_sdl::makeTexture(
+                                   16, 16, [&](int x, int y) { return (x + y) % 2 ? light : dark; }, "checker")
+                             : quarters();
+    tex->setAntiAlias(!c.checker);
+    Sprite* big = Sprite::createWithTexture(tex);
+    big->setPosition(400.3f, 240.6f);
+    big->setScale(960.0f / static_cast<float>(side));  // 960 pixels: past every side
+    big->setRotation(c.rotation);
+    big->setFlippedX(c.flipX);
+    scene->addChild(big);
+
+    Image img = frame();
+    EXPECT_GT(backend->stats().cut, 0u);
+    const float s = static_cast<float>(side);
+    // Within 1.5 pixels of a texel edge (SDL takes the corner to a whole
+    // pixel), or within a texel of a quarter's edge when sampled linearly.
+    const float margin = c.checker ? 1.5f / big->getScale() : 1.0f;
+    EXPECT_TRUE(testing_sdl::matches(img, [&](int x, int y) -> std::optional<Rgba> {
+      Vec2 l = big->toLocal(designAt(x, y));
+      if (c.flipX) l.x = s - l.x;
+      if (!c.checker) return quarterAt(l, margin);
+      const float tx = l.x, ty = s - l.y;
+      if (std::fabs(tx - std::round(tx)) < margin || std::fabs(ty - std::round(ty)) < margin) return std::nullopt;
+      const int ix = static_cast<int>(std::floor(tx)), iy = static_cast<int>(std::floor(ty));
+      if (ix < 0 || iy < 0 || ix >= side || iy >= side) return bg;
+      return (ix + iy) % 2 ? light : dark;
+    }));
+  }
+}
+
+// A sprite that did not change since the last frame is drawn as the backend
+// worked it out then; any change to it (or to its texture) is worked out
+// again, and the picture is the one a backend seeing it for the first time
+// draws.
+TEST_F(GoldenTest, UnchangedSpritesKeepTheirCopiesChangedOnesAreWorkedOutAgain) {
+  const Rgba bg{30, 60, 90, 255};
+  scene->addChild(ColorLayer::create(bg));
+  std::vector<RefPtr<Texture>> textures;
+  std::vector<Sprite*> sprites;
+  const Vec2 places[3] = {{200, 240}, {500, 200}, {790, 470}};  // the last one reaches past the screen
+  for (const Vec2& at : places) {
+    textures.emplace_back(quarters());
+    Sprite* s = Sprite::createWithTexture(textures.back().get());
+    s->setPosition(at);
+    scene->addChild(s);
+    sprites.push_back(s);
+  }
+  frame();
+  backend->resetStats();
+  frame();
+  EXPECT_EQ(backend->stats().kept, 3u);
+
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"moved", [&] { sprites[0]->setPosition(210.5f, 250); }},
+      {"tinted",
+       [&] {
+         sprites[0]->setColor({255, 128, 0});
+       }},
+      {"half transparent", [&] { sprites[0]->setOpacity(128); }},
+      {"hidden by opacity", [&] { sprites[0]->setOpacity(0); }},
+      {"shown again, scaled",
+       [&] {
+         sprites[0]->setOpacity(255);
+         sprites[0]->setScale(2);
+       }},
+      {"another part of its texture", [&] { sprites[0]->setTextureRect(Rect(16, 16, 32, 32)); }},
+      {"mirrored", [&] { sprites[0]->setFlippedX(true); }},
+      {"its texture's pixels replaced",
+       [&] {
+         std::vector<uint8_t> px(64u * 64u * 4u, 200);
+         textures[0]->setPixels(64, 64, std::move(px));
+       }},
+      {"parent moved",
+       [&] {
+         auto* holder = Node::create();
+         RefPtr<Sprite> keep(sprites[0]);
+         sprites[0]->removeFromParent();
+         holder->addChild(sprites[0]);
+         holder->setPosition(15, -20);
+         scene->addChild(holder);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.change();
+    backend->resetStats();
+    const Image kept = frame();
+    EXPECT_EQ(backend->stats().kept, 2u) << "the other two stay as they were";
+    // A backend of its own sees every quad for the first time.
+    std::unique_ptr<SdlRenderBackend> fresh = SdlRenderBackend::createHeadless(800, 480);
+    Director::instance().setBackend(fresh.get());
+    Director::instance().stepFrame(0);
+    Image first;
+    first.px = fresh->readPixels(&first.w, &first.h);
+    EXPECT_EQ(fresh->stats().kept, 0u);
+    Director::instance().setBackend(backend.get());
+    EXPECT_TRUE(kept.px == first.px);
+    frame();  // the changed sprite is kept again from here
+  }
 }
 
 }  // namespace

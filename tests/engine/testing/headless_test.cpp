@@ -19,6 +19,7 @@
 #include "engine/scene/layer.h"
 #include "engine/testing/headless_fixture.h"
 #include "engine/testing/runner.h"
+#include "tests/support/frame_times_file.h"
 
 namespace engine {
 namespace {
@@ -351,6 +352,21 @@ TEST_F(RunnerTest, StateFileAndShutdownComeBeforeTheDirectorGoes) {
             engine::testing::kExitNotWritten);  // no state to write
 }
 
+TEST_F(RunnerTest, FrameTimesHoldOneLinePerFrame) {
+  RunnerHooks h = hooks();
+  h.runningScreen = [] { return std::string("TinyScreen"); };
+  engine::testing::RunnerOptions options;
+  options.frameTimes = fx.tempDir() + "frames.tsv";
+  auto r = engine::testing::runHeadless(h, *Script::parse("frames 3\nwait 0.05"), options);
+  ASSERT_EQ(r.exitCode, 0) << r.error;
+  EXPECT_TRUE(qvtest::frameRowsAre(qvtest::readFrameTimes(options.frameTimes), 6, "TinyScreen"));
+  app.reset();
+
+  options.frameTimes = fx.tempDir() + "no/such/frames.tsv";
+  EXPECT_EQ(engine::testing::runHeadless(h, *Script::parse("frames 1"), options).exitCode,
+            engine::testing::kExitNotWritten);
+}
+
 TEST_F(RunnerTest, TexturesAskedForBeforeAFrameAreBackByIt) {
   // Pictures that take the loader a while (noise does not compress): on any
   // machine the script sees them loaded after its first frame.
@@ -398,7 +414,7 @@ TEST_F(RunnerTest, CommandLineIsStrict) {
       {"--dt", "1.5abc"},     {"--dt", "0"},           {"--dt", "nan"},         {"--dt="},
       {"--max-frames", "-1"}, {"--max-frames", "0"},   {"--max-frames", "12x"}, {"--max-frames", "1e3"},
       {"--size", "800x"},     {"--size", "800x480x2"}, {"--size", "-800x480"},  {"--res-dir"},
-      {"--state-out"},        {"--frames", "3"},
+      {"--state-out"},        {"--frames", "3"},       {"--frame-times"},
   };
   for (const auto& args : refused) EXPECT_EQ(run(args), bad) << args[0] << (args.size() > 1 ? " " + args[1] : "");
   EXPECT_EQ(run({"--help"}), 0);
