@@ -13,6 +13,9 @@ JOBS=$(nproc)
 
 cmake -S . -B build -G Ninja -DQV_WERROR=ON
 cmake --build build -j "$JOBS"
+# Private and protected members of the game's folders are named name_
+# (clang-tidy's naming check alone, over the build's compile_commands.json).
+./scripts/check-naming build
 ctest --test-dir build --output-on-failure -j "$JOBS" --timeout 600
 
 # --- Shuffled pass: no test may depend on another's leftovers. --------------

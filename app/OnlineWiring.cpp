@@ -12,7 +12,7 @@ constexpr int kServiceVersion = 1;
 }  // namespace
 
 engine::SettingsStore& SettingsStoreOnlineSettings::store() const {
-  return m_store ? *m_store : engine::SettingsStore::instance();
+  return store_ ? *store_ : engine::SettingsStore::instance();
 }
 
 int SettingsStoreOnlineSettings::getInt(const std::string& key, int def) const { return store().getInt(key, def); }

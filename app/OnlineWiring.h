@@ -19,7 +19,7 @@ namespace quvora::app {
 // folder is used at each call.
 class SettingsStoreOnlineSettings : public OnlineSettings {
  public:
-  explicit SettingsStoreOnlineSettings(engine::SettingsStore* store = nullptr) : m_store(store) {}
+  explicit SettingsStoreOnlineSettings(engine::SettingsStore* store = nullptr) : store_(store) {}
   int getInt(const std::string& key, int def) const override;
   void setInt(const std::string& key, int value) override;
   std::string getText(const std::string& key, const std::string& def) const override;
@@ -27,7 +27,7 @@ class SettingsStoreOnlineSettings : public OnlineSettings {
 
  private:
   engine::SettingsStore& store() const;
-  engine::SettingsStore* m_store;
+  engine::SettingsStore* store_;
 };
 
 // The device strings the login sends, read from qvDevice and the channel.

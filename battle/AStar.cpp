@@ -5,7 +5,7 @@
 
 #include "battle/GameMap.h"
 
-Node* NodePool::m_freeList = nullptr;
+Node* NodePool::freeList_ = nullptr;
 
 namespace {
 
@@ -71,9 +71,9 @@ inline void clearNode(Node* node) {
 }  // namespace
 
 Node* NodePool::allocNode() {
-  Node* node = m_freeList;
+  Node* node = freeList_;
   if (node) {
-    m_freeList = node->next;
+    freeList_ = node->next;
   } else {
     node = new Node;
   }
@@ -84,19 +84,19 @@ Node* NodePool::allocNode() {
 void NodePool::freeNode(Node* node) {
   if (!node) return;
   clearNode(node);
-  node->next = m_freeList;
-  m_freeList = node;
+  node->next = freeList_;
+  freeList_ = node;
 }
 
 void NodePool::freeAll() {
-  while (Node* node = m_freeList) {
-    m_freeList = node->next;
+  while (Node* node = freeList_) {
+    freeList_ = node->next;
     delete node;
   }
 }
 
-const int AStar::m_xoff[4] = {0, 1, -1, 0};
-const int AStar::m_yoff[4] = {1, 0, 0, -1};
+const int AStar::xoff_[4] = {0, 1, -1, 0};
+const int AStar::yoff_[4] = {1, 0, 0, -1};
 
 namespace {
 
@@ -119,40 +119,40 @@ inline int indexOf(const Node* node) { return cellIndex(cellOf(node->x), cellOf(
 AStar::AStar() = default;
 
 AStar::~AStar() {
-  for (Node* head : {m_openList, m_closeList}) {
+  for (Node* head : {openList_, closeList_}) {
     while (Node* node = head) {
       head = node->next;
       delete node;
     }
   }
-  m_openList = m_closeList = nullptr;
+  openList_ = closeList_ = nullptr;
   NodePool::freeAll();
 }
 
-void AStar::setMapHandler(GameMap* map) { m_map = map; }
+void AStar::setMapHandler(GameMap* map) { map_ = map; }
 
-void AStar::setBlockedGrid(const uint8_t* grid) { m_grid = grid; }
+void AStar::setBlockedGrid(const uint8_t* grid) { grid_ = grid; }
 
-void AStar::setStartPoint(const engine::Vec2& tile) { m_startPoint = tile; }
+void AStar::setStartPoint(const engine::Vec2& tile) { startPoint_ = tile; }
 
-void AStar::setEndPoint(const engine::Vec2& tile) { m_endPoint = tile; }
+void AStar::setEndPoint(const engine::Vec2& tile) { endPoint_ = tile; }
 
 bool AStar::isBlocked(unsigned x, unsigned y) const {
-  if (m_grid && !m_map) return !isGridCell(x, y) || m_grid[gridIndex(x, y)] != 0;
-  if (m_map) return m_map->isBlockedPoint(x, y) != 0;
+  if (grid_ && !map_) return !isGridCell(x, y) || grid_[gridIndex(x, y)] != 0;
+  if (map_) return map_->isBlockedPoint(x, y) != 0;
   return true;
 }
 
 bool AStar::startSearch() {
-  if (m_startPoint.x == m_endPoint.x && m_startPoint.y == m_endPoint.y) return true;
-  if (isBlocked(cellOf(m_endPoint.x), cellOf(m_endPoint.y))) return true;
+  if (startPoint_.x == endPoint_.x && startPoint_.y == endPoint_.y) return true;
+  if (isBlocked(cellOf(endPoint_.x), cellOf(endPoint_.y))) return true;
   clearStatus();
   if (searchWholeCells()) return true;
 
   // Any other start (half a cell in, or off the grid): the plain search.
   Node* current = NodePool::allocNode();
-  current->x = m_startPoint.x;
-  current->y = m_startPoint.y;
+  current->x = startPoint_.x;
+  current->y = startPoint_.y;
   current->g = 0;
   current->parent = nullptr;
   while (!isSearchFinished(current)) {
@@ -163,8 +163,8 @@ bool AStar::startSearch() {
       if (i == 3 && current->y == 0) continue;
       Node* candidate = NodePool::allocNode();
       candidate->parent = current;
-      candidate->x = current->x + static_cast<float>(m_xoff[i]);
-      candidate->y = current->y + static_cast<float>(m_yoff[i]);
+      candidate->x = current->x + static_cast<float>(xoff_[i]);
+      candidate->y = current->y + static_cast<float>(yoff_[i]);
       validAddToOpenList(candidate);
     }
     addToCloseList(current);
@@ -178,9 +178,9 @@ bool AStar::searchWholeCells() {
   // grid. Every node then sits on a whole cell, a neighbour off the grid is a
   // wall, and the costs are whole numbers, so the search runs on cell
   // indices; it visits, keeps and orders exactly what the general loop does.
-  const uint8_t* walls = m_map ? m_map->blockedGrid : m_grid;
+  const uint8_t* walls = map_ ? map_->blockedGrid : grid_;
   if (!walls) return false;
-  const float sxf = m_startPoint.x, syf = m_startPoint.y, exf = m_endPoint.x, eyf = m_endPoint.y;
+  const float sxf = startPoint_.x, syf = startPoint_.y, exf = endPoint_.x, eyf = endPoint_.y;
   if (!(sxf >= 0.0f && sxf < kMapColumns && syf >= 0.0f && syf < kMapRows)) return false;
   if (!(exf >= 0.0f && exf < kMapColumns && eyf >= 0.0f && eyf < kMapRows)) return false;
   const int sx = static_cast<int>(sxf), sy = static_cast<int>(syf);
@@ -191,14 +191,14 @@ bool AStar::searchWholeCells() {
 
   constexpr int kRows = static_cast<int>(kMapRows);
   const int goal = ex * kRows + ey;
-  Node** const openAt = m_index[0].first;
-  uint16_t* const openCount = m_index[0].count;
-  uint16_t* const closedCount = m_index[1].count;
-  Node** const closedAt = m_index[1].first;
+  Node** const openAt = index_[0].first;
+  uint16_t* const openCount = index_[0].count;
+  uint16_t* const closedCount = index_[1].count;
+  Node** const closedAt = index_[1].first;
 
   auto close = [&](Node* node) {
-    node->next = m_closeList;
-    m_closeList = node;
+    node->next = closeList_;
+    closeList_ = node;
     closedCount[node->cell] = 1;
     closedAt[node->cell] = node;
   };
@@ -224,7 +224,7 @@ bool AStar::searchWholeCells() {
       node->h = h;
       node->parent = current;
       // Out of the list, to go back in at its new place.
-      Node** link = &m_openList;
+      Node** link = &openList_;
       while (*link != node) link = &(*link)->next;
       *link = node->next;
     } else {
@@ -239,7 +239,7 @@ bool AStar::searchWholeCells() {
       openAt[cell] = node;
       openCount[cell] = 1;
     }
-    Node** link = &m_openList;
+    Node** link = &openList_;
     while (*link && (*link)->f < f) link = &(*link)->next;
     node->next = *link;
     *link = node;
@@ -255,9 +255,9 @@ bool AStar::searchWholeCells() {
     if (cx > 0) offer(cx - 1, cy);
     if (cy > 0) offer(cx, cy - 1);
     close(current);
-    current = m_openList;
+    current = openList_;
     if (!current) break;
-    m_openList = current->next;
+    openList_ = current->next;
     current->next = nullptr;
     openAt[current->cell] = nullptr;
     openCount[current->cell] = 0;
@@ -268,7 +268,7 @@ bool AStar::searchWholeCells() {
 }
 
 void AStar::getPathList(std::vector<engine::Vec2>& points) {
-  Node* const goal = getFromList(cellOf(m_endPoint.x), cellOf(m_endPoint.y), 1);
+  Node* const goal = getFromList(cellOf(endPoint_.x), cellOf(endPoint_.y), 1);
   std::size_t length = 0;
   for (Node* node = goal; node; node = node->parent) ++length;
   points.reserve(points.size() + length);
@@ -277,8 +277,8 @@ void AStar::getPathList(std::vector<engine::Vec2>& points) {
 
 void AStar::clearStatus() {
   for (int list = 0; list < 2; ++list) {
-    Node** head = list == 0 ? &m_openList : &m_closeList;
-    CellIndex& ix = m_index[list];
+    Node** head = list == 0 ? &openList_ : &closeList_;
+    CellIndex& ix = index_[list];
     while (Node* node = *head) {
       *head = node->next;
       if (node->cell >= 0) {
@@ -293,7 +293,7 @@ void AStar::clearStatus() {
 void AStar::indexAdd(int list, Node* node) {
   const int i = node->cell;
   if (i < 0) return;
-  CellIndex& ix = m_index[list];
+  CellIndex& ix = index_[list];
   if (ix.count[i]++ == 0) {
     ix.first[i] = node;
   } else {
@@ -304,7 +304,7 @@ void AStar::indexAdd(int list, Node* node) {
 void AStar::indexRemove(int list, Node* node) {
   const int i = node->cell;
   if (i < 0) return;
-  CellIndex& ix = m_index[list];
+  CellIndex& ix = index_[list];
   if (ix.count[i] == 0) return;
   if (--ix.count[i] == 0) {
     ix.first[i] = nullptr;
@@ -314,15 +314,15 @@ void AStar::indexRemove(int list, Node* node) {
 }
 
 Node* AStar::firstAt(int list, int cell, unsigned x, unsigned y) const {
-  if (cell >= 0) return m_index[list].first[cell];
+  if (cell >= 0) return index_[list].first[cell];
   return scanList(x, y, list);
 }
 
 void AStar::setGn(Node* node) { node->g = (node->parent ? node->parent->g : 0) + 10; }
 
 void AStar::setHn(Node* node) {
-  const int dx = static_cast<int>(std::fabs(node->x - m_endPoint.x));
-  const int dy = static_cast<int>(std::fabs(node->y - m_endPoint.y));
+  const int dx = static_cast<int>(std::fabs(node->x - endPoint_.x));
+  const int dy = static_cast<int>(std::fabs(node->y - endPoint_.y));
   node->h = 10 * (dx + dy);
 }
 
@@ -334,7 +334,7 @@ void AStar::addToOpenList(Node* node) {
 }
 
 void AStar::insertOpen(Node* node) {
-  Node** link = &m_openList;
+  Node** link = &openList_;
   while (*link && (*link)->f < node->f) link = &(*link)->next;
   node->next = *link;
   *link = node;
@@ -342,7 +342,7 @@ void AStar::insertOpen(Node* node) {
 }
 
 void AStar::removeFromOpenList(Node* node) {
-  for (Node** link = &m_openList; *link; link = &(*link)->next) {
+  for (Node** link = &openList_; *link; link = &(*link)->next) {
     if (sameCell(*link, node)) {
       Node* found = *link;
       *link = found->next;
@@ -354,9 +354,9 @@ void AStar::removeFromOpenList(Node* node) {
 }
 
 Node* AStar::getBestOpenNode() {
-  Node* node = m_openList;
+  Node* node = openList_;
   if (node) {
-    m_openList = node->next;
+    openList_ = node->next;
     node->next = nullptr;
     indexRemove(0, node);
   }
@@ -370,14 +370,14 @@ void AStar::addToCloseList(Node* node) {
 }
 
 void AStar::pushClosed(Node* node) {
-  node->next = m_closeList;
-  m_closeList = node;
+  node->next = closeList_;
+  closeList_ = node;
   indexAdd(1, node);
 }
 
 bool AStar::isSearchFinished(Node* node) {
   if (!node) return true;
-  if (node->x == m_endPoint.x && node->y == m_endPoint.y) {
+  if (node->x == endPoint_.x && node->y == endPoint_.y) {
     addToCloseList(node);
     return true;
   }
@@ -390,7 +390,7 @@ Node* AStar::getFromList(unsigned x, unsigned y, int list) const {
 }
 
 Node* AStar::scanList(unsigned x, unsigned y, int list) const {
-  Node* node = list == 0 ? m_openList : list == 1 ? m_closeList : nullptr;
+  Node* node = list == 0 ? openList_ : list == 1 ? closeList_ : nullptr;
   for (; node; node = node->next) {
     if (cellOf(node->x) == x && cellOf(node->y) == y) return node;
   }

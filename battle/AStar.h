@@ -44,7 +44,7 @@ class NodePool {
   static void freeNode(Node* node);
   static void freeAll();
 
-  static Node* m_freeList;
+  static Node* freeList_;
 };
 
 class AStar {
@@ -79,14 +79,14 @@ class AStar {
   bool isInList(Node* node, int list) const;
   void validAddToOpenList(Node* node);
 
-  static const int m_xoff[4];
-  static const int m_yoff[4];
+  static const int xoff_[4];
+  static const int yoff_[4];
 
-  GameMap* m_map = nullptr;
-  engine::Vec2 m_startPoint;
-  engine::Vec2 m_endPoint;
-  Node* m_openList = nullptr;
-  Node* m_closeList = nullptr;
+  GameMap* map_ = nullptr;
+  engine::Vec2 startPoint_;
+  engine::Vec2 endPoint_;
+  Node* openList_ = nullptr;
+  Node* closeList_ = nullptr;
 
  private:
   // For each list and grid cell: how many of the list's nodes sit there and
@@ -109,6 +109,6 @@ class AStar {
   // plain grid; false (nothing done) otherwise.
   bool searchWholeCells();
 
-  const uint8_t* m_grid = nullptr;
-  CellIndex m_index[2];
+  const uint8_t* grid_ = nullptr;
+  CellIndex index_[2];
 };

@@ -65,18 +65,18 @@ int monsterSheetCell(int kind, bool boss) {
   return kind < half ? 6 * kind : 6 * (kind - half) + 3;
 }
 
+Enemy::Enemy() = default;
+
 Enemy::~Enemy() {
-  delete pathFinder;
-  if (goldDrop) goldDrop->release();
-  if (propDrop) propDrop->release();
-  if (walkAnimate) walkAnimate->release();
+  pathFinder.reset();
+  goldDrop.reset();
+  propDrop.reset();
+  walkAnimate.reset();
   // A body still on the map when the wave lets its monster go leaves with it.
   // The monster keeps its body alive: the stun's end callback on the body
   // holds the monster, and may let it go only after the body left its parent.
-  if (body) {
-    if (body->getParent()) body->removeFromParent(true);
-    body->release();
-  }
+  if (body && body->getParent()) body->removeFromParent(true);
+  body.reset();
 }
 
 int Enemy::firstCell() const { return monsterSheetCell(kind, isBoss); }
@@ -89,9 +89,7 @@ void Enemy::initEnemy() {
   bloodFill->setVisible(false);
   bloodSize = bloodFill->getContentSize();
 
-  if (body) body->release();
   body = spriteOrPlaceholder(createGridCellSprite(sheetOf(isBoss), 6, sheetRows(isBoss), 0));
-  body->retain();
 
   Global* global = Global::instance();
   const float s = isBoss ? global->bossSpriteSize : global->monsterSpriteSize;
@@ -119,8 +117,7 @@ void Enemy::startOnPath() {
 void Enemy::getPath(engine::Vec2 start, engine::Vec2 goal) {
   tilePath.clear();
   waypoints.clear();
-  delete pathFinder;
-  pathFinder = new AStar();
+  pathFinder = std::make_unique<AStar>();
   pathFinder->setMapHandler(battleMap());
   pathFinder->setStartPoint(start);
   pathFinder->setEndPoint(goal);
@@ -320,14 +317,10 @@ void Enemy::hitDone(engine::Node* /*node*/) {
 }
 
 void Enemy::dead() {
-  if (walkAnimate) {
-    walkAnimate->release();
-    walkAnimate = nullptr;
-  }
+  walkAnimate.reset();
   if (body) {
     body->stopAllActions();
     body->removeFromParent(true);
-    body->release();
-    body = nullptr;
+    body.reset();
   }
 }

@@ -7,12 +7,13 @@
 // map offset of 100, half a tile and 20 points up.
 #pragma once
 
+#include <memory>
 #include <vector>
 
+#include "battle/AStar.h"
 #include "engine/base/geometry.h"
 #include "engine/base/ref.h"
 
-class AStar;
 class Entry;
 class GameLogic;
 class GameMap;
@@ -33,7 +34,7 @@ class Enemy : public engine::Ref {
   static constexpr int kRight = 2;
   static constexpr int kUp = 3;
 
-  Enemy() = default;
+  Enemy();
   ~Enemy() override;
 
   // The body (cell 0 of its sheet) and the blood bar.
@@ -73,12 +74,12 @@ class Enemy : public engine::Ref {
   GameLogic* logic = nullptr;
 
   bool isStunned = false;
-  AStar* pathFinder = nullptr;  // owned
+  std::unique_ptr<AStar> pathFinder;
   std::vector<engine::Vec2> tilePath;
   std::vector<engine::Vec2> waypoints;
   engine::Vec2 currentPoint;
-  engine::Ref* goldDrop = nullptr;  // retained when set
-  engine::Ref* propDrop = nullptr;  // retained when set
+  engine::RefPtr<engine::Ref> goldDrop;
+  engine::RefPtr<engine::Ref> propDrop;
   float lightningTimer = 0;
   int lightningFrame = 0;
   bool isTapped = false;
@@ -103,8 +104,8 @@ class Enemy : public engine::Ref {
   float frozenTime = 0;
   float frozenDuration = 0;
   bool isBoss = false;
-  engine::Animation* walkAnimate = nullptr;  // retained
-  engine::Sprite* body = nullptr;            // retained (set by initEnemy)
+  engine::RefPtr<engine::Animation> walkAnimate;
+  engine::RefPtr<engine::Sprite> body;  // set by initEnemy
   engine::Sprite* vegetableIcon = nullptr;
   engine::Sprite* bloodFrame = nullptr;
   engine::Sprite* bloodFill = nullptr;

@@ -42,15 +42,9 @@ bool storyLevel(int level) { return game->gameMode == 0 && game->level == level;
 
 }  // namespace
 
-GameLogic::Wave::Wave() {
-  entries = RetainedArray<EnInfo>::create();
-  entries->retain();
-}
+GameLogic::Wave::Wave() { entries = RetainedArray<EnInfo>::create(); }
 
-GameLogic::Wave::~Wave() {
-  entries->removeAll();
-  entries->release();
-}
+GameLogic::Wave::~Wave() { entries->removeAll(); }
 
 void GameLogic::setStepObserver(StepObserver observer, void* context) {
   stepObserver = observer;
@@ -69,22 +63,20 @@ GameLogic::GameLogic() {
 
 GameLogic::~GameLogic() {
   takeBackLessonGifts();
-  wave->release();
+  // Let go in this order: the wave, the props, the map's entrances, the
+  // monsters last.
+  wave.reset();
   propArray->removeAll();
-  propArray->release();
+  propArray.reset();
   if (entryArray) {
     entryArray->removeAll();  // the map's own list
-    entryArray->release();
+    entryArray.reset();
   }
   enemyArray->removeAll();
-  enemyArray->release();
+  enemyArray.reset();
 }
 
-void GameLogic::setEntryArray(RetainedArray<Entry>* entries) {
-  if (entries) entries->retain();
-  if (entryArray) entryArray->release();
-  entryArray = entries;
-}
+void GameLogic::setEntryArray(RetainedArray<Entry>* entries) { entryArray = entries; }
 
 bool GameLogic::init() {
   Global* global = Global::instance();
@@ -105,15 +97,13 @@ bool GameLogic::init() {
   plotsLeft = 3;
 
   enemyArray = RetainedArray<Enemy>::create();
-  enemyArray->retain();
   propArray = RetainedArray<Prop>::create();
-  propArray->retain();
 
   game->weaponHintShown = false;
   game->weaponHintBlock = 3;
   game->waveNumber = 1;
 
-  wave = new Wave();
+  wave = engine::RefPtr<Wave>::adopt(new Wave());
 
   // Three plots side by side, the middle one half a tile right of the
   // target's bottom-left corner (the map stands kMapOffsetX right).

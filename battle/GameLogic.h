@@ -41,7 +41,7 @@ class GameLogic : public engine::Node {
    public:
     Wave();
     ~Wave() override;
-    RetainedArray<EnInfo>* entries = nullptr;  // retained
+    engine::RefPtr<RetainedArray<EnInfo>> entries;
   };
 
   // Tags of GameLogic's own children.
@@ -171,10 +171,10 @@ class GameLogic : public engine::Node {
   engine::Sprite* barrierDown = nullptr;
   engine::Sprite* descPanel = nullptr;
   engine::Size rageBarSize;
-  Wave* wave = nullptr;  // owned
-  Prop* currentProp = nullptr;
-  RetainedArray<Entry>* entryArray = nullptr;  // retained
-  RetainedArray<Enemy>* enemyArray = nullptr;  // retained
+  engine::RefPtr<Wave> wave;
+  engine::RefPtr<Prop> currentProp;  // a placement not shown yet
+  engine::RefPtr<RetainedArray<Entry>> entryArray;
+  engine::RefPtr<RetainedArray<Enemy>> enemyArray;
   bool countdownRunning = true;
   bool pathsDirty = false;
   bool hailRunning = false;
@@ -215,7 +215,7 @@ class GameLogic : public engine::Node {
   float waveState = 0;  // 0 start the next wave, 1 lost, 10 a wave is running
   float rageThresholds[6] = {0.2f, 1, 2, 4, 4, 4};
   engine::Vec2 propButtonPoints[quvora::kPropKindCount];
-  RetainedArray<Prop>* propArray = nullptr;  // retained
+  engine::RefPtr<RetainedArray<Prop>> propArray;
   int plotOrder[3] = {0, 1, 2};
   int plotsLeft = 3;
   int rageLevel = 0;
@@ -358,9 +358,9 @@ class GameLogic : public engine::Node {
     Cover kind;
     CoverInput input;
   };
-  std::vector<CoverEntry> covers;
-  bool coverPausedNode = false;
-  bool coverStopped = false;  // a cover up now set isStopped
+  std::vector<CoverEntry> covers_;
+  bool coverPausedNode_ = false;
+  bool coverStopped_ = false;  // a cover up now set isStopped
   void pushCover(Cover kind, CoverInput input);
   void applyCovers();
 
@@ -443,7 +443,7 @@ class GameLogic : public engine::Node {
   // The interpreters of the tutorial's rows (battle/LogicTutorial.cpp).
   void showPropLesson(const TutorialPropLesson& row);
   void showBubbleLesson(const TutorialBubbleLesson& row);
-  unsigned lessonGifts = 0;
+  unsigned lessonGifts_ = 0;
 
  public:
   // The lessons' gifts left unspent go with their battle (the node's end).

@@ -61,34 +61,28 @@ const std::string* field(const engine::TextDict& object, const char* key) {
 }  // namespace
 
 GameMap* GameMap::gameMapWithTMXFile(const std::string& file) {
-  auto* map = new GameMap;
-  if (!map->load(file)) {
-    map->release();
-    return nullptr;
-  }
-  if (!map->extraInit()) {
-    map->release();
-    return nullptr;
-  }
-  if (!map->targetEntry) {
-    engine::log("GameMap: %s has no target object, the map is unusable", file.c_str());
-    map->release();
-    return nullptr;
-  }
+  GameMap* map = engine::createWithInit(new GameMap, file);
+  if (!map) return nullptr;
   if (map->entryArray->empty()) engine::log("GameMap: %s has no entrance object", file.c_str());
   if (Game* g = Game::getInstance()) g->gameMap = map;
-  map->autorelease();
   return map;
+}
+
+bool GameMap::init(const std::string& file) {
+  if (!load(file) || !extraInit()) return false;
+  if (!targetEntry) {
+    engine::log("GameMap: %s has no target object, the map is unusable", file.c_str());
+    return false;
+  }
+  return true;
 }
 
 GameMap::GameMap() = default;
 
 GameMap::~GameMap() {
-  if (entryArray) {
-    entryArray->removeAll();
-    entryArray->release();
-  }
-  if (targetEntry) targetEntry->release();
+  if (entryArray) entryArray->removeAll();
+  entryArray.reset();
+  targetEntry.reset();
   if (Game* g = Game::getInstance()) Game::unregister(g->gameMap, this);
 }
 
@@ -120,15 +114,9 @@ void GameMap::initArray() {
 }
 
 bool GameMap::initObjects() {
-  if (entryArray) {
-    entryArray->removeAll();
-    entryArray->release();
-  }
-  entryArray = new RetainedArray<Entry>;  // our reference
-  if (targetEntry) {
-    targetEntry->release();
-    targetEntry = nullptr;
-  }
+  if (entryArray) entryArray->removeAll();
+  entryArray = engine::RefPtr<RetainedArray<Entry>>::adopt(new RetainedArray<Entry>);
+  targetEntry.reset();
 
   const engine::ObjectGroup* group = objectGroup("objects");
   if (!group) {
@@ -167,14 +155,12 @@ bool GameMap::initObjects() {
                   file().c_str(), index, type, static_cast<double>(x), static_cast<double>(y), kMapColumns, kMapRows);
       return false;
     }
-    auto* entry = new Entry;
+    auto entry = engine::RefPtr<Entry>::adopt(new Entry);
     entry->tile = tileCoordForPosition(engine::Vec2(x, y));
     entry->position = engine::Vec2(x + kMapOffsetX, y);
     if (type == 1) {
       entryArray->append(entry);
-      entry->release();  // the array holds it
     } else {
-      if (targetEntry) targetEntry->release();
       targetEntry = entry;
     }
   }

@@ -33,6 +33,9 @@ class GameMap : public engine::TiledMap {
 
   GameMap();
   ~GameMap() override;
+  // Reads the file, then extraInit; false (logged) when either fails or the
+  // map has no target.
+  bool init(const std::string& file);
 
   virtual engine::TileLayer* getbackground() { return background; }
   virtual engine::TileLayer* getbarrier() { return barrier; }
@@ -72,8 +75,8 @@ class GameMap : public engine::TiledMap {
   uint8_t noPlaceGrid[kMapCells] = {};
   uint8_t propGrid[kMapCells] = {};
   uint8_t occupiedGrid[kMapCells] = {};
-  RetainedArray<Entry>* entryArray = nullptr;  // retained
-  Entry* targetEntry = nullptr;                // owned
+  engine::RefPtr<RetainedArray<Entry>> entryArray;
+  engine::RefPtr<Entry> targetEntry;
 
  private:
   float tileW() const;

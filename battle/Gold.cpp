@@ -90,15 +90,10 @@ void Gold::GoldOne::init(engine::Vec2 startPoint, int index) {
 
 // --- The drop --------------------------------------------------------------------
 
-Gold::Gold() {
-  pieces = RetainedArray<GoldOne>::create();
-  pieces->retain();
-}
+Gold::Gold() { pieces = RetainedArray<GoldOne>::create(); }
 
-Gold::~Gold() {
-  // A drop cut short (the battle ended under it) still lets its pieces go.
-  if (pieces) pieces->release();
-}
+// A drop cut short (the battle ended under it) still lets its pieces go.
+Gold::~Gold() = default;
 
 int Gold::coinCount(int amount, bool lowSpec) {
   const int from = lowSpec ? 40 : 20;
@@ -223,8 +218,7 @@ void Gold::PropMove(engine::Node* sprite) {
 void Gold::GoldmoveCallback(engine::Node* sprite) {
   // Once the monster record has let the drop go, its parent holds the last
   // reference: keep the node alive until this callback has returned.
-  retain();
-  autorelease();
+  engine::holdUntilFrameEnd(this);
   sprite->stopAllActions();
   sprite->removeFromParent(true);
   arrivedCount += 1;
@@ -259,8 +253,7 @@ void Gold::payNow() {
 }
 
 void Gold::PropMoveCallback(engine::Node* sprite) {
-  retain();
-  autorelease();
+  engine::holdUntilFrameEnd(this);
   sprite->stopAllActions();
   sprite->removeFromParent(true);
   payOut();
@@ -273,8 +266,7 @@ void Gold::tearDown() {
   removeFromParent(true);
   if (pieces) {
     pieces->removeAll();
-    pieces->release();
-    pieces = nullptr;
+    pieces.reset();
   }
   removeAllTimers();
 }

@@ -65,7 +65,7 @@ class Gold : public engine::Node {
   // gold or prop at once (stored, not flushed) and leaves the battle.
   void payNow();
 
-  RetainedArray<GoldOne>* pieces = nullptr;  // retained until the drop ends
+  engine::RefPtr<RetainedArray<GoldOne>> pieces;  // until the drop ends
   engine::Vec2 endPoint;
   float launchTimer = 0;
   int arrivedCount = 0;

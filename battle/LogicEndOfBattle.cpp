@@ -107,12 +107,11 @@ void GameLogic::removeEnemy() {
           const int barSlot = propBarSlot(kind);
           if (barSlot >= 0 && global->passInfos && global->passInfos[propDropGateTable[kind]].opened) {
             const int h = global->hudCellSize / 2;
-            auto* drop = new Gold();  // the monster record's reference
+            auto drop = engine::RefPtr<Gold>::adopt(new Gold());  // the monster record's reference
             drop->init(at, propButtonPoints[barSlot] + engine::Vec2(static_cast<float>(h), static_cast<float>(h)), kind,
                        kDropProp);
             addChild(drop, 1);
-            if (enemy->propDrop) enemy->propDrop->release();
-            enemy->propDrop = drop;
+            enemy->propDrop = drop.get();
           }
         }
       }
@@ -133,11 +132,10 @@ void GameLogic::removeEnemy() {
       }
 
       engine::AudioEngine::instance().playEffect("tone/gold.mp3");
-      auto* coins = new Gold();  // the monster record's reference
+      auto coins = engine::RefPtr<Gold>::adopt(new Gold());  // the monster record's reference
       coins->init(at, kGoldCounter, amount, kDropCoins);
       addChild(coins, 1);
-      if (enemy->goldDrop) enemy->goldDrop->release();
-      enemy->goldDrop = coins;
+      enemy->goldDrop = coins.get();
 
       // A thief killed on its way out: its vegetable flies home.
       if (enemy->returning && enemy->carrying && enemy->vegetableIcon) {

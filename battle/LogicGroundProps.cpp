@@ -65,8 +65,8 @@ void GameLogic::initProp(engine::Vec2 tile) {
     engine::log("battle: no prop on cell (%d, %d), off the map", x, y);
     return;
   }
-  if (currentProp) currentProp->release();  // a placement that was never shown
-  currentProp = new Prop();
+  // A placement that was never shown goes.
+  currentProp = engine::RefPtr<Prop>::adopt(new Prop());
   currentProp->setSprite(
       spriteOrPlaceholder(createGridCellSprite(propBatch ? propBatch->getTexture() : nullptr, 3, 3, k)));
   currentProp->tile = tile;
@@ -84,7 +84,8 @@ void GameLogic::initProp(engine::Vec2 tile) {
 }
 
 void GameLogic::showPlacedProp(engine::Vec2 point, int tag, bool demonstration) {
-  Prop* prop = currentProp;
+  // A roadblock's record ends here; its picture stays on the map.
+  const engine::RefPtr<Prop> prop = std::move(currentProp);
   if (!prop) return;
   engine::Sprite* sprite = prop->sprite;
   const int k = prop->kind;
@@ -104,9 +105,6 @@ void GameLogic::showPlacedProp(engine::Vec2 point, int tag, bool demonstration) 
   } else {
     addChild(sprite, 1, tag);
   }
-  // A roadblock's record ends here; its picture stays on the map.
-  currentProp = nullptr;
-  prop->release();
 }
 
 void GameLogic::drawPropInMap(engine::Vec2 point) {

@@ -183,7 +183,7 @@ void GameLogic::openMall() {
 void GameLogic::MallHost::enableMenu() { logic_->resumeBattle(Cover::kMall); }
 
 void GameLogic::MallHost::disEnableMenu() {
-  for (const CoverEntry& c : logic_->covers)
+  for (const CoverEntry& c : logic_->covers_)
     if (c.kind == Cover::kMall) return;
   logic_->stopBattle(Cover::kMall);
 }

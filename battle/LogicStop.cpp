@@ -23,22 +23,22 @@ GameLogic::CoverInput GameLogic::coverInput(Cover cover) {
 }
 
 void GameLogic::pushCover(Cover kind, CoverInput input) {
-  if (!coverStopped && input.stops) savedStopped = isStopped;
-  covers.push_back({kind, input});
+  if (!coverStopped_ && input.stops) savedStopped = isStopped;
+  covers_.push_back({kind, input});
   applyCovers();
 }
 
 void GameLogic::stopBattle(Cover cover) { pushCover(cover, coverInput(cover)); }
 
 void GameLogic::resumeBattle(Cover cover) {
-  for (auto it = covers.rbegin(); it != covers.rend(); ++it) {
+  for (auto it = covers_.rbegin(); it != covers_.rend(); ++it) {
     if (it->kind != cover) continue;
-    covers.erase(std::next(it).base());
+    covers_.erase(std::next(it).base());
     applyCovers();
     return;
   }
-  if (!covers.empty()) {
-    engine::log("battle: a resume found no cover of its kind; %zu covers stay", covers.size());
+  if (!covers_.empty()) {
+    engine::log("battle: a resume found no cover of its kind; %zu covers stay", covers_.size());
     return;
   }
   // A stop made by hand (without stopBattle) counts as one cover.
@@ -47,9 +47,9 @@ void GameLogic::resumeBattle(Cover cover) {
 }
 
 void GameLogic::holdForLesson(CoverInput input) {
-  for (CoverEntry& c : covers) {
+  for (CoverEntry& c : covers_) {
     if (c.kind != Cover::kLesson) continue;
-    if (!coverStopped && input.stops) savedStopped = isStopped;
+    if (!coverStopped_ && input.stops) savedStopped = isStopped;
     c.input = input;
     applyCovers();
     return;
@@ -58,7 +58,7 @@ void GameLogic::holdForLesson(CoverInput input) {
 }
 
 void GameLogic::endLesson() {
-  for (const CoverEntry& c : covers)
+  for (const CoverEntry& c : covers_)
     if (c.kind == Cover::kLesson) {
       resumeBattle(Cover::kLesson);
       return;
@@ -67,14 +67,14 @@ void GameLogic::endLesson() {
 
 int GameLogic::boxCovers() const {
   int n = 0;
-  for (const CoverEntry& c : covers) n += c.kind != Cover::kLesson;
+  for (const CoverEntry& c : covers_) n += c.kind != Cover::kLesson;
   return n;
 }
 
 void GameLogic::applyCovers() {
-  stopDepth = static_cast<int>(covers.size());
+  stopDepth = static_cast<int>(covers_.size());
   bool touch = true, bar = true, pause = false, stop = false;
-  for (const CoverEntry& c : covers) {
+  for (const CoverEntry& c : covers_) {
     touch = touch && c.input.battleTouch;
     bar = bar && c.input.propBar;
     pause = pause || c.input.pausesNode;
@@ -82,16 +82,16 @@ void GameLogic::applyCovers() {
   }
   if (stop) {
     isStopped = true;
-  } else if (coverStopped) {
+  } else if (coverStopped_) {
     isStopped = savedStopped;  // the last cover that stopped it went
   }
-  coverStopped = stop;
-  if (pause && !coverPausedNode) {
+  coverStopped_ = stop;
+  if (pause && !coverPausedNode_) {
     pauseNode();
-    coverPausedNode = true;
-  } else if (!pause && coverPausedNode) {
+    coverPausedNode_ = true;
+  } else if (!pause && coverPausedNode_) {
     resumeNode();
-    coverPausedNode = false;
+    coverPausedNode_ = false;
   }
   // During the countdown its end switches the input on.
   if (countdownRunning) {

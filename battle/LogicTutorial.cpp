@@ -439,16 +439,16 @@ void GameLogic::leaveGuide(int next) {
 void GameLogic::giftForLesson(int kind) {
   if (game->propCount[kind] >= 1) return;
   game->propCount[kind] = 1;  // not saved: the lesson's own
-  lessonGifts |= 1u << kind;
+  lessonGifts_ |= 1u << kind;
 }
 
 void GameLogic::takeBackLessonGifts() {
-  if (!lessonGifts || !game) return;
+  if (!lessonGifts_ || !game) return;
   // The stored count holds what was spent of the gift; what is left of it
   // ends with its battle.
   int stored[quvora::kPropKindCount] = {};
   FileUtil::readPropNum(stored);
   for (int k = 0; k < quvora::kPropKindCount; ++k)
-    if (lessonGifts & (1u << k)) game->propCount[k] = stored[k];
-  lessonGifts = 0;
+    if (lessonGifts_ & (1u << k)) game->propCount[k] = stored[k];
+  lessonGifts_ = 0;
 }

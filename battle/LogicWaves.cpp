@@ -48,8 +48,8 @@ constexpr int kTagStoryBossBanner = 3330;
 constexpr int kTagDemonstrationBanner = 5500;
 constexpr int kTagDemonstrationLight = 5501;
 
-EnInfo* makeEntry(int kind, const float* row, bool boss) {
-  auto* entry = new EnInfo();
+engine::RefPtr<EnInfo> makeEntry(int kind, const float* row, bool boss) {
+  auto entry = engine::RefPtr<EnInfo>::adopt(new EnInfo());
   entry->kind = kind;
   entry->hitPoints = static_cast<int>(row[kWaveHitPoints]);
   entry->interval = row[kWaveInterval];
@@ -60,9 +60,7 @@ EnInfo* makeEntry(int kind, const float* row, bool boss) {
 }
 
 void appendEntry(RetainedArray<EnInfo>* entries, int kind, const float* row, bool boss) {
-  EnInfo* entry = makeEntry(kind, row, boss);
-  entries->append(entry);
-  entry->release();
+  entries->append(makeEntry(kind, row, boss));
 }
 
 bool onStoryLevel(int level) { return game->gameMode == 0 && game->level == level; }
@@ -211,7 +209,7 @@ void GameLogic::randCreateEntry(float /*scale*/) {
     return;
   }
 
-  auto* enemy = new Enemy();
+  const auto enemy = engine::RefPtr<Enemy>::adopt(new Enemy());
   enemy->logic = this;
   enemy->dropRoll = static_cast<int>(gameRandom() % 10000);
   enemy->isBoss = entry->isBoss;
@@ -245,7 +243,6 @@ void GameLogic::randCreateEntry(float /*scale*/) {
   engine::Animation* walk = createGridAnimation(quvora::loadViewImage(enemy->isBoss ? "boss.png" : "master.png"), 6,
                                                 enemy->isBoss ? 4 : 12, first, first + 1, 0.2f);
   if (walk) {
-    walk->retain();
     enemy->walkAnimate = walk;
     engine::Action* forever = engine::RepeatForever::create(engine::Animate::create(walk));
     forever->setTag(0);
@@ -253,7 +250,6 @@ void GameLogic::randCreateEntry(float /*scale*/) {
   }
   addChild(enemy->body, 2);
   enemyArray->append(enemy);
-  enemy->release();  // the array owns it
 
   enemy->getPath(entryArray->at(static_cast<std::size_t>(entrance))->tile, map->targetEntry->tile);
 

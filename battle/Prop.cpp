@@ -2,15 +2,9 @@
 
 #include "engine/scene/sprite.h"
 
-Prop::~Prop() {
-  if (sprite) sprite->release();
-}
+Prop::~Prop() = default;
 
-void Prop::setSprite(engine::Sprite* s) {
-  if (s) s->retain();
-  if (sprite) sprite->release();
-  sprite = s;
-}
+void Prop::setSprite(engine::Sprite* s) { sprite = s; }
 
 void Prop::setPropPos(engine::Vec2 point) {
   position = point;
@@ -20,6 +14,5 @@ void Prop::setPropPos(engine::Vec2 point) {
 void Prop::destroy() {
   if (!sprite) return;
   sprite->removeFromParent(true);
-  sprite->release();
-  sprite = nullptr;
+  sprite.reset();
 }

@@ -30,7 +30,7 @@ class Prop : public engine::Ref {
 
   // Moves the prop (and its sprite) to a point.
   void setPropPos(engine::Vec2 point);
-  // Holds the sprite (retained) until destroy() or the end of the record.
+  // Holds the sprite until destroy() or the end of the record.
   void setSprite(engine::Sprite* s);
   // Removes the sprite from its parent, with cleanup, and forgets it.
   void destroy();
@@ -43,7 +43,7 @@ class Prop : public engine::Ref {
   bool isConsumed = false;  // used up: removed by the next removeProp
   bool isRemoved = false;
   bool explosionShown = false;
-  engine::Sprite* sprite = nullptr;  // retained; set through setSprite
-  engine::Vec2 tile;                 // cell (column, row)
-  engine::Vec2 position;             // the cell's centre in battle-layer pixels
+  engine::RefPtr<engine::Sprite> sprite;  // set through setSprite
+  engine::Vec2 tile;                      // cell (column, row)
+  engine::Vec2 position;                  // the cell's centre in battle-layer pixels
 };

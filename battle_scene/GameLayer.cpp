@@ -55,8 +55,8 @@ GameLayer* GameLayer::create() { return engine::createWithInit(new GameLayer());
 
 bool GameLayer::init() {
   if (!qvLayer::init()) return false;
-  touchPriority = 1;
-  isTouchSwallows = true;
+  touchPriority_ = 1;
+  isTouchSwallows_ = true;
   if (!game) return true;  // nothing to play: an empty layer
   const int mode = game->gameMode;
   const int level = game->level;
@@ -93,10 +93,9 @@ bool GameLayer::init() {
   game->battleStatus = 0;
 
   // The layer's child reference is the only one that owns the logic.
-  auto* logic = new GameLogic();
+  const auto logic = engine::RefPtr<GameLogic>::adopt(new GameLogic());
   gameLogic = logic;
   addChild(logic, 1);
-  logic->release();
   logic->setEntryArray(map->getEntryArray());
 
   const int half = global->tileSize / 2;

@@ -56,7 +56,7 @@ class Game : public quvora::qvStage {
   EntryLayer* entryLayer = nullptr;
   GameLayer* gameLayer = nullptr;
   GameSOfFScene* resultLayer = nullptr;
-  Weapon* weapon = nullptr;  // owned; set through setWeapon
+  Weapon* weapon = nullptr;  // held by weaponOwner_; set through setWeapon
   WeaponPage* weaponPage = nullptr;
   PropPage* propPage = nullptr;
   SelectWeapon* selectWeapon = nullptr;

@@ -18,13 +18,13 @@ qvActionFunCall* qvActionFunCall::CreateWithDuration(float duration, engine::Ref
 
 bool qvActionFunCall::initWithDuration(float duration, engine::Ref* c, ActionFunCallFn fn) {
   if (!ActionInterval::initWithDuration(duration)) return false;
-  callee = c;
-  callback = fn;
+  callee_ = c;
+  callback_ = fn;
   return true;
 }
 
 void qvActionFunCall::update(float t) {
-  if (callee && callback) (callee.get()->*callback)(t);
+  if (callee_ && callback_) (callee_.get()->*callback_)(t);
 }
 
 qvActionShake* qvActionShake::create(float duration, float strength) {
@@ -43,15 +43,15 @@ qvActionShake* qvActionShake::createWithStrength(float duration, float sx, float
 
 bool qvActionShake::initWithDuration(float duration, float sx, float sy) {
   if (!ActionInterval::initWithDuration(duration)) return false;
-  strengthX = sx;
-  strengthY = sy;
+  strengthX_ = sx;
+  strengthY_ = sy;
   return true;
 }
 
 void qvActionShake::startWithTarget(engine::Node* target) {
   ActionInterval::startWithTarget(target);
-  startX = target->getPositionX();
-  startY = target->getPositionY();
+  startX_ = target->getPositionX();
+  startY_ = target->getPositionY();
 }
 
 void qvActionShake::update(float t) {
@@ -59,13 +59,13 @@ void qvActionShake::update(float t) {
   constexpr double kScale = 1.0 / 2147483648.0;  // 2^-31
   const double r1 = static_cast<double>(lrand48()) * kScale;
   const double r2 = static_cast<double>(lrand48()) * kScale;
-  const float dx = static_cast<float>((r1 * 2 * strengthX - strengthX) * t);
-  const float dy = static_cast<float>((r2 * 2 * strengthY - strengthY) * t);
-  target_->setPosition(startX + dx, startY + dy);
+  const float dx = static_cast<float>((r1 * 2 * strengthX_ - strengthX_) * t);
+  const float dy = static_cast<float>((r2 * 2 * strengthY_ - strengthY_) * t);
+  target_->setPosition(startX_ + dx, startY_ + dy);
 }
 
 void qvActionShake::stop() {
-  if (target_) target_->setPosition(startX, startY);
+  if (target_) target_->setPosition(startX_, startY_);
   ActionInterval::stop();
 }
 

@@ -19,8 +19,8 @@ class qvActionFunCall : public engine::ActionInterval {
   void update(float t) override;
 
  private:
-  engine::RefPtr<engine::Ref> callee;
-  ActionFunCallFn callback = nullptr;
+  engine::RefPtr<engine::Ref> callee_;
+  ActionFunCallFn callback_ = nullptr;
 };
 
 class qvActionShake : public engine::ActionInterval {
@@ -35,8 +35,8 @@ class qvActionShake : public engine::ActionInterval {
   void stop() override;
 
  private:
-  float startX = 0, startY = 0;
-  float strengthX = 0, strengthY = 0;
+  float startX_ = 0, startY_ = 0;
+  float strengthX_ = 0, strengthY_ = 0;
 };
 
 }  // namespace quvora

@@ -16,55 +16,55 @@ qvCircleScroll3DLayerChildNode* qvCircleScroll3DLayerChildNode::create(engine::S
 }
 
 qvMenu* qvCircleScroll3DLayerChildNode::getMenu() {
-  if (!menu) {
-    menu = qvMenu::create(-128);
-    if (!menu) return nullptr;
-    menu->setTouchEnabled(false);
-    addChild(menu, 1);
+  if (!menu_) {
+    menu_ = qvMenu::create(-128);
+    if (!menu_) return nullptr;
+    menu_->setTouchEnabled(false);
+    addChild(menu_, 1);
   }
-  return menu;
+  return menu_;
 }
 
-engine::TouchDelegate* qvCircleScroll3DLayerChildNode::getInnerTouch() { return menu; }
+engine::TouchDelegate* qvCircleScroll3DLayerChildNode::getInnerTouch() { return menu_; }
 
 qvCircleScroll3DLayer* qvCircleScroll3DLayer::create() { return engine::createWithInit(new qvCircleScroll3DLayer()); }
 
 bool qvCircleScroll3DLayer::init() {
   if (!initWithTouchPriority(kTouchPriority)) return false;
-  angle = step = 0;
+  angle_ = step_ = 0;
   return true;
 }
 
 void qvCircleScroll3DLayer::addChildNode(qvCircleScroll3DLayerChildNode* node) {
   if (!node) return;
   addChild(node);
-  childNodes.push_back(node);
+  childNodes_.push_back(node);
 }
 
 void qvCircleScroll3DLayer::doLayout(int startAngle) {
-  if (childNodes.empty()) return;
-  step = 360 / static_cast<int>(childNodes.size());
+  if (childNodes_.empty()) return;
+  step_ = 360 / static_cast<int>(childNodes_.size());
   setAngle(startAngle);
 }
 
 void qvCircleScroll3DLayer::clear() {
-  angle = 0;
-  settleFrom = settleTo;
-  childNodes.clear();
+  angle_ = 0;
+  settleFrom_ = settleTo_;
+  childNodes_.clear();
   removeAllChildren(true);
 }
 
 void qvCircleScroll3DLayer::setAngle(int a) {
-  angle = a;
-  const int n = static_cast<int>(childNodes.size());
+  angle_ = a;
+  const int n = static_cast<int>(childNodes_.size());
   const int half = n / 2 + 1;
   constexpr double kPi = 3.14159265358979323846;
   for (int i = 0; i < n; ++i) {
-    int b = (a + i * step) % 360;
+    int b = (a + i * step_) % 360;
     if (b > 180) b -= 360;
     if (b < -180) b += 360;
     const double r = (b - 90) * kPi / 180.0;
-    qvCircleScroll3DLayerChildNode* node = childNodes[static_cast<std::size_t>(i)];
+    qvCircleScroll3DLayerChildNode* node = childNodes_[static_cast<std::size_t>(i)];
     node->setPosition(static_cast<float>(400 + 340 * std::cos(r)), static_cast<float>(270 + 60 * std::sin(r)));
     node->setScale(0.25f + 0.75f * (1.0f - static_cast<float>(std::abs(b)) / 180.0f));
     for (int j = 1; j <= half; ++j) {
@@ -77,73 +77,73 @@ void qvCircleScroll3DLayer::setAngle(int a) {
 }
 
 void qvCircleScroll3DLayer::startAction(float target) {
-  settleFrom = angle;
-  settleTo = static_cast<int>(target);
-  settleDuration = kSettleSeconds;
-  settleElapsed = 0;
+  settleFrom_ = angle_;
+  settleTo_ = static_cast<int>(target);
+  settleDuration_ = kSettleSeconds;
+  settleElapsed_ = 0;
 }
 
 void qvCircleScroll3DLayer::update(float dt) {
-  if (settleFrom == settleTo) return;
-  settleElapsed += dt;
-  if (settleElapsed < settleDuration) {
-    setAngle(static_cast<int>(settleFrom + (settleTo - settleFrom) * settleElapsed / settleDuration));
+  if (settleFrom_ == settleTo_) return;
+  settleElapsed_ += dt;
+  if (settleElapsed_ < settleDuration_) {
+    setAngle(static_cast<int>(settleFrom_ + (settleTo_ - settleFrom_) * settleElapsed_ / settleDuration_));
     return;
   }
-  setAngle(settleTo);
-  settleFrom = settleTo;
+  setAngle(settleTo_);
+  settleFrom_ = settleTo_;
   actionRunOver();
 }
 
 bool qvCircleScroll3DLayer::onTouchBegan(Touch* touch) {
   if (!qvLayer::onTouchBegan(touch)) return false;
   const Vec2 p = touch->getLocation();
-  if (!viewRect.containsPoint(p)) return false;
-  if (trackedTouch) return true;
+  if (!viewRect_.containsPoint(p)) return false;
+  if (trackedTouch_) return true;
   // Before the first layout there is no step to turn by: claim and ignore.
-  if (step == 0) return true;
-  trackedTouch = touch;
-  innerTouch = nullptr;
-  innerClaimed = false;
-  if (angle % step == 0) {
-    for (std::size_t i = 0; i < childNodes.size(); ++i) {
-      if ((angle + static_cast<int>(i) * step) % 360 == 0) {
-        innerTouch = childNodes[i]->getInnerTouch();
+  if (step_ == 0) return true;
+  trackedTouch_ = touch;
+  innerTouch_ = nullptr;
+  innerClaimed_ = false;
+  if (angle_ % step_ == 0) {
+    for (std::size_t i = 0; i < childNodes_.size(); ++i) {
+      if ((angle_ + static_cast<int>(i) * step_) % 360 == 0) {
+        innerTouch_ = childNodes_[i]->getInnerTouch();
         break;
       }
     }
   }
-  startAction(static_cast<float>(angle));
-  angleAtTouchStart = angle;
-  startPoint = currentPoint = p;
-  if (innerTouch) innerClaimed = innerTouch->onTouchBegan(touch);
+  startAction(static_cast<float>(angle_));
+  angleAtTouchStart_ = angle_;
+  startPoint_ = currentPoint_ = p;
+  if (innerTouch_) innerClaimed_ = innerTouch_->onTouchBegan(touch);
   return true;
 }
 
 void qvCircleScroll3DLayer::followFinger(Vec2 p) {
-  currentPoint = p;
-  if ((scrollDirection & 1) && viewRect.size.width > 0)
-    setAngle(static_cast<int>(angleAtTouchStart + (p.x - startPoint.x) * 180 / viewRect.size.width));
+  currentPoint_ = p;
+  if ((scrollDirection_ & 1) && viewRect_.size.width > 0)
+    setAngle(static_cast<int>(angleAtTouchStart_ + (p.x - startPoint_.x) * 180 / viewRect_.size.width));
 }
 
 void qvCircleScroll3DLayer::onTouchMoved(Touch* touch) {
-  if (touch != trackedTouch.get()) return;
+  if (touch != trackedTouch_.get()) return;
   followFinger(touch->getLocation());
-  if (innerClaimed && innerTouch) innerTouch->onTouchMoved(touch);
+  if (innerClaimed_ && innerTouch_) innerTouch_->onTouchMoved(touch);
 }
 
 void qvCircleScroll3DLayer::onTouchEnded(Touch* touch) {
-  if (touch != trackedTouch.get()) return;
+  if (touch != trackedTouch_.get()) return;
   engine::RefPtr<qvCircleScroll3DLayer> keep(this);
   const Vec2 p = touch->getLocation();
   followFinger(p);
-  if (step != 0 && angle % step != 0) {
-    const double q = static_cast<double>(angle) / step;
+  if (step_ != 0 && angle_ % step_ != 0) {
+    const double q = static_cast<double>(angle_) / step_;
     const double below = std::floor(q);
     const double u = q - below;
-    const bool rightward = p.x - startPoint.x >= 0;
+    const bool rightward = p.x - startPoint_.x >= 0;
     const bool up = rightward ? u > 0.3 : u > 0.7;
-    startAction(static_cast<float>((up ? below + 1 : below) * step));
+    startAction(static_cast<float>((up ? below + 1 : below) * step_));
   }
   endTrackedTouch(touch);
 }

@@ -18,7 +18,7 @@ class qvCircleScroll3DLayerChildNode : public engine::Node {
   virtual engine::TouchDelegate* getInnerTouch();
 
  private:
-  qvMenu* menu = nullptr;
+  qvMenu* menu_ = nullptr;
 };
 
 class qvCircleScroll3DLayer : public qvScrollLayer {
@@ -34,11 +34,11 @@ class qvCircleScroll3DLayer : public qvScrollLayer {
   void doLayout(int startAngle);
   void clear();
   void setAngle(int a);
-  int getAngle() const { return angle; }
-  int getStep() const { return step; }
-  bool isSettling() const { return settleFrom != settleTo; }
+  int getAngle() const { return angle_; }
+  int getStep() const { return step_; }
+  bool isSettling() const { return settleFrom_ != settleTo_; }
   void startAction(float targetAngle);
-  const std::vector<qvCircleScroll3DLayerChildNode*>& getChildNodes() const { return childNodes; }
+  const std::vector<qvCircleScroll3DLayerChildNode*>& getChildNodes() const { return childNodes_; }
 
   void update(float dt) override;
   bool onTouchBegan(engine::Touch* touch) override;
@@ -48,13 +48,13 @@ class qvCircleScroll3DLayer : public qvScrollLayer {
  private:
   void followFinger(engine::Vec2 p);
 
-  int angle = 0;
-  int step = 0;
-  int angleAtTouchStart = 0;
-  int settleFrom = 0, settleTo = 0;
-  float settleDuration = kSettleSeconds;
-  float settleElapsed = 0;
-  std::vector<qvCircleScroll3DLayerChildNode*> childNodes;
+  int angle_ = 0;
+  int step_ = 0;
+  int angleAtTouchStart_ = 0;
+  int settleFrom_ = 0, settleTo_ = 0;
+  float settleDuration_ = kSettleSeconds;
+  float settleElapsed_ = 0;
+  std::vector<qvCircleScroll3DLayerChildNode*> childNodes_;
 };
 
 }  // namespace quvora

@@ -12,7 +12,7 @@ qvClipLayer* qvClipLayer::create(engine::Rect clip) {
 
 void qvClipLayer::visit(engine::DrawList& list, const engine::AffineTransform& parentToWorld) {
   if (!isVisible()) return;
-  list.pushClip(clipRect);
+  list.pushClip(clipRect_);
   qvLayer::visit(list, parentToWorld);
   list.popClip();
 }

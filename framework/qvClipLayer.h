@@ -9,12 +9,12 @@ class qvClipLayer : public qvLayer {
  public:
   static qvClipLayer* create();
   static qvClipLayer* create(engine::Rect clip);
-  void setClipRect(engine::Rect r) { clipRect = r; }
-  engine::Rect getClipRect() const { return clipRect; }
+  void setClipRect(engine::Rect r) { clipRect_ = r; }
+  engine::Rect getClipRect() const { return clipRect_; }
   void visit(engine::DrawList& list, const engine::AffineTransform& parentToWorld) override;
 
  private:
-  engine::Rect clipRect;
+  engine::Rect clipRect_;
 };
 
 }  // namespace quvora

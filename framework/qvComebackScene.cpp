@@ -65,14 +65,14 @@ bool qvComebackScene::init() {
   const engine::Size win = engine::Director::instance().winSize();
   addChild(engine::ColorLayer::create(engine::Rgba(0, 0, 0, 255), win.width, win.height));
   engine::Texture* texture = engine::TextureCache::instance().load(kBarImage);
-  bar = engine::Sprite::createWithTexture(texture);
-  imageWidth = static_cast<float>(texture->pixelsWide());
-  imageHeight = static_cast<float>(texture->pixelsHigh());
-  if (imageWidth > 0) bar->setScale(win.width * 2 / 3 / imageWidth);
-  bar->setAnchorPoint(engine::Vec2(0, 0.5f));
-  bar->setPosition(win.width / 6, win.height / 2);
-  bar->setTextureRect(engine::Rect(0, 0, 0, imageHeight));
-  addChild(bar, 1, kBarTag);
+  bar_ = engine::Sprite::createWithTexture(texture);
+  imageWidth_ = static_cast<float>(texture->pixelsWide());
+  imageHeight_ = static_cast<float>(texture->pixelsHigh());
+  if (imageWidth_ > 0) bar_->setScale(win.width * 2 / 3 / imageWidth_);
+  bar_->setAnchorPoint(engine::Vec2(0, 0.5f));
+  bar_->setPosition(win.width / 6, win.height / 2);
+  bar_->setTextureRect(engine::Rect(0, 0, 0, imageHeight_));
+  addChild(bar_, 1, kBarTag);
   setTouchEnabled(true);
   setKeysEnabled(true);
   startFrameUpdate();
@@ -82,7 +82,7 @@ bool qvComebackScene::init() {
 void qvComebackScene::update(float) {
   const float p = source->progress();
   if (p < 1) {
-    bar->setTextureRect(engine::Rect(0, 0, p * imageWidth, imageHeight));
+    bar_->setTextureRect(engine::Rect(0, 0, p * imageWidth_, imageHeight_));
     return;
   }
   engine::RefPtr<qvComebackScene> keep(this);

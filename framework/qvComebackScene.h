@@ -35,7 +35,7 @@ class qvComebackScene : public engine::Layer {
 
   bool init() override;
   void update(float dt) override;
-  engine::Sprite* getBar() const { return bar; }
+  engine::Sprite* getBar() const { return bar_; }
 
   bool onTouchBegan(engine::Touch*) override { return true; }
   void onTouchMoved(engine::Touch*) override {}
@@ -45,8 +45,8 @@ class qvComebackScene : public engine::Layer {
   bool onMenuKey() override { return true; }
 
  private:
-  engine::Sprite* bar = nullptr;
-  float imageWidth = 0, imageHeight = 0;
+  engine::Sprite* bar_ = nullptr;
+  float imageWidth_ = 0, imageHeight_ = 0;
 };
 
 }  // namespace quvora

@@ -33,37 +33,37 @@ bool qvLabelAtlas::initWithLabel(const char* t, const char* imageFile, const Rec
     engine::log("qvLabelAtlas: a grid of %d x %d cells holds nothing", cols, rws);
     return false;
   }
-  charMap = qvUtf8String(map);
+  charMap_ = qvUtf8String(map);
   engine::Texture* texture = engine::TextureCache::instance().load(imageFile);
-  atlasRect = (rect.size.width == 0 || rect.size.height == 0) ? Rect(Vec2(), texture->contentSize()) : rect;
-  cellWidth = static_cast<int>(atlasRect.size.width / static_cast<float>(cols));
-  cellHeight = static_cast<int>(atlasRect.size.height / static_cast<float>(rws));
-  columns = cols;
-  rows = rws;
+  atlasRect_ = (rect.size.width == 0 || rect.size.height == 0) ? Rect(Vec2(), texture->contentSize()) : rect;
+  cellWidth_ = static_cast<int>(atlasRect_.size.width / static_cast<float>(cols));
+  cellHeight_ = static_cast<int>(atlasRect_.size.height / static_cast<float>(rws));
+  columns_ = cols;
+  rows_ = rws;
   if (!initWithTexture(texture, 29)) return false;
   setText(t);
   return true;
 }
 
 Rect qvLabelAtlas::rectAt(int i) const {
-  return Rect(static_cast<float>(cellWidth * (i % columns)) + atlasRect.origin.x,
-              static_cast<float>(cellHeight * (i / columns)) + atlasRect.origin.y, static_cast<float>(cellWidth),
-              static_cast<float>(cellHeight));
+  return Rect(static_cast<float>(cellWidth_ * (i % columns_)) + atlasRect_.origin.x,
+              static_cast<float>(cellHeight_ * (i / columns_)) + atlasRect_.origin.y, static_cast<float>(cellWidth_),
+              static_cast<float>(cellHeight_));
 }
 
 void qvLabelAtlas::setText(const char* t) {
   removeAllChildren(true);
-  text = qvUtf8String(t);
-  const long n = text.length();
-  setContentSize(engine::Size(static_cast<float>(cellWidth * n), static_cast<float>(cellHeight)));
-  const long cells = charMap.length();
+  text_ = qvUtf8String(t);
+  const long n = text_.length();
+  setContentSize(engine::Size(static_cast<float>(cellWidth_ * n), static_cast<float>(cellHeight_)));
+  const long cells = charMap_.length();
   for (long k = 0; k < n; ++k) {
-    const int ch = text.unicodeValueAt(k);
+    const int ch = text_.unicodeValueAt(k);
     for (long i = 0; i < cells; ++i) {
-      if (charMap.unicodeValueAt(i) != ch) continue;
+      if (charMap_.unicodeValueAt(i) != ch) continue;
       engine::Sprite* s = engine::Sprite::createWithTexture(getTexture(), rectAt(static_cast<int>(i)));
       s->setAnchorPoint(Vec2(0, 0));
-      s->setPosition(static_cast<float>(cellWidth * k), 0);
+      s->setPosition(static_cast<float>(cellWidth_ * k), 0);
       addChild(s);
       break;
     }
@@ -76,9 +76,9 @@ qvLabelTTFStroke* qvLabelTTFStroke::create(engine::Sprite* label, engine::Rgb st
 
 bool qvLabelTTFStroke::init(engine::Sprite* l, engine::Rgb stroke, engine::Rgb text, float size) {
   if (!l) return false;
-  strokeColor = stroke;
-  textColor = text;
-  strokeSize = size;
+  strokeColor_ = stroke;
+  textColor_ = text;
+  strokeSize_ = size;
   const float s = size;
   const int w = static_cast<int>(l->getContentSize().width + 2 * s);
   const int h = static_cast<int>(l->getContentSize().height + 2 * s);
@@ -89,27 +89,27 @@ bool qvLabelTTFStroke::init(engine::Sprite* l, engine::Rgb stroke, engine::Rgb t
     return true;
   }
   target->setAntiAlias(false);
-  label = l;
-  pending = target;
-  image = engine::Sprite::createWithTexture(target);
-  image->setFlippedY(true);
-  image->setAnchorPoint(Vec2(0, 0));
-  image->setPosition(0, 0);
-  addChild(image);
-  setContentSize(image->getContentSize());
+  label_ = l;
+  pending_ = target;
+  image_ = engine::Sprite::createWithTexture(target);
+  image_->setFlippedY(true);
+  image_->setAnchorPoint(Vec2(0, 0));
+  image_->setPosition(0, 0);
+  addChild(image_);
+  setContentSize(image_->getContentSize());
   return true;
 }
 
 void qvLabelTTFStroke::visit(engine::DrawList& list, const engine::AffineTransform& parentToWorld) {
   if (!isVisible()) return;
-  if (pending && label) {
-    const float w = static_cast<float>(pending->pixelsWide());
-    const float h = static_cast<float>(pending->pixelsHigh());
-    const float s = strokeSize;
-    engine::Sprite* l = label.get();
+  if (pending_ && label_) {
+    const float w = static_cast<float>(pending_->pixelsWide());
+    const float h = static_cast<float>(pending_->pixelsHigh());
+    const float s = strokeSize_;
+    engine::Sprite* l = label_.get();
     const engine::Blend saved = l->getBlend();
-    renderIntoTexture(list, pending, [&](const auto& draw) {
-      l->setColor(strokeColor);
+    renderIntoTexture(list, pending_, [&](const auto& draw) {
+      l->setColor(strokeColor_);
       // The outline is the union of the copies. Summing them (source alpha,
       // one) would leave the cleared target's alpha at 0 on backends whose
       // additive mode keeps the destination alpha, so they are laid over
@@ -122,13 +122,13 @@ void qvLabelTTFStroke::visit(engine::DrawList& list, const engine::AffineTransfo
         l->setPosition(static_cast<float>(w / 2 + s * std::sin(r)), static_cast<float>(h / 2 + s * std::cos(r)));
         draw(l);
       }
-      l->setColor(textColor);
+      l->setColor(textColor_);
       l->setBlend(saved);
       l->setPosition(w / 2, h / 2);
       draw(l);
     });
-    pending = nullptr;
-    label = nullptr;
+    pending_ = nullptr;
+    label_ = nullptr;
   }
   Node::visit(list, parentToWorld);
 }

@@ -23,16 +23,16 @@ class qvLabelAtlas : public engine::SpriteBatch {
   // One sprite per character from the first cell holding it; a character
   // missing from the map leaves a gap.
   void setText(const char* text);
-  std::string getText() const { return text.getSrcString(); }
-  int getCellWidth() const { return cellWidth; }
-  int getCellHeight() const { return cellHeight; }
+  std::string getText() const { return text_.getSrcString(); }
+  int getCellWidth() const { return cellWidth_; }
+  int getCellHeight() const { return cellHeight_; }
 
  private:
-  qvUtf8String charMap;
-  engine::Rect atlasRect;
-  int cellWidth = 0, cellHeight = 0;
-  int columns = 0, rows = 0;
-  qvUtf8String text;
+  qvUtf8String charMap_;
+  engine::Rect atlasRect_;
+  int cellWidth_ = 0, cellHeight_ = 0;
+  int columns_ = 0, rows_ = 0;
+  qvUtf8String text_;
 };
 
 class qvLabelTTFStroke : public engine::Node {
@@ -41,19 +41,19 @@ class qvLabelTTFStroke : public engine::Node {
                                   float strokeSize);
   using engine::Node::init;  // the plain init stays callable too
   bool init(engine::Sprite* label, engine::Rgb strokeColor, engine::Rgb textColor, float strokeSize);
-  float getStrokeSize() const { return strokeSize; }
-  void setStrokeSize(float s) { strokeSize = s; }
-  engine::Sprite* getImage() const { return image; }
+  float getStrokeSize() const { return strokeSize_; }
+  void setStrokeSize(float s) { strokeSize_ = s; }
+  engine::Sprite* getImage() const { return image_; }
 
   void visit(engine::DrawList& list, const engine::AffineTransform& parentToWorld) override;
 
  private:
-  engine::Sprite* image = nullptr;
+  engine::Sprite* image_ = nullptr;
   // Held only until the outline has been drawn.
-  engine::RefPtr<engine::Sprite> label;
-  engine::RefPtr<engine::Texture> pending;
-  engine::Rgb strokeColor, textColor;
-  float strokeSize = 0;
+  engine::RefPtr<engine::Sprite> label_;
+  engine::RefPtr<engine::Texture> pending_;
+  engine::Rgb strokeColor_, textColor_;
+  float strokeSize_ = 0;
 };
 
 }  // namespace quvora

@@ -15,13 +15,13 @@ bool qvLayer::init() {
 }
 
 void qvLayer::enableTargetedTouch(int priority, bool swallows) {
-  touchPriority = priority;
-  isTouchSwallows = swallows;
+  touchPriority_ = priority;
+  isTouchSwallows_ = swallows;
   setTouchEnabled(true);
 }
 
 void qvLayer::registerWithTouchDispatcher() {
-  engine::Director::instance().touchDispatcher().addTargetedHandler(this, this, touchPriority, isTouchSwallows);
+  engine::Director::instance().touchDispatcher().addTargetedHandler(this, this, touchPriority_, isTouchSwallows_);
 }
 
 bool qvLayer::onTouchBegan(engine::Touch*) {

@@ -23,14 +23,14 @@ class qvLayer : public engine::Layer {
   virtual void showInCurrScene(int z, int tag);
   virtual void showInNewScene(int tag, int transition);
 
-  virtual int getTouchPriority() const { return touchPriority; }
-  virtual void setTouchPriority(int p) { touchPriority = p; }
-  virtual bool getIsTouchSwallows() const { return isTouchSwallows; }
-  virtual void setIsTouchSwallows(bool s) { isTouchSwallows = s; }
+  virtual int getTouchPriority() const { return touchPriority_; }
+  virtual void setTouchPriority(int p) { touchPriority_ = p; }
+  virtual bool getIsTouchSwallows() const { return isTouchSwallows_; }
+  virtual void setIsTouchSwallows(bool s) { isTouchSwallows_ = s; }
 
  protected:
-  int touchPriority = 0;
-  bool isTouchSwallows = true;
+  int touchPriority_ = 0;
+  bool isTouchSwallows_ = true;
 };
 
 class qvScene : public qvLayer {

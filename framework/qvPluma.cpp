@@ -15,7 +15,7 @@ MoreGameLayer* MoreGameLayer::create(engine::Node* parent, int z) {
   return node;
 }
 
-void MoreGameLayer::menuCallback(engine::Ref*) { qvPluma::startMoreGameActivity(productCode); }
+void MoreGameLayer::menuCallback(engine::Ref*) { qvPluma::startMoreGameActivity(productCode_); }
 
 bool qvPluma::startMoreGameActivity(const std::string& productCode) {
   const auto r = platformBridge()->callStatic(kPlumaClass, "startMoreGameActivity", kSigText, {productCode});

@@ -21,11 +21,11 @@ class MoreGameLayer : public engine::Node {
   // Autoreleased, added to `parent` at `z`.
   static MoreGameLayer* create(engine::Node* parent, int z);
   void menuCallback(engine::Ref* sender);
-  void setProductCode(const std::string& code) { productCode = code; }
-  const std::string& getProductCode() const { return productCode; }
+  void setProductCode(const std::string& code) { productCode_ = code; }
+  const std::string& getProductCode() const { return productCode_; }
 
  private:
-  std::string productCode;
+  std::string productCode_;
 };
 
 class qvPluma {

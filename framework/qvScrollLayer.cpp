@@ -25,14 +25,14 @@ bool qvScrollLayer::init() { return initWithTouchPriority(-129); }
 bool qvScrollLayer::initWithTouchPriority(int priority) {
   if (!qvLayer::init()) return false;
   const engine::Size win = engine::Director::instance().winSize();
-  viewRect = Rect(0, 0, win.width, win.height);
-  fullRect = viewRect;
-  scrollDirection = 1;
-  stayRadixX = stayRadixY = 0;
-  trackedTouch = nullptr;
-  innerTouch = nullptr;
-  innerClaimed = false;
-  pageMark = nullptr;
+  viewRect_ = Rect(0, 0, win.width, win.height);
+  fullRect_ = viewRect_;
+  scrollDirection_ = 1;
+  stayRadixX_ = stayRadixY_ = 0;
+  trackedTouch_ = nullptr;
+  innerTouch_ = nullptr;
+  innerClaimed_ = false;
+  pageMark_ = nullptr;
   setKeysEnabled(false);
   startFrameUpdate();
   enableTargetedTouch(priority, true);
@@ -42,27 +42,27 @@ bool qvScrollLayer::initWithTouchPriority(int priority) {
 void qvScrollLayer::actionRunOver() { updatePageMark(); }
 
 void qvScrollLayer::updatePageMark() {
-  if (!pageMark) return;
-  if ((scrollDirection & 1) && stayRadixX > 0) {
-    pageMark->setPageIndex(static_cast<int>(fullRect.size.width / stayRadixX),
-                           static_cast<int>(-getPositionX() / stayRadixX));
+  if (!pageMark_) return;
+  if ((scrollDirection_ & 1) && stayRadixX_ > 0) {
+    pageMark_->setPageIndex(static_cast<int>(fullRect_.size.width / stayRadixX_),
+                            static_cast<int>(-getPositionX() / stayRadixX_));
   }
-  if ((scrollDirection & 2) && stayRadixY > 0) {
-    pageMark->setPageIndex(static_cast<int>(fullRect.size.height / stayRadixY),
-                           static_cast<int>(-getPositionY() / stayRadixY));
+  if ((scrollDirection_ & 2) && stayRadixY_ > 0) {
+    pageMark_->setPageIndex(static_cast<int>(fullRect_.size.height / stayRadixY_),
+                            static_cast<int>(-getPositionY() / stayRadixY_));
   }
 }
 
 void qvScrollLayer::addInnerTouch(engine::TouchDelegate* delegate) {
   if (auto* layer = dynamic_cast<engine::Layer*>(delegate)) layer->setTouchEnabled(false);
-  innerTouch = delegate;
+  innerTouch_ = delegate;
 }
 
 void qvScrollLayer::update(float dt) {
-  strokeTime += dt;
+  strokeTime_ += dt;
   // The owner switched the touch off under the finger: the rest of that
   // touch never arrives.
-  if (trackedTouch && !isTouchEnabled()) dropTrackedTouch();
+  if (trackedTouch_ && !isTouchEnabled()) dropTrackedTouch();
 }
 
 void qvScrollLayer::registerWithTouchDispatcher() {
@@ -77,18 +77,18 @@ void qvScrollLayer::onExit() {
 }
 
 void qvScrollLayer::dropTrackedTouch() {
-  if (!trackedTouch) return;
-  engine::RefPtr<Touch> touch = std::move(trackedTouch);
-  const bool forward = innerClaimed && innerTouch;
-  innerClaimed = false;
-  if (forward) innerTouch->onTouchCancelled(touch.get());
+  if (!trackedTouch_) return;
+  engine::RefPtr<Touch> touch = std::move(trackedTouch_);
+  const bool forward = innerClaimed_ && innerTouch_;
+  innerClaimed_ = false;
+  if (forward) innerTouch_->onTouchCancelled(touch.get());
 }
 
 void qvScrollLayer::visit(engine::DrawList& list, const engine::AffineTransform& parentToWorld) {
   if (!isVisible()) return;
-  const Vec2 o = parentToWorld.apply(viewRect.origin);
+  const Vec2 o = parentToWorld.apply(viewRect_.origin);
   const float sx = getScaleX(), sy = getScaleY();
-  list.pushClip(Rect(o.x * sx, o.y * sy, viewRect.size.width * sx, viewRect.size.height * sy));
+  list.pushClip(Rect(o.x * sx, o.y * sy, viewRect_.size.width * sx, viewRect_.size.height * sy));
   qvLayer::visit(list, parentToWorld);
   list.popClip();
 }
@@ -96,50 +96,50 @@ void qvScrollLayer::visit(engine::DrawList& list, const engine::AffineTransform&
 bool qvScrollLayer::onTouchBegan(Touch* touch) {
   if (!qvLayer::onTouchBegan(touch)) return false;
   const Vec2 p = touch->getLocation();
-  if (!viewRect.containsPoint(p)) return false;
-  if (trackedTouch) return true;  // a second finger: claimed, and nothing more
+  if (!viewRect_.containsPoint(p)) return false;
+  if (trackedTouch_) return true;  // a second finger: claimed, and nothing more
   // A settle still running goes on: a drag begun within its 0.5 s competes
   // with it, and a tap lets it reach its page.
-  trackedTouch = touch;
-  startPosition = getPosition();
-  startPoint = currentPoint = strokeStart = previousPoint = lastPoint = p;
-  strokeTime = kFreshStroke;
-  if (innerTouch) innerClaimed = innerTouch->onTouchBegan(touch);
+  trackedTouch_ = touch;
+  startPosition_ = getPosition();
+  startPoint_ = currentPoint_ = strokeStart_ = previousPoint_ = lastPoint_ = p;
+  strokeTime_ = kFreshStroke;
+  if (innerTouch_) innerClaimed_ = innerTouch_->onTouchBegan(touch);
   return true;
 }
 
 void qvScrollLayer::onTouchMoved(Touch* touch) {
-  if (touch != trackedTouch.get()) return;
+  if (touch != trackedTouch_.get()) return;
   const Vec2 p = touch->getLocation();
-  currentPoint = p;
-  previousPoint = lastPoint;
-  lastPoint = p;
-  if (scrollDirection & 1) {
-    setPositionX(startPosition.x + (currentPoint.x - startPoint.x));
-    if ((previousPoint.x - strokeStart.x) * (lastPoint.x - previousPoint.x) < 0) {
-      strokeStart.x = previousPoint.x;
-      strokeTime = kFreshStroke;
+  currentPoint_ = p;
+  previousPoint_ = lastPoint_;
+  lastPoint_ = p;
+  if (scrollDirection_ & 1) {
+    setPositionX(startPosition_.x + (currentPoint_.x - startPoint_.x));
+    if ((previousPoint_.x - strokeStart_.x) * (lastPoint_.x - previousPoint_.x) < 0) {
+      strokeStart_.x = previousPoint_.x;
+      strokeTime_ = kFreshStroke;
     }
   }
-  if (scrollDirection & 2) {
-    setPositionY(startPosition.y + (currentPoint.y - startPoint.y));
-    if ((previousPoint.y - strokeStart.y) * (lastPoint.y - previousPoint.y) < 0) {
-      strokeStart.y = previousPoint.y;
-      strokeTime = kFreshStroke;
+  if (scrollDirection_ & 2) {
+    setPositionY(startPosition_.y + (currentPoint_.y - startPoint_.y));
+    if ((previousPoint_.y - strokeStart_.y) * (lastPoint_.y - previousPoint_.y) < 0) {
+      strokeStart_.y = previousPoint_.y;
+      strokeTime_ = kFreshStroke;
     }
   }
-  if (innerClaimed && innerTouch) innerTouch->onTouchMoved(touch);
+  if (innerClaimed_ && innerTouch_) innerTouch_->onTouchMoved(touch);
 }
 
 float qvScrollLayer::settleTarget(int axis, float pos) const {
   const bool x = axis == 0;
-  const float viewMin = x ? viewRect.origin.x : viewRect.origin.y;
-  const float viewMax = x ? viewRect.maxX() : viewRect.maxY();
-  const float fullMin = x ? fullRect.origin.x : fullRect.origin.y;
-  const float fullMax = x ? fullRect.maxX() : fullRect.maxY();
-  const float viewLen = x ? viewRect.size.width : viewRect.size.height;
-  const float radix = x ? stayRadixX : stayRadixY;
-  const float drag = x ? currentPoint.x - startPoint.x : currentPoint.y - startPoint.y;
+  const float viewMin = x ? viewRect_.origin.x : viewRect_.origin.y;
+  const float viewMax = x ? viewRect_.maxX() : viewRect_.maxY();
+  const float fullMin = x ? fullRect_.origin.x : fullRect_.origin.y;
+  const float fullMax = x ? fullRect_.maxX() : fullRect_.maxY();
+  const float viewLen = x ? viewRect_.size.width : viewRect_.size.height;
+  const float radix = x ? stayRadixX_ : stayRadixY_;
+  const float drag = x ? currentPoint_.x - startPoint_.x : currentPoint_.y - startPoint_.y;
   const float upper = std::trunc(viewMin - fullMin);
   const float lower = std::trunc(viewMax - fullMax);
   // Content shorter than the view rests at the lower bound along y.
@@ -154,8 +154,8 @@ float qvScrollLayer::settleTarget(int axis, float pos) const {
     const double t = std::min(static_cast<double>(lower) + radix * k, static_cast<double>(upper));
     return static_cast<float>(std::trunc(t));
   }
-  const double v = x ? (static_cast<double>(lastPoint.x) - strokeStart.x) / strokeTime
-                     : (static_cast<double>(lastPoint.y) - strokeStart.y) / strokeTime;
+  const double v = x ? (static_cast<double>(lastPoint_.x) - strokeStart_.x) / strokeTime_
+                     : (static_cast<double>(lastPoint_.y) - strokeStart_.y) / strokeTime_;
   double target = pos;
   if (v < -(viewLen * 0.5)) {
     target = std::max(static_cast<double>(lower), pos + 0.5 * v);
@@ -166,17 +166,17 @@ float qvScrollLayer::settleTarget(int axis, float pos) const {
 }
 
 void qvScrollLayer::onTouchEnded(Touch* touch) {
-  if (touch != trackedTouch.get()) return;
+  if (touch != trackedTouch_.get()) return;
   // Keeps the layer alive through the settle set-up and the forwarding.
   engine::RefPtr<qvScrollLayer> keep(this);
-  if ((scrollDirection & 1) && currentPoint.x != startPoint.x) {
+  if ((scrollDirection_ & 1) && currentPoint_.x != startPoint_.x) {
     const float target = settleTarget(0, getPositionX());
     auto* seq = engine::Sequence::create({engine::MoveTo::create(kSettleDuration, Vec2(target, getPositionY())),
                                           engine::CallFunc::create(this, &qvScrollLayer::actionRunOver)});
     seq->setTag(kSettleActionTag);
     runAction(seq);
   }
-  if ((scrollDirection & 2) && currentPoint.y != startPoint.y) {
+  if ((scrollDirection_ & 2) && currentPoint_.y != startPoint_.y) {
     const float target = settleTarget(1, getPositionY());
     auto* seq = engine::Sequence::create({engine::MoveTo::create(kSettleDuration, Vec2(getPositionX(), target)),
                                           engine::CallFunc::create(this, &qvScrollLayer::actionRunOver)});
@@ -187,20 +187,20 @@ void qvScrollLayer::onTouchEnded(Touch* touch) {
 }
 
 void qvScrollLayer::endTrackedTouch(Touch* touch) {
-  if (innerClaimed && innerTouch) {
-    if (std::fabs(currentPoint.x - startPoint.x) < kInnerTapLimit &&
-        std::fabs(currentPoint.y - startPoint.y) < kInnerTapLimit) {
-      innerTouch->onTouchEnded(touch);
+  if (innerClaimed_ && innerTouch_) {
+    if (std::fabs(currentPoint_.x - startPoint_.x) < kInnerTapLimit &&
+        std::fabs(currentPoint_.y - startPoint_.y) < kInnerTapLimit) {
+      innerTouch_->onTouchEnded(touch);
     } else {
-      innerTouch->onTouchCancelled(touch);
+      innerTouch_->onTouchCancelled(touch);
     }
   }
-  innerClaimed = false;
-  trackedTouch = nullptr;
+  innerClaimed_ = false;
+  trackedTouch_ = nullptr;
 }
 
 void qvScrollLayer::onTouchCancelled(Touch* touch) {
-  if (touch != trackedTouch.get()) return;
+  if (touch != trackedTouch_.get()) return;
   dropTrackedTouch();
 }
 

@@ -29,18 +29,18 @@ class qvScrollLayer : public qvLayer {
   ~qvScrollLayer() override = default;
   bool init() override;
 
-  virtual engine::Rect getViewRect() const { return viewRect; }
-  virtual void setViewRect(engine::Rect r) { viewRect = r; }
-  virtual engine::Rect getFullRect() const { return fullRect; }
-  virtual void setFullRect(engine::Rect r) { fullRect = r; }
-  virtual float getStayRadixX() const { return stayRadixX; }
-  virtual void setStayRadixX(float v) { stayRadixX = v; }
-  virtual float getStayRadixY() const { return stayRadixY; }
-  virtual void setStayRadixY(float v) { stayRadixY = v; }
-  virtual int getScrollDirection() const { return scrollDirection; }
-  virtual void setScrollDirection(int d) { scrollDirection = d; }
-  virtual qvScrollLayerPageMark* getPageMark() const { return pageMark; }
-  virtual void setPageMark(qvScrollLayerPageMark* m) { pageMark = m; }
+  virtual engine::Rect getViewRect() const { return viewRect_; }
+  virtual void setViewRect(engine::Rect r) { viewRect_ = r; }
+  virtual engine::Rect getFullRect() const { return fullRect_; }
+  virtual void setFullRect(engine::Rect r) { fullRect_ = r; }
+  virtual float getStayRadixX() const { return stayRadixX_; }
+  virtual void setStayRadixX(float v) { stayRadixX_ = v; }
+  virtual float getStayRadixY() const { return stayRadixY_; }
+  virtual void setStayRadixY(float v) { stayRadixY_ = v; }
+  virtual int getScrollDirection() const { return scrollDirection_; }
+  virtual void setScrollDirection(int d) { scrollDirection_ = d; }
+  virtual qvScrollLayerPageMark* getPageMark() const { return pageMark_; }
+  virtual void setPageMark(qvScrollLayerPageMark* m) { pageMark_ = m; }
   // End of a settle move.
   virtual void actionRunOver();
   virtual void updatePageMark();
@@ -48,8 +48,8 @@ class qvScrollLayer : public qvLayer {
   // The delegate gets touches only through this layer: a layer's own touch is
   // switched off. Null clears it.
   void addInnerTouch(engine::TouchDelegate* delegate);
-  engine::TouchDelegate* getInnerTouch() const { return innerTouch; }
-  bool isTracking() const { return trackedTouch != nullptr; }
+  engine::TouchDelegate* getInnerTouch() const { return innerTouch_; }
+  bool isTracking() const { return trackedTouch_ != nullptr; }
 
   void update(float dt) override;
   void registerWithTouchDispatcher() override;
@@ -74,22 +74,22 @@ class qvScrollLayer : public qvLayer {
   // The settle target along one axis (x: axis 0, y: axis 1).
   float settleTarget(int axis, float pos) const;
 
-  engine::Rect viewRect;
-  engine::Rect fullRect;
-  float stayRadixX = 0;
-  float stayRadixY = 0;
-  int scrollDirection = 1;
-  qvScrollLayerPageMark* pageMark = nullptr;
-  engine::Vec2 startPosition;
-  engine::Vec2 startPoint;
-  engine::Vec2 currentPoint;
-  engine::Vec2 strokeStart;
-  engine::Vec2 previousPoint;
-  engine::Vec2 lastPoint;
-  float strokeTime = 0;
-  engine::RefPtr<engine::Touch> trackedTouch;
-  engine::TouchDelegate* innerTouch = nullptr;
-  bool innerClaimed = false;
+  engine::Rect viewRect_;
+  engine::Rect fullRect_;
+  float stayRadixX_ = 0;
+  float stayRadixY_ = 0;
+  int scrollDirection_ = 1;
+  qvScrollLayerPageMark* pageMark_ = nullptr;
+  engine::Vec2 startPosition_;
+  engine::Vec2 startPoint_;
+  engine::Vec2 currentPoint_;
+  engine::Vec2 strokeStart_;
+  engine::Vec2 previousPoint_;
+  engine::Vec2 lastPoint_;
+  float strokeTime_ = 0;
+  engine::RefPtr<engine::Touch> trackedTouch_;
+  engine::TouchDelegate* innerTouch_ = nullptr;
+  bool innerClaimed_ = false;
 };
 
 }  // namespace quvora

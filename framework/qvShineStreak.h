@@ -17,20 +17,20 @@ class qvShineStreak : public engine::Node {
   void update(float dt) override;
   void visit(engine::DrawList& list, const engine::AffineTransform& parentToWorld) override;
 
-  float getPeriod() const { return period; }
-  float getElapsed() const { return elapsed; }
+  float getPeriod() const { return period_; }
+  float getElapsed() const { return elapsed_; }
   // Sweep offset X·elapsed/period of the current frame.
   float sweepOffset() const;
   int bandWidth() const;
 
  private:
-  engine::RefPtr<engine::Sprite> imageSprite;
-  engine::RefPtr<engine::Sprite> shineSprite;
-  float period = 2;
-  float elapsed = 0;
-  engine::RefPtr<engine::Texture> target;   // the band's picture, made on the first frame
-  engine::RefPtr<engine::Sprite> result;    // shows `target`
-  engine::RefPtr<engine::Texture> pending;  // this frame's pass, drawn at the next visit
+  engine::RefPtr<engine::Sprite> imageSprite_;
+  engine::RefPtr<engine::Sprite> shineSprite_;
+  float period_ = 2;
+  float elapsed_ = 0;
+  engine::RefPtr<engine::Texture> target_;   // the band's picture, made on the first frame
+  engine::RefPtr<engine::Sprite> result_;    // shows `target`
+  engine::RefPtr<engine::Texture> pending_;  // this frame's pass, drawn at the next visit
 };
 
 }  // namespace quvora

@@ -9,7 +9,7 @@ qvTextureLoader* qvTextureLoader::create() { return engine::makeAutoreleased<qvT
 
 void qvTextureLoader::addTexture(const char* path, bool byView) {
   if (!path) return;
-  paths.push_back(byView ? qvDevice::getDevice()->modifyResPathByView(path) : std::string(path));
+  paths_.push_back(byView ? qvDevice::getDevice()->modifyResPathByView(path) : std::string(path));
 }
 
 void qvTextureLoader::addTextures(const char** list, int n, bool byView) {
@@ -18,11 +18,11 @@ void qvTextureLoader::addTextures(const char** list, int n, bool byView) {
 }
 
 void qvTextureLoader::load() {
-  for (const std::string& p : paths) engine::TextureCache::instance().load(p);
+  for (const std::string& p : paths_) engine::TextureCache::instance().load(p);
 }
 
 void qvTextureLoader::loadAsync() {
-  for (const std::string& p : paths)
+  for (const std::string& p : paths_)
     engine::TextureCache::instance().loadAsync(p, this, &qvTextureLoader::loadAsyncCallback);
 }
 

@@ -15,13 +15,13 @@ namespace quvora {
 class qvTextureLoader : public engine::Ref {
  public:
   static qvTextureLoader* create();
-  qvTextureLoader() { paths.reserve(10); }
+  qvTextureLoader() { paths_.reserve(10); }
 
   // With byView the path goes through the device's view-size folder.
   void addTexture(const char* path, bool byView);
   void addTextures(const char** paths, int n, bool byView);
-  int getTextureCount() const { return static_cast<int>(paths.size()); }
-  const std::vector<std::string>& getPaths() const { return paths; }
+  int getTextureCount() const { return static_cast<int>(paths_.size()); }
+  const std::vector<std::string>& getPaths() const { return paths_; }
 
   void load();
   // Completions arrive on the render thread, one per path.
@@ -32,7 +32,7 @@ class qvTextureLoader : public engine::Ref {
   void printTextureInfo() const {}
 
  private:
-  std::vector<std::string> paths;
+  std::vector<std::string> paths_;
 };
 
 }  // namespace quvora

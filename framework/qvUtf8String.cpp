@@ -22,22 +22,21 @@ int sequenceLength(unsigned char lead) {
 qvUtf8String& qvUtf8String::operator=(const qvUtf8String& o) {
   if (this != &o) {
     reset();
-    source = o.source;
+    source_ = o.source_;
   }
   return *this;
 }
 
 qvUtf8String& qvUtf8String::operator=(const std::string& text) {
   reset();
-  source = text;
+  source_ = text;
   return *this;
 }
 
 void qvUtf8String::reset() {
-  delete[] values;
-  values = nullptr;
-  count = 0;
-  decoded = false;
+  values_.reset();
+  count_ = 0;
+  decoded_ = false;
 }
 
 int qvUtf8String::StrLen(const char* text) {
@@ -100,7 +99,7 @@ std::string qvUtf8String::SubStr(const char* text, int /*unused*/, int maxWidth,
   return std::string(text, bytes);
 }
 
-int* qvUtf8String::UnicodeValues(const char* text, long& count) {
+std::unique_ptr<int[]> qvUtf8String::UnicodeValues(const char* text, long& count) {
   count = 0;
   if (!text || !*text) return nullptr;
   const std::size_t total = std::strlen(text);
@@ -114,32 +113,32 @@ int* qvUtf8String::UnicodeValues(const char* text, long& count) {
     at += static_cast<std::size_t>(len);
   }
   if (out.empty()) return nullptr;
-  int* values = new int[out.size()];
-  std::memcpy(values, out.data(), out.size() * sizeof(int));
+  auto values = std::make_unique<int[]>(out.size());
+  std::memcpy(values.get(), out.data(), out.size() * sizeof(int));
   count = static_cast<long>(out.size());
   return values;
 }
 
 void qvUtf8String::decode() {
-  if (decoded) return;
-  decoded = true;
-  values = UnicodeValues(source.c_str(), count);
+  if (decoded_) return;
+  decoded_ = true;
+  values_ = UnicodeValues(source_.c_str(), count_);
 }
 
 int qvUtf8String::unicodeValueAt(long index) {
   decode();
-  if (index < 0 || index >= count) return 0;
-  return values[index];
+  if (index < 0 || index >= count_) return 0;
+  return values_[index];
 }
 
 const int* qvUtf8String::unicodeValues() {
   decode();
-  return values;
+  return values_.get();
 }
 
 long qvUtf8String::length() {
   decode();
-  return count;
+  return count_;
 }
 
 }  // namespace quvora

@@ -1,6 +1,7 @@
 // A UTF-8 text with its code points, decoded on first use, and helpers that
 // count characters and cut a text to a display width.
 #pragma once
+#include <memory>
 #include <string>
 
 namespace quvora {
@@ -8,10 +9,9 @@ namespace quvora {
 class qvUtf8String {
  public:
   qvUtf8String() = default;
-  explicit qvUtf8String(const std::string& text) : source(text) {}
-  explicit qvUtf8String(const char* text) : source(text ? text : "") {}
-  ~qvUtf8String() { delete[] values; }
-  qvUtf8String(const qvUtf8String& o) : source(o.source) {}
+  explicit qvUtf8String(const std::string& text) : source_(text) {}
+  explicit qvUtf8String(const char* text) : source_(text ? text : "") {}
+  qvUtf8String(const qvUtf8String& o) : source_(o.source_) {}
   qvUtf8String& operator=(const qvUtf8String& o);
   qvUtf8String& operator=(const std::string& text);
 
@@ -25,11 +25,11 @@ class qvUtf8String {
   // 2 for longer ones (or 1 for every character with the flag). The
   // character that reaches the width is kept.
   static std::string SubStr(const char* text, int unused, int maxWidth, bool countEveryCharAsOne);
-  // Exact-size array of the code points (caller owns, delete[]), or null.
-  static int* UnicodeValues(const char* text, long& count);
+  // Exact-size array of the code points, or null.
+  static std::unique_ptr<int[]> UnicodeValues(const char* text, long& count);
 
   void decode();
-  std::string getSrcString() const { return source; }
+  std::string getSrcString() const { return source_; }
   int unicodeValueAt(long index);
   const int* unicodeValues();
   long length();
@@ -37,10 +37,10 @@ class qvUtf8String {
  private:
   void reset();
 
-  std::string source;
-  bool decoded = false;
-  int* values = nullptr;
-  long count = 0;
+  std::string source_;
+  bool decoded_ = false;
+  std::unique_ptr<int[]> values_;
+  long count_ = 0;
 };
 
 }  // namespace quvora

@@ -94,9 +94,8 @@ void loadStartupState() {
   files->readWeaponInfo(FileUtil::kWeaponFile, global->weaponInfos, kWeaponCount);
 
   // The held weapon: a fresh object, the previous one released.
-  Weapon* held = new Weapon();
-  g->setWeapon(held);
-  held->release();
+  const auto held = engine::RefPtr<Weapon>::adopt(new Weapon());
+  g->setWeapon(held.get());
   const int storedId = store().getInt("weaponId", 0);
   held->weaponId = Weapon::validId(storedId);
   if (held->weaponId != storedId) engine::log("start-up: stored weapon id %d is unknown; weapon 0 is held", storedId);

@@ -44,15 +44,15 @@ class ByteBuffer {
   void writeUTF(const std::string& text);
   void writeUTF(const char* bytes, int16_t count);
 
-  int position() const { return m_position; }
-  void setPosition(int position) { m_position = position < 0 ? 0 : position; }
+  int position() const { return position_; }
+  void setPosition(int position) { position_ = position < 0 ? 0 : position; }
   // Bytes left between the position and the end (never negative).
   int remaining() const;
   // The index reads stop at.
   int limit() const;
-  bool hasError() const { return m_error; }
-  void setError() { m_error = true; }
-  ByteVector* vector() const { return m_buffer; }
+  bool hasError() const { return error_; }
+  void setError() { error_ = true; }
+  ByteVector* vector() const { return buffer_; }
 
  private:
   // Whether `n` bytes can be read; sets the error state when not.
@@ -60,10 +60,10 @@ class ByteBuffer {
   uint64_t readBig(int n);
   void writeBig(uint64_t value, int n);
 
-  ByteVector* m_buffer;
-  int m_position;
-  int m_limit;  // -1: the vector's end
-  bool m_error = false;
+  ByteVector* buffer_;
+  int position_;
+  int limit_;  // -1: the vector's end
+  bool error_ = false;
 };
 
 }  // namespace quvora

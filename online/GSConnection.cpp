@@ -50,7 +50,7 @@ void GSConnection::purgeSharedInstance() {
 
 int16_t GSConnection::replyingTo() { return g_replyingTo; }
 
-GSConnection::GSConnection() : m_clock(&currentTimeMillis) {
+GSConnection::GSConnection() : clock_(&currentTimeMillis) {
   HttpClient* client = HttpClient::getInstance();
   client->applySettings(onlineSettings());
   HttpClient::setProxyByDevice();
@@ -72,8 +72,8 @@ bool GSConnection::send(GSProtocol* frame, bool flag) {
     engine::log("online: body %d could not be encoded; not sent", body->getId());
     return false;
   }
-  ++m_inFlight;
-  if (flag && m_beforeSend) m_beforeSend(this, frame, flag);
+  ++inFlight_;
+  if (flag && beforeSend_) beforeSend_(this, frame, flag);
   request->setUseProxy(body->useProxy());
   request->setUrl(url);
   request->setRequestType(HttpRequest::kPost);
@@ -82,19 +82,19 @@ bool GSConnection::send(GSProtocol* frame, bool flag) {
   HttpClient* client = HttpClient::getInstance();
   const bool queued = body->useProxy() ? client->sendInNewThread(request) : client->send(request);
   if (!queued) {
-    --m_inFlight;
+    --inFlight_;
     engine::log("online: body %d not sent: the HTTP client cannot run", body->getId());
   }
   return queued;
 }
 
 void GSConnection::receive(engine::Ref* sender, void* data) {
-  if (m_inFlight > 0) --m_inFlight;
+  if (inFlight_ > 0) --inFlight_;
   auto* response = static_cast<HttpResponse*>(data);
-  if (m_afterReceive) m_afterReceive(this, sender, response);
+  if (afterReceive_) afterReceive_(this, sender, response);
   if (!response) return;
   // A failed reply stamps the time as well: any answer is a sign of life.
-  m_lastReceiveTime = now();
+  lastReceiveTime_ = now();
   HttpRequest* request = response->getHttpRequest();
   const int16_t id = request ? idFromTag(request->getTag()) : -1;
   if (response->isSucceed()) {
@@ -130,8 +130,8 @@ void GSConnection::parseReply(HttpResponse* response, int16_t requestId) {
 }
 
 bool GSConnection::accessFailBy(float seconds) const {
-  if (m_lastReceiveTime <= 0) return false;
-  return static_cast<float>(now() - m_lastReceiveTime) > seconds * 1000.f;
+  if (lastReceiveTime_ <= 0) return false;
+  return static_cast<float>(now() - lastReceiveTime_) > seconds * 1000.f;
 }
 
 }  // namespace quvora

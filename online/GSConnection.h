@@ -41,31 +41,31 @@ class GSConnection : public engine::Ref {
   // The HTTP callback; `data` is the HttpResponse.
   void receive(engine::Ref* sender, void* data);
 
-  bool isWaiting() const { return m_isWaiting; }
+  bool isWaiting() const { return isWaiting_; }
   // Whether any request is still unanswered.
-  bool isConnectting() const { return m_inFlight > 0; }
-  int inFlight() const { return m_inFlight; }
+  bool isConnectting() const { return inFlight_ > 0; }
+  int inFlight() const { return inFlight_; }
   // False before any reply; otherwise whether more than `seconds` passed
   // since the last one. A failed reply counts as a sign of life too.
   bool accessFailBy(float seconds) const;
-  int64_t lastReceiveTime() const { return m_lastReceiveTime; }
+  int64_t lastReceiveTime() const { return lastReceiveTime_; }
 
-  void setBeforeSend(BeforeSend hook) { m_beforeSend = std::move(hook); }
-  void setAfterReceive(AfterReceive hook) { m_afterReceive = std::move(hook); }
+  void setBeforeSend(BeforeSend hook) { beforeSend_ = std::move(hook); }
+  void setAfterReceive(AfterReceive hook) { afterReceive_ = std::move(hook); }
   // Milliseconds of wall-clock time (tests inject their own).
-  void setClock(Clock clock) { m_clock = std::move(clock); }
+  void setClock(Clock clock) { clock_ = std::move(clock); }
 
  private:
   void parseReply(HttpResponse* response, int16_t requestId);
   // The injected clock, or the wall clock when none is set.
-  int64_t now() const { return m_clock ? m_clock() : currentTimeMillis(); }
+  int64_t now() const { return clock_ ? clock_() : currentTimeMillis(); }
 
-  BeforeSend m_beforeSend;
-  AfterReceive m_afterReceive;
-  bool m_isWaiting = false;
-  int m_inFlight = 0;
-  int64_t m_lastReceiveTime = 0;
-  Clock m_clock;
+  BeforeSend beforeSend_;
+  AfterReceive afterReceive_;
+  bool isWaiting_ = false;
+  int inFlight_ = 0;
+  int64_t lastReceiveTime_ = 0;
+  Clock clock_;
 };
 
 }  // namespace quvora

@@ -26,18 +26,18 @@ GSPBody* GSPBody::newBodyInstance(int16_t id) {
 
 void GSPBody::clearRegistry() { registry().clear(); }
 
-GSProtocol::GSProtocol() : m_head(new unsigned char[1]{kMarker}) {}
+GSProtocol::GSProtocol() : head_(new unsigned char[1]{kMarker}) {}
 
-GSProtocol::~GSProtocol() { delete[] m_head; }
+GSProtocol::~GSProtocol() = default;
 
 bool GSProtocol::write(ByteBuffer* out) {
-  if (!m_body || !out || !out->vector()) return false;
+  if (!body_ || !out || !out->vector()) return false;
   ByteVector scratch;
   ByteBuffer fields(&scratch);
-  fields.writeShort(m_body->getId());
-  m_body->encode(&fields);
+  fields.writeShort(body_->getId());
+  body_->encode(&fields);
   if (fields.hasError() || scratch.size() > static_cast<size_t>(INT32_MAX)) return false;
-  out->write(static_cast<char>(m_head[0]));
+  out->write(static_cast<char>(head_[0]));
   out->writeInt(static_cast<int32_t>(scratch.size()));
   out->vector()->insert(out->vector()->end(), scratch.begin(), scratch.end());
   return true;
@@ -48,16 +48,16 @@ bool GSProtocol::write(ByteVector* out) {
   return write(&buffer);
 }
 
-ByteVector* GSProtocol::write() {
-  auto* out = new ByteVector();
-  if (!write(out)) out->clear();
+ByteVector GSProtocol::write() {
+  ByteVector out;
+  if (!write(&out)) out.clear();
   return out;
 }
 
 int GSProtocol::read(ByteBuffer* in) {
-  m_finished = false;
-  if (!in || in->hasError() || in->remaining() <= m_headLength + 3) return kShort;
-  if (in->read() != m_head[0]) return kBadMarker;
+  finished_ = false;
+  if (!in || in->hasError() || in->remaining() <= headLength_ + 3) return kShort;
+  if (in->read() != head_[0]) return kBadMarker;
   const int32_t length = in->readInt();
   const int start = in->position();  // P
   // The declared end, in 64 bits so that a huge L cannot overflow.
@@ -68,9 +68,9 @@ int GSProtocol::read(ByteBuffer* in) {
     in->setPosition(end);
     return kBadLength;
   }
-  m_lastId = in->readShort();
+  lastId_ = in->readShort();
   int result = kParsed;
-  if (GSPBody* body = GSPBody::newBodyInstance(m_lastId)) {
+  if (GSPBody* body = GSPBody::newBodyInstance(lastId_)) {
     ByteBuffer frame(in->vector(), in->position(), end);
     body->decode(&frame);
     if (frame.hasError()) {
@@ -81,7 +81,7 @@ int GSProtocol::read(ByteBuffer* in) {
     body->release();
   }
   in->setPosition(end);
-  m_finished = result == kParsed;
+  finished_ = result == kParsed;
   return result;
 }
 

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "engine/base/ref.h"
@@ -61,28 +62,28 @@ class GSProtocol {
   GSProtocol(const GSProtocol&) = delete;
   GSProtocol& operator=(const GSProtocol&) = delete;
 
-  // Appends one frame for m_body; false (nothing appended) when there is no
+  // Appends one frame for body_; false (nothing appended) when there is no
   // body or it could not be encoded.
   bool write(ByteBuffer* out);
   bool write(ByteVector* out);
-  // The frame alone; empty when it could not be encoded. Caller owns it.
-  ByteVector* write();
+  // The frame alone; empty when it could not be encoded.
+  ByteVector write();
 
   // Parses one frame at the buffer's position (see the result codes).
   int read(ByteBuffer* in);
 
-  void setBody(GSPBody* body) { m_body = body; }
-  GSPBody* body() const { return m_body; }
-  bool isFinished() const { return m_finished; }
+  void setBody(GSPBody* body) { body_ = body; }
+  GSPBody* body() const { return body_; }
+  bool isFinished() const { return finished_; }
   // The id of the last frame read (-1 before).
-  int16_t lastId() const { return m_lastId; }
+  int16_t lastId() const { return lastId_; }
 
  private:
-  int m_headLength = 1;
-  unsigned char* m_head;
-  bool m_finished = false;
-  GSPBody* m_body = nullptr;
-  int16_t m_lastId = -1;
+  int headLength_ = 1;
+  std::unique_ptr<unsigned char[]> head_;
+  bool finished_ = false;
+  GSPBody* body_ = nullptr;
+  int16_t lastId_ = -1;
 };
 
 }  // namespace quvora

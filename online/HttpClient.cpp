@@ -53,7 +53,7 @@ void setProxyAddress(const std::string& address) {
 
 HttpClient* HttpClient::getInstance() {
   // One left over from a director that has gone delivers nowhere: start afresh.
-  if (g_client && !g_client->m_pump->canDeliver()) destroyInstance();
+  if (g_client && !g_client->pump_->canDeliver()) destroyInstance();
   if (!g_client) g_client = new HttpClient(&engine::Director::instance().scheduler());
   return g_client;
 }
@@ -82,8 +82,8 @@ void HttpClient::setProxyByDevice() {
 
 HttpClient::HttpClient(engine::Scheduler* scheduler) {
   initCurlOnce();
-  m_pump = std::make_unique<RequestPump>(this, scheduler, engine::timerFn(&HttpClient::dispatchResponseCallbacks),
-                                         [this](HttpRequest* rq, HttpResponse* rs) { transfer(rq, rs); });
+  pump_ = std::make_unique<RequestPump>(this, scheduler, engine::timerFn(&HttpClient::dispatchResponseCallbacks),
+                                        [this](HttpRequest* rq, HttpResponse* rs) { transfer(rq, rs); });
 }
 
 HttpClient::~HttpClient() {
@@ -94,15 +94,15 @@ HttpClient::~HttpClient() {
 void HttpClient::stop() {
   // In this order: a request still queued is dropped unsent rather than
   // started and cut short.
-  m_pump->stopTaking();
+  pump_->stopTaking();
   abortTransfers();
-  m_pump->shutdown();
+  pump_->shutdown();
 }
 
 void HttpClient::abortTransfers() {
-  std::lock_guard<std::mutex> lock(m_activeMutex);
-  m_aborting = true;
-  for (void* multi : m_active) curl_multi_wakeup(static_cast<CURLM*>(multi));
+  std::lock_guard<std::mutex> lock(activeMutex_);
+  aborting_ = true;
+  for (void* multi : active_) curl_multi_wakeup(static_cast<CURLM*>(multi));
 }
 
 bool HttpClient::perform(void* easy, int* result) {
@@ -114,15 +114,15 @@ bool HttpClient::perform(void* easy, int* result) {
   }
   bool aborted = false;
   {
-    std::lock_guard<std::mutex> lock(m_activeMutex);
-    aborted = m_aborting.load();
-    if (!aborted) m_active.insert(multi);
+    std::lock_guard<std::mutex> lock(activeMutex_);
+    aborted = aborting_.load();
+    if (!aborted) active_.insert(multi);
   }
   CURLcode rc = CURLE_FAILED_INIT;
   if (!aborted && curl_multi_add_handle(multi, curl) == CURLM_OK) {
     int running = 1;
     // The stop wakes the poll; the time limits are libcurl's own.
-    while (!(aborted = m_aborting.load())) {
+    while (!(aborted = aborting_.load())) {
       if (curl_multi_perform(multi, &running) != CURLM_OK || running == 0) break;
       if (curl_multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK) break;
     }
@@ -132,27 +132,27 @@ bool HttpClient::perform(void* easy, int* result) {
     curl_multi_remove_handle(multi, curl);
   }
   {
-    std::lock_guard<std::mutex> lock(m_activeMutex);
-    m_active.erase(multi);
+    std::lock_guard<std::mutex> lock(activeMutex_);
+    active_.erase(multi);
   }
   curl_multi_cleanup(multi);
   *result = rc;
   return !aborted;
 }
 
-bool HttpClient::lazyInitThreadSemphore() { return m_pump->start(); }
+bool HttpClient::lazyInitThreadSemphore() { return pump_->start(); }
 
-bool HttpClient::send(HttpRequest* request) { return m_pump->enqueue(request); }
+bool HttpClient::send(HttpRequest* request) { return pump_->enqueue(request); }
 
-bool HttpClient::sendInNewThread(HttpRequest* request) { return m_pump->runDetached(request); }
+bool HttpClient::sendInNewThread(HttpRequest* request) { return pump_->runDetached(request); }
 
-void HttpClient::sendNow(HttpRequest* request) { m_pump->runNow(request, this); }
+void HttpClient::sendNow(HttpRequest* request) { pump_->runNow(request, this); }
 
-void HttpClient::dispatchResponseCallbacks(float) { m_pump->dispatchOne(this); }
+void HttpClient::dispatchResponseCallbacks(float) { pump_->dispatchOne(this); }
 
-bool HttpClient::isDispatcherPaused() const { return m_pump->isDispatcherPaused(); }
+bool HttpClient::isDispatcherPaused() const { return pump_->isDispatcherPaused(); }
 
-size_t HttpClient::queuedResponses() const { return m_pump->queuedResponses(); }
+size_t HttpClient::queuedResponses() const { return pump_->queuedResponses(); }
 
 void HttpClient::applySettings(const OnlineSettings& settings) {
   setTimeoutForConnect(settings.getInt(onlinekeys::kConnectTimeout, kDefaultConnectTimeout));
@@ -172,7 +172,7 @@ void HttpClient::transfer(HttpRequest* request, HttpResponse* response) {
     return;
   }
   char errorBuffer[CURL_ERROR_SIZE] = {0};
-  Sink sink{response->getResponseData(), static_cast<size_t>(m_maxReplyBytes.load())};
+  Sink sink{response->getResponseData(), static_cast<size_t>(maxReplyBytes_.load())};
   const std::string proxy = request->getUseProxy() ? proxyAddress() : std::string();
   curl_slist* headers = nullptr;
   for (const std::string& line : request->getHeaders()) headers = curl_slist_append(headers, line.c_str());
@@ -180,8 +180,8 @@ void HttpClient::transfer(HttpRequest* request, HttpResponse* response) {
   const ByteVector& data = request->requestData();
   bool ok = curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer) == CURLE_OK &&
             curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
-            curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(m_timeoutForRead.load())) == CURLE_OK &&
-            curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(m_timeoutForConnect.load())) == CURLE_OK &&
+            curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(timeoutForRead_.load())) == CURLE_OK &&
+            curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(timeoutForConnect_.load())) == CURLE_OK &&
             // Always explicit: an empty proxy keeps environment proxies out.
             curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str()) == CURLE_OK &&
             curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&

@@ -60,13 +60,13 @@ class HttpClient : public engine::Ref {
   void dispatchResponseCallbacks(float dt);
 
   // Time limits in seconds; values below 1 are taken as 1.
-  void setTimeoutForConnect(int seconds) { m_timeoutForConnect = seconds < 1 ? 1 : seconds; }
-  int getTimeoutForConnect() const { return m_timeoutForConnect; }
-  void setTimeoutForRead(int seconds) { m_timeoutForRead = seconds < 1 ? 1 : seconds; }
-  int getTimeoutForRead() const { return m_timeoutForRead; }
+  void setTimeoutForConnect(int seconds) { timeoutForConnect_ = seconds < 1 ? 1 : seconds; }
+  int getTimeoutForConnect() const { return timeoutForConnect_; }
+  void setTimeoutForRead(int seconds) { timeoutForRead_ = seconds < 1 ? 1 : seconds; }
+  int getTimeoutForRead() const { return timeoutForRead_; }
   // The largest reply body accepted; a longer one fails the transfer.
-  void setMaxReplyBytes(long bytes) { m_maxReplyBytes = bytes < 1 ? 1 : bytes; }
-  long getMaxReplyBytes() const { return m_maxReplyBytes; }
+  void setMaxReplyBytes(long bytes) { maxReplyBytes_ = bytes < 1 ? 1 : bytes; }
+  long getMaxReplyBytes() const { return maxReplyBytes_; }
   // Time limits and reply cap from the settings (defaults 30 s, 60 s, 1 MiB).
   void applySettings(const OnlineSettings& settings);
 
@@ -82,14 +82,14 @@ class HttpClient : public engine::Ref {
   void abortTransfers();
   void stop();
 
-  std::mutex m_activeMutex;
-  std::set<void*> m_active;  // the multi handles of the transfers in flight
-  std::atomic<bool> m_aborting{false};
+  std::mutex activeMutex_;
+  std::set<void*> active_;  // the multi handles of the transfers in flight
+  std::atomic<bool> aborting_{false};
 
-  std::atomic<int> m_timeoutForConnect{30};
-  std::atomic<int> m_timeoutForRead{60};
-  std::atomic<long> m_maxReplyBytes{1 << 20};
-  std::unique_ptr<RequestPump> m_pump;
+  std::atomic<int> timeoutForConnect_{30};
+  std::atomic<int> timeoutForRead_{60};
+  std::atomic<long> maxReplyBytes_{1 << 20};
+  std::unique_ptr<RequestPump> pump_;
 };
 
 }  // namespace quvora

@@ -3,22 +3,22 @@
 namespace quvora {
 
 HttpRequest::~HttpRequest() {
-  if (m_target) m_target->release();
+  if (target_) target_->release();
 }
 
 void HttpRequest::setResponseCallback(engine::Ref* target, Callback selector) {
   if (target) target->retain();
-  if (m_target) m_target->release();
-  m_target = target;
-  m_selector = selector;
+  if (target_) target_->release();
+  target_ = target;
+  selector_ = selector;
 }
 
-HttpResponse::HttpResponse(HttpRequest* request) : m_request(request) {
-  if (m_request) m_request->retain();
+HttpResponse::HttpResponse(HttpRequest* request) : request_(request) {
+  if (request_) request_->retain();
 }
 
 HttpResponse::~HttpResponse() {
-  if (m_request) m_request->release();
+  if (request_) request_->release();
 }
 
 }  // namespace quvora

@@ -21,37 +21,37 @@ class HttpRequest : public engine::Ref {
   HttpRequest() = default;
   ~HttpRequest() override;
 
-  void setRequestType(int type) { m_type = type; }
-  int getRequestType() const { return m_type; }
-  void setUrl(const std::string& url) { m_url = url; }
-  const std::string& getUrl() const { return m_url; }
-  void setRequestData(const char* data, size_t size) { m_body.assign(data, data + size); }
-  ByteVector* getRequestData() { return &m_body; }
-  const ByteVector& requestData() const { return m_body; }
-  void setTag(const std::string& tag) { m_tag = tag; }
-  const std::string& getTag() const { return m_tag; }
+  void setRequestType(int type) { type_ = type; }
+  int getRequestType() const { return type_; }
+  void setUrl(const std::string& url) { url_ = url; }
+  const std::string& getUrl() const { return url_; }
+  void setRequestData(const char* data, size_t size) { body_.assign(data, data + size); }
+  ByteVector* getRequestData() { return &body_; }
+  const ByteVector& requestData() const { return body_; }
+  void setTag(const std::string& tag) { tag_ = tag; }
+  const std::string& getTag() const { return tag_; }
   // Retains the target (and releases the previous one).
   void setResponseCallback(engine::Ref* target, Callback selector);
-  engine::Ref* getTarget() const { return m_target; }
-  Callback getSelector() const { return m_selector; }
-  void setUserData(void* data) { m_userData = data; }
-  void* getUserData() const { return m_userData; }
-  void setHeaders(const std::vector<std::string>& lines) { m_headerLines = lines; }
-  const std::vector<std::string>& getHeaders() const { return m_headerLines; }
+  engine::Ref* getTarget() const { return target_; }
+  Callback getSelector() const { return selector_; }
+  void setUserData(void* data) { userData_ = data; }
+  void* getUserData() const { return userData_; }
+  void setHeaders(const std::vector<std::string>& lines) { headerLines_ = lines; }
+  const std::vector<std::string>& getHeaders() const { return headerLines_; }
 
-  virtual bool getUseProxy() const { return m_useProxy; }
-  virtual void setUseProxy(bool use) { m_useProxy = use; }
+  virtual bool getUseProxy() const { return useProxy_; }
+  virtual void setUseProxy(bool use) { useProxy_ = use; }
 
  private:
-  int m_type = kUnknown;
-  std::string m_url;
-  ByteVector m_body;
-  std::string m_tag;
-  engine::Ref* m_target = nullptr;
-  Callback m_selector = nullptr;
-  void* m_userData = nullptr;
-  std::vector<std::string> m_headerLines;
-  bool m_useProxy = false;
+  int type_ = kUnknown;
+  std::string url_;
+  ByteVector body_;
+  std::string tag_;
+  engine::Ref* target_ = nullptr;
+  Callback selector_ = nullptr;
+  void* userData_ = nullptr;
+  std::vector<std::string> headerLines_;
+  bool useProxy_ = false;
 };
 
 template <class T>
@@ -65,22 +65,22 @@ class HttpResponse : public engine::Ref {
   explicit HttpResponse(HttpRequest* request);
   ~HttpResponse() override;
 
-  HttpRequest* getHttpRequest() const { return m_request; }
-  bool isSucceed() const { return m_succeeded; }
-  void setSucceed(bool ok) { m_succeeded = ok; }
-  ByteVector* getResponseData() { return &m_body; }
-  const ByteVector& responseData() const { return m_body; }
-  int getResponseCode() const { return m_responseCode; }
-  void setResponseCode(int code) { m_responseCode = code; }
-  const std::string& getErrorBuffer() const { return m_errorText; }
-  void setErrorBuffer(const std::string& text) { m_errorText = text; }
+  HttpRequest* getHttpRequest() const { return request_; }
+  bool isSucceed() const { return succeeded_; }
+  void setSucceed(bool ok) { succeeded_ = ok; }
+  ByteVector* getResponseData() { return &body_; }
+  const ByteVector& responseData() const { return body_; }
+  int getResponseCode() const { return responseCode_; }
+  void setResponseCode(int code) { responseCode_ = code; }
+  const std::string& getErrorBuffer() const { return errorText_; }
+  void setErrorBuffer(const std::string& text) { errorText_ = text; }
 
  private:
-  HttpRequest* m_request;
-  bool m_succeeded = false;
-  ByteVector m_body;
-  int m_responseCode = -1;
-  std::string m_errorText;
+  HttpRequest* request_;
+  bool succeeded_ = false;
+  ByteVector body_;
+  int responseCode_ = -1;
+  std::string errorText_;
 };
 
 }  // namespace quvora

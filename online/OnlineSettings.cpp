@@ -17,20 +17,20 @@ int leadingInt(const std::string& text, int noNumber) {
 }
 
 int MemoryOnlineSettings::getInt(const std::string& key, int def) const {
-  auto it = m_values.find(key);
-  return it == m_values.end() ? def : leadingInt(it->second, def);
+  auto it = values_.find(key);
+  return it == values_.end() ? def : leadingInt(it->second, def);
 }
 
-void MemoryOnlineSettings::setInt(const std::string& key, int value) { m_values[key] = std::to_string(value); }
+void MemoryOnlineSettings::setInt(const std::string& key, int value) { values_[key] = std::to_string(value); }
 
 std::string MemoryOnlineSettings::getText(const std::string& key, const std::string& def) const {
-  auto it = m_values.find(key);
-  return it == m_values.end() ? def : it->second;
+  auto it = values_.find(key);
+  return it == values_.end() ? def : it->second;
 }
 
-bool MemoryOnlineSettings::hasKey(const std::string& key) const { return m_values.count(key) != 0; }
+bool MemoryOnlineSettings::hasKey(const std::string& key) const { return values_.count(key) != 0; }
 
-void MemoryOnlineSettings::setText(const std::string& key, const std::string& value) { m_values[key] = value; }
+void MemoryOnlineSettings::setText(const std::string& key, const std::string& value) { values_[key] = value; }
 
 namespace {
 MemoryOnlineSettings& builtinSettings() {

@@ -50,11 +50,11 @@ class MemoryOnlineSettings : public OnlineSettings {
   std::string getText(const std::string& key, const std::string& def) const override;
   bool hasKey(const std::string& key) const override;
   void setText(const std::string& key, const std::string& value);
-  void clear() { m_values.clear(); }
-  size_t size() const { return m_values.size(); }
+  void clear() { values_.clear(); }
+  size_t size() const { return values_.size(); }
 
  private:
-  std::map<std::string, std::string> m_values;
+  std::map<std::string, std::string> values_;
 };
 
 // The settings in use (render thread). The installed store is not owned;

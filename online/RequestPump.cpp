@@ -10,45 +10,45 @@ namespace quvora {
 
 RequestPump::RequestPump(engine::Ref* owner, engine::Scheduler* scheduler, engine::TimerFn dispatcher,
                          Transfer transfer)
-    : m_owner(owner),
-      m_handle(scheduler ? scheduler->handle() : nullptr),
-      m_dispatcher(dispatcher),
-      m_transfer(std::move(transfer)),
-      m_wake(std::make_shared<Wake>(Wake{owner})) {
-  if (scheduler) scheduler->addTimer(m_owner, m_dispatcher, 0.f, engine::Scheduler::kRepeatForever, 0.f, true);
+    : owner_(owner),
+      handle_(scheduler ? scheduler->handle() : nullptr),
+      dispatcher_(dispatcher),
+      transfer_(std::move(transfer)),
+      wake_(std::make_shared<Wake>(Wake{owner})) {
+  if (scheduler) scheduler->addTimer(owner_, dispatcher_, 0.f, engine::Scheduler::kRepeatForever, 0.f, true);
 }
 
 RequestPump::~RequestPump() { shutdown(); }
 
 bool RequestPump::start() {
-  if (m_started) return m_workerAlive.load();
-  if (sem_init(&m_semaphore, 0, 0) != 0) {
+  if (started_) return workerAlive_.load();
+  if (sem_init(&semaphore_, 0, 0) != 0) {
     engine::log("Init HttpRequest Semaphore failed");
     return false;
   }
-  m_quit = false;
-  m_workerAlive = true;
+  quit_ = false;
+  workerAlive_ = true;
   try {
-    m_worker = std::thread([this] { workerLoop(); });
+    worker_ = std::thread([this] { workerLoop(); });
   } catch (const std::system_error& e) {
     engine::log("online: the HTTP worker thread could not start: %s", e.what());
-    m_workerAlive = false;
-    sem_destroy(&m_semaphore);
+    workerAlive_ = false;
+    sem_destroy(&semaphore_);
     return false;
   }
   // Only now is the client ready: a failure above is retried at the next send.
-  m_started = true;
+  started_ = true;
   return true;
 }
 
 bool RequestPump::enqueue(HttpRequest* request) {
-  if (!start() || !m_workerAlive.load()) return false;
+  if (!start() || !workerAlive_.load()) return false;
   if (!request) return true;
   {
-    std::lock_guard<std::mutex> lock(m_requestMutex);
-    m_requests.emplace_back(request);
+    std::lock_guard<std::mutex> lock(requestMutex_);
+    requests_.emplace_back(request);
   }
-  sem_post(&m_semaphore);
+  sem_post(&semaphore_);
   return true;
 }
 
@@ -65,7 +65,7 @@ bool RequestPump::runDetached(HttpRequest* request) {
       deliver(std::move(response));
       done->store(true);
     });
-    m_detached.push_back(Detached{std::move(t), done});
+    detached_.push_back(Detached{std::move(t), done});
   } catch (const std::system_error& e) {
     engine::log("online: a request thread could not start: %s", e.what());
     return false;
@@ -86,20 +86,20 @@ void RequestPump::callBack(HttpResponse* response, engine::Ref* sender) {
 
 engine::RefPtr<HttpResponse> RequestPump::process(HttpRequest* request) {
   auto response = engine::RefPtr<HttpResponse>::adopt(new HttpResponse(request));
-  if (m_transfer) m_transfer(request, response.get());
+  if (transfer_) transfer_(request, response.get());
   return response;
 }
 
 void RequestPump::deliver(engine::RefPtr<HttpResponse> response) {
   {
-    std::lock_guard<std::mutex> lock(m_responseMutex);
-    m_responses.push_back(std::move(response));
+    std::lock_guard<std::mutex> lock(responseMutex_);
+    responses_.push_back(std::move(response));
   }
-  if (m_handle) {
+  if (handle_) {
     // Runs on the render thread of the scheduler it was posted to, which is
     // alive while it runs.
-    std::shared_ptr<engine::SchedulerHandle> handle = m_handle;
-    std::shared_ptr<Wake> wake = m_wake;
+    std::shared_ptr<engine::SchedulerHandle> handle = handle_;
+    std::shared_ptr<Wake> wake = wake_;
     handle->post([handle, wake] {
       if (wake->alive)
         if (engine::Scheduler* s = handle->scheduler()) s->resumeTarget(wake->target);
@@ -109,46 +109,46 @@ void RequestPump::deliver(engine::RefPtr<HttpResponse> response) {
 
 void RequestPump::workerLoop() {
   for (;;) {
-    if (sem_wait(&m_semaphore) != 0) {
+    if (sem_wait(&semaphore_) != 0) {
       if (errno == EINTR) continue;
       engine::log("HttpRequest async thread semaphore error: %s\n", std::strerror(errno));
       break;
     }
-    if (m_quit.load()) break;
+    if (quit_.load()) break;
     engine::RefPtr<HttpRequest> request;
     {
-      std::lock_guard<std::mutex> lock(m_requestMutex);
-      if (m_requests.empty()) continue;
-      request = std::move(m_requests.front());
-      m_requests.pop_front();
+      std::lock_guard<std::mutex> lock(requestMutex_);
+      if (requests_.empty()) continue;
+      request = std::move(requests_.front());
+      requests_.pop_front();
     }
     engine::RefPtr<HttpResponse> response = process(request.get());
     request.reset();  // not the last reference: the response holds one
     deliver(std::move(response));
   }
   // Requests still queued are dropped by shutdown() on the render thread.
-  m_workerAlive = false;
+  workerAlive_ = false;
 }
 
 void RequestPump::dispatchOne(engine::Ref* sender) {
   engine::RefPtr<HttpResponse> response;
   {
-    std::lock_guard<std::mutex> lock(m_responseMutex);
-    if (!m_responses.empty()) {
-      response = std::move(m_responses.front());
-      m_responses.pop_front();
+    std::lock_guard<std::mutex> lock(responseMutex_);
+    if (!responses_.empty()) {
+      response = std::move(responses_.front());
+      responses_.pop_front();
     }
-    if (m_responses.empty())
-      if (engine::Scheduler* s = scheduler()) s->pauseTarget(m_owner);
+    if (responses_.empty())
+      if (engine::Scheduler* s = scheduler()) s->pauseTarget(owner_);
   }
   if (response) callBack(response.get(), sender);
 }
 
 void RequestPump::reapDetached() {
-  for (auto it = m_detached.begin(); it != m_detached.end();) {
+  for (auto it = detached_.begin(); it != detached_.end();) {
     if (it->done->load()) {
       it->thread.join();
-      it = m_detached.erase(it);
+      it = detached_.erase(it);
     } else {
       ++it;
     }
@@ -156,28 +156,28 @@ void RequestPump::reapDetached() {
 }
 
 void RequestPump::shutdown() {
-  if (m_started) {
-    m_quit = true;
-    sem_post(&m_semaphore);
-    if (m_worker.joinable()) m_worker.join();
-    sem_destroy(&m_semaphore);
-    m_started = false;
+  if (started_) {
+    quit_ = true;
+    sem_post(&semaphore_);
+    if (worker_.joinable()) worker_.join();
+    sem_destroy(&semaphore_);
+    started_ = false;
   }
-  for (auto& d : m_detached)
+  for (auto& d : detached_)
     if (d.thread.joinable()) d.thread.join();
-  m_detached.clear();
-  m_wake->alive = false;
-  if (engine::Scheduler* s = scheduler()) s->removeTimer(m_owner, m_dispatcher);
-  m_handle.reset();
+  detached_.clear();
+  wake_->alive = false;
+  if (engine::Scheduler* s = scheduler()) s->removeTimer(owner_, dispatcher_);
+  handle_.reset();
   std::deque<engine::RefPtr<HttpRequest>> requests;
   std::deque<engine::RefPtr<HttpResponse>> responses;
   {
-    std::lock_guard<std::mutex> lock(m_requestMutex);
-    requests.swap(m_requests);
+    std::lock_guard<std::mutex> lock(requestMutex_);
+    requests.swap(requests_);
   }
   {
-    std::lock_guard<std::mutex> lock(m_responseMutex);
-    responses.swap(m_responses);
+    std::lock_guard<std::mutex> lock(responseMutex_);
+    responses.swap(responses_);
   }
   // The tag names the message kind only; URLs and bodies carry identifiers.
   auto tagOf = [](const HttpRequest* r) { return r && !r->getTag().empty() ? r->getTag() : std::string("(untagged)"); };
@@ -192,13 +192,13 @@ void RequestPump::shutdown() {
 }
 
 size_t RequestPump::queuedResponses() const {
-  std::lock_guard<std::mutex> lock(m_responseMutex);
-  return m_responses.size();
+  std::lock_guard<std::mutex> lock(responseMutex_);
+  return responses_.size();
 }
 
 bool RequestPump::isDispatcherPaused() const {
   const engine::Scheduler* s = scheduler();
-  return s && s->isTargetPaused(m_owner);
+  return s && s->isTargetPaused(owner_);
 }
 
 }  // namespace quvora

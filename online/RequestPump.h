@@ -56,14 +56,14 @@ class RequestPump {
   void dispatchOne(engine::Ref* sender);
   // The worker takes no more requests (the first step of a shutdown, before
   // the owner cuts the transfer in flight short).
-  void stopTaking() { m_quit = true; }
+  void stopTaking() { quit_ = true; }
   // Stops and joins every thread and drops both queues (render thread).
   void shutdown();
 
   // Whether the owner's dispatcher is paused (nothing left to deliver).
   bool isDispatcherPaused() const;
   // False once the scheduler it delivers to is gone (render thread).
-  bool canDeliver() const { return m_handle && m_handle->alive(); }
+  bool canDeliver() const { return handle_ && handle_->alive(); }
   size_t queuedResponses() const;
 
  private:
@@ -83,25 +83,25 @@ class RequestPump {
   static void callBack(HttpResponse* response, engine::Ref* sender);
   void reapDetached();
   // The live scheduler, or null (render thread).
-  engine::Scheduler* scheduler() const { return m_handle ? m_handle->scheduler() : nullptr; }
+  engine::Scheduler* scheduler() const { return handle_ ? handle_->scheduler() : nullptr; }
 
-  engine::Ref* m_owner;
-  std::shared_ptr<engine::SchedulerHandle> m_handle;
-  engine::TimerFn m_dispatcher;
-  Transfer m_transfer;
-  std::shared_ptr<Wake> m_wake;
+  engine::Ref* owner_;
+  std::shared_ptr<engine::SchedulerHandle> handle_;
+  engine::TimerFn dispatcher_;
+  Transfer transfer_;
+  std::shared_ptr<Wake> wake_;
 
-  mutable std::mutex m_requestMutex;
-  std::deque<engine::RefPtr<HttpRequest>> m_requests;
-  mutable std::mutex m_responseMutex;
-  std::deque<engine::RefPtr<HttpResponse>> m_responses;
+  mutable std::mutex requestMutex_;
+  std::deque<engine::RefPtr<HttpRequest>> requests_;
+  mutable std::mutex responseMutex_;
+  std::deque<engine::RefPtr<HttpResponse>> responses_;
 
-  sem_t m_semaphore;
-  bool m_started = false;
-  std::atomic<bool> m_quit{false};
-  std::atomic<bool> m_workerAlive{false};
-  std::thread m_worker;
-  std::list<Detached> m_detached;
+  sem_t semaphore_;
+  bool started_ = false;
+  std::atomic<bool> quit_{false};
+  std::atomic<bool> workerAlive_{false};
+  std::thread worker_;
+  std::list<Detached> detached_;
 };
 
 }  // namespace quvora

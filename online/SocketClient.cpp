@@ -18,7 +18,7 @@ bool qvsc_processGetTask(HttpRequest*, HttpResponse* response) {
 
 qvSocketClient* qvSocketClient::getInstance() {
   // One left over from a director that has gone delivers nowhere: start afresh.
-  if (g_socketClient && !g_socketClient->m_pump->canDeliver()) destroyInstance();
+  if (g_socketClient && !g_socketClient->pump_->canDeliver()) destroyInstance();
   if (!g_socketClient) g_socketClient = new qvSocketClient(&engine::Director::instance().scheduler());
   return g_socketClient;
 }
@@ -27,26 +27,26 @@ void qvSocketClient::destroyInstance() {
   if (!g_socketClient) return;
   qvSocketClient* client = g_socketClient;
   g_socketClient = nullptr;
-  client->m_pump->shutdown();
+  client->pump_->shutdown();
   client->release();
 }
 
 qvSocketClient::qvSocketClient(engine::Scheduler* scheduler) {
-  (void)m_timeoutForConnect;
-  (void)m_timeoutForRead;
-  m_pump = std::make_unique<RequestPump>(this, scheduler, engine::timerFn(&qvSocketClient::dispatchResponseCallbacks),
-                                         [](HttpRequest* rq, HttpResponse* rs) { qvsc_processGetTask(rq, rs); });
+  (void)timeoutForConnect_;
+  (void)timeoutForRead_;
+  pump_ = std::make_unique<RequestPump>(this, scheduler, engine::timerFn(&qvSocketClient::dispatchResponseCallbacks),
+                                        [](HttpRequest* rq, HttpResponse* rs) { qvsc_processGetTask(rq, rs); });
 }
 
 qvSocketClient::~qvSocketClient() {
-  m_pump->shutdown();
+  pump_->shutdown();
   if (g_socketClient == this) g_socketClient = nullptr;
 }
 
-bool qvSocketClient::send(HttpRequest* request) { return m_pump->enqueue(request); }
+bool qvSocketClient::send(HttpRequest* request) { return pump_->enqueue(request); }
 
-void qvSocketClient::dispatchResponseCallbacks(float) { m_pump->dispatchOne(this); }
+void qvSocketClient::dispatchResponseCallbacks(float) { pump_->dispatchOne(this); }
 
-bool qvSocketClient::isDispatcherPaused() const { return m_pump->isDispatcherPaused(); }
+bool qvSocketClient::isDispatcherPaused() const { return pump_->isDispatcherPaused(); }
 
 }  // namespace quvora

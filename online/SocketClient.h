@@ -34,9 +34,9 @@ class qvSocketClient : public engine::Ref {
 
  private:
   // Kept like the HTTP client's time limits; unused.
-  int m_timeoutForConnect = 30;
-  int m_timeoutForRead = 60;
-  std::unique_ptr<RequestPump> m_pump;
+  int timeoutForConnect_ = 30;
+  int timeoutForRead_ = 60;
+  std::unique_ptr<RequestPump> pump_;
 };
 
 }  // namespace quvora

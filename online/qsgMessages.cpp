@@ -44,21 +44,21 @@ void qsgGSPUserLogin::encode(ByteBuffer* out) {
 }
 
 void qsgGSPUserLogin_::decode(ByteBuffer* in) {
-  m_result = in->readInt();
-  m_message = in->readUTF();
-  if (m_result <= 0 || in->hasError()) return;
-  m_userId = in->readLong();
-  qsgConfig::decodeProperties(in, &m_properties);
+  result_ = in->readInt();
+  message_ = in->readUTF();
+  if (result_ <= 0 || in->hasError()) return;
+  userId_ = in->readLong();
+  qsgConfig::decodeProperties(in, &properties_);
 }
 
 void qsgGSPUserLogin_::process() {
-  if (m_result <= 0) return;
+  if (result_ <= 0) return;
   if (!qvSingleGame::getConfig()) return;  // purged: the reply came too late
   if (GSConnection::replyingTo() != gspid::kUserLogin) {
     engine::log("online: a login reply outside the answer to a login was ignored");
     return;
   }
-  qvSingleGame::applyLogin(m_userId, std::move(m_properties));
+  qvSingleGame::applyLogin(userId_, std::move(properties_));
 }
 
 void qsgGSPUserDeviceInfo::encode(ByteBuffer* out) {
@@ -70,60 +70,60 @@ void qsgGSPUserDeviceInfo::encode(ByteBuffer* out) {
 
 void qsgGSPUserGameProgress::encode(ByteBuffer* out) {
   out->writeLong(qvSingleGame::getUserId());
-  out->writeInt(m_type);
-  out->writeInt(m_value);
-  out->writeInt(m_force);
+  out->writeInt(type_);
+  out->writeInt(value_);
+  out->writeInt(force_);
 }
 
 void qsgGSPUserGameProgress_::decode(ByteBuffer* in) {
-  m_type = in->readInt();
-  m_value = in->readInt();
+  type_ = in->readInt();
+  value_ = in->readInt();
 }
 
 void qsgGSPUserGameProgress_::process() {
-  if (!isReportedProgressType(m_type)) {
-    engine::log("online: a progress confirmation of unknown type %d was ignored", m_type);
+  if (!isReportedProgressType(type_)) {
+    engine::log("online: a progress confirmation of unknown type %d was ignored", type_);
     return;
   }
   // Deliberately without a flush: a lost confirmation only re-sends a report.
-  onlineSettings().setInt(gameProgressKey(m_type), m_value);
+  onlineSettings().setInt(gameProgressKey(type_), value_);
 }
 
 void qsgGSPUserData::encode(ByteBuffer* out) {
   out->writeLong(qvSingleGame::getUserId());
-  out->writeShort(m_kind);
-  out->writeInt(m_key);
-  if (m_kind == kIntKind) {
-    out->writeInt(m_value);
-  } else if (m_kind == kTextKind) {
-    out->writeUTF(m_text);
+  out->writeShort(kind_);
+  out->writeInt(key_);
+  if (kind_ == kIntKind) {
+    out->writeInt(value_);
+  } else if (kind_ == kTextKind) {
+    out->writeUTF(text_);
   }
 }
 
 void qsgGSPUserScore::encode(ByteBuffer* out) {
   out->writeLong(qvSingleGame::getUserId());
-  out->writeShort(m_scoreType);
-  out->writeInt(m_score);
+  out->writeShort(scoreType_);
+  out->writeInt(score_);
 }
 
 qsgGSPUserScoreRankList::qsgGSPUserScoreRankList(std::initializer_list<int> ids) {
   for (int id : ids) {
-    if (m_count == kMaxIds) break;
-    m_ids[m_count++] = id;
+    if (count_ == kMaxIds) break;
+    ids_[count_++] = id;
   }
 }
 
 void qsgGSPUserScoreRankList::encode(ByteBuffer* out) {
   out->writeLong(qvSingleGame::getUserId());
-  out->writeShort(static_cast<int16_t>(m_count));
+  out->writeShort(static_cast<int16_t>(count_));
 }
 
 bool qsgGSPUserScoreRankList::sendIds(std::initializer_list<int> ids) {
   if (ids.size() == 0) return false;
   qsgGSPUserScoreRankList body({});
-  for (auto it = ids.begin(); it != ids.end() && body.m_count < kMaxIds; ++it) {
+  for (auto it = ids.begin(); it != ids.end() && body.count_ < kMaxIds; ++it) {
     if (it != ids.begin() && *it == 0) break;
-    body.m_ids[body.m_count++] = *it;
+    body.ids_[body.count_++] = *it;
   }
   return GSConnection::sharedInstance()->send(&body, true);
 }

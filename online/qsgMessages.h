@@ -90,14 +90,14 @@ class qsgGSPUserLogin_ : public qsgGSPBody {
   void process() override;
   static GSPBody* createInstance() { return new qsgGSPUserLogin_(); }
 
-  int32_t result() const { return m_result; }
-  int64_t userId() const { return m_userId; }
+  int32_t result() const { return result_; }
+  int64_t userId() const { return userId_; }
 
  private:
-  int32_t m_result = 0;
-  std::string m_message;
-  int64_t m_userId = 0;
-  std::map<std::string, std::string> m_properties;
+  int32_t result_ = 0;
+  std::string message_;
+  int64_t userId_ = 0;
+  std::map<std::string, std::string> properties_;
 };
 
 class qsgGSPUserDeviceInfo : public qsgGSPBody {
@@ -115,12 +115,12 @@ class qsgGSPUserDeviceInfo_ : public qsgGSPBody {
 
 class qsgGSPUserGameProgress : public qsgGSPBody {
  public:
-  qsgGSPUserGameProgress(int type, int value, int force) : m_type(type), m_value(value), m_force(force) {}
+  qsgGSPUserGameProgress(int type, int value, int force) : type_(type), value_(value), force_(force) {}
   int16_t getId() override { return gspid::kGameProgress; }
   void encode(ByteBuffer* out) override;
 
  private:
-  int m_type, m_value, m_force;
+  int type_, value_, force_;
 };
 
 class qsgGSPUserGameProgress_ : public qsgGSPBody {
@@ -131,8 +131,8 @@ class qsgGSPUserGameProgress_ : public qsgGSPBody {
   static GSPBody* createInstance() { return new qsgGSPUserGameProgress_(); }
 
  private:
-  int32_t m_type = 0;
-  int32_t m_value = 0;
+  int32_t type_ = 0;
+  int32_t value_ = 0;
 };
 
 class qsgGSPUserData : public qsgGSPBody {
@@ -140,15 +140,15 @@ class qsgGSPUserData : public qsgGSPBody {
   static constexpr int16_t kIntKind = 1;
   static constexpr int16_t kTextKind = 2;
   qsgGSPUserData(int16_t kind, int key, int value, std::string text = std::string())
-      : m_kind(kind), m_key(key), m_value(value), m_text(std::move(text)) {}
+      : kind_(kind), key_(key), value_(value), text_(std::move(text)) {}
   int16_t getId() override { return gspid::kUserData; }
   void encode(ByteBuffer* out) override;
 
  private:
-  int16_t m_kind;
-  int m_key;
-  int m_value;
-  std::string m_text;
+  int16_t kind_;
+  int key_;
+  int value_;
+  std::string text_;
 };
 
 class qsgGSPUserData_ : public qsgGSPBody {
@@ -159,13 +159,13 @@ class qsgGSPUserData_ : public qsgGSPBody {
 
 class qsgGSPUserScore : public qsgGSPBody {
  public:
-  qsgGSPUserScore(int16_t scoreType, int score) : m_scoreType(scoreType), m_score(score) {}
+  qsgGSPUserScore(int16_t scoreType, int score) : scoreType_(scoreType), score_(score) {}
   int16_t getId() override { return gspid::kUserScore; }
   void encode(ByteBuffer* out) override;
 
  private:
-  int16_t m_scoreType;
-  int m_score;
+  int16_t scoreType_;
+  int score_;
 };
 
 class qsgGSPUserScore_ : public qsgGSPBody {
@@ -183,8 +183,8 @@ class qsgGSPUserScoreRankList : public qsgGSPBody {
   explicit qsgGSPUserScoreRankList(std::initializer_list<int> ids);
   int16_t getId() override { return gspid::kRankList; }
   void encode(ByteBuffer* out) override;
-  int count() const { return m_count; }
-  int id(int i) const { return i >= 0 && i < m_count ? m_ids[i] : 0; }
+  int count() const { return count_; }
+  int id(int i) const { return i >= 0 && i < count_ ? ids_[i] : 0; }
 
   // Sends a request for `first` and the ids after it up to the first 0, at
   // most kMaxIds in all: send(3, 8, 0). Type-checked: every id is an int,
@@ -198,8 +198,8 @@ class qsgGSPUserScoreRankList : public qsgGSPBody {
   static bool sendIds(std::initializer_list<int> ids);
 
  private:
-  int m_ids[kMaxIds] = {};
-  int m_count = 0;
+  int ids_[kMaxIds] = {};
+  int count_ = 0;
 };
 
 // A rank list as the service writes it; no message carries it yet.

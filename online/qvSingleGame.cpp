@@ -13,11 +13,11 @@
 
 namespace quvora {
 
-qsgConfig* qvSingleGame::m_config = nullptr;
-int qvSingleGame::m_serviceId = 0;
-int qvSingleGame::m_serviceVersion = 0;
-int64_t qvSingleGame::m_userId = 0;
-bool qvSingleGame::m_deviceInfoDue = false;
+std::unique_ptr<qsgConfig> qvSingleGame::config_;
+int qvSingleGame::serviceId_ = 0;
+int qvSingleGame::serviceVersion_ = 0;
+int64_t qvSingleGame::userId_ = 0;
+bool qvSingleGame::deviceInfoDue_ = false;
 
 namespace {
 // Reports go out only once a login has given a user id; before that they
@@ -28,19 +28,19 @@ void sendReport(GSPBody* body) {
 }  // namespace
 
 std::string qsgConfig::getProperty(const std::string& key, const std::string& def) const {
-  auto it = m_properties.find(key);
-  return it == m_properties.end() ? def : it->second;
+  auto it = properties_.find(key);
+  return it == properties_.end() ? def : it->second;
 }
 
 int qsgConfig::getIntProperty(const std::string& key, int def) const {
-  auto it = m_properties.find(key);
+  auto it = properties_.find(key);
   // A text without a leading number reads as 0, as atoi gives.
-  return it == m_properties.end() ? def : leadingInt(it->second, 0);
+  return it == properties_.end() ? def : leadingInt(it->second, 0);
 }
 
 float qsgConfig::getFloatProperty(const std::string& key, float def) const {
-  auto it = m_properties.find(key);
-  if (it == m_properties.end()) return def;
+  auto it = properties_.find(key);
+  if (it == properties_.end()) return def;
   return static_cast<float>(std::strtod(it->second.c_str(), nullptr));
 }
 
@@ -67,44 +67,40 @@ bool qsgConfig::decodeProperties(ByteBuffer* in, Properties* out) {
 bool qsgConfig::gspDecode(ByteBuffer* in) {
   Properties next;
   if (!decodeProperties(in, &next)) return false;
-  m_properties = std::move(next);
+  properties_ = std::move(next);
   return true;
 }
 
 void qvSingleGame::init(int serviceId, int serviceVersion) {
-  delete m_config;
-  m_config = new qsgConfig();
-  m_serviceId = serviceId;
-  m_serviceVersion = serviceVersion;
+  config_ = std::make_unique<qsgConfig>();
+  serviceId_ = serviceId;
+  serviceVersion_ = serviceVersion;
   qsgGSPBody::configGSP();
 }
 
-void qvSingleGame::purge() {
-  delete m_config;
-  m_config = nullptr;
-}
+void qvSingleGame::purge() { config_.reset(); }
 
 void qvSingleGame::reset() {
   purge();
-  m_serviceId = 0;
-  m_serviceVersion = 0;
-  m_userId = 0;
-  m_deviceInfoDue = false;
+  serviceId_ = 0;
+  serviceVersion_ = 0;
+  userId_ = 0;
+  deviceInfoDue_ = false;
 }
 
 void qvSingleGame::sendGSPUserLogin() {
-  if (m_serviceId == 0) return;
+  if (serviceId_ == 0) return;
   if (onlineEndpoint().empty()) return;  // online is off
   qsgGSPUserLogin body;
-  if (GSConnection::sharedInstance()->send(&body, false)) m_deviceInfoDue = true;
+  if (GSConnection::sharedInstance()->send(&body, false)) deviceInfoDue_ = true;
 }
 
 void qvSingleGame::applyLogin(int64_t userId, qsgConfig::Properties properties) {
-  if (!m_config) return;
-  m_userId = userId;
-  m_config->replace(std::move(properties));
-  if (!m_deviceInfoDue) return;  // at most one device information per login
-  m_deviceInfoDue = false;
+  if (!config_) return;
+  userId_ = userId;
+  config_->replace(std::move(properties));
+  if (!deviceInfoDue_) return;  // at most one device information per login
+  deviceInfoDue_ = false;
   qsgGSPUserDeviceInfo body;
   GSConnection::sharedInstance()->send(&body, false);
 }
@@ -133,9 +129,9 @@ void qvSingleGame::sendGSPUserScore(int scoreType, int score) {
 std::vector<std::string> qvSingleGame::debugLines() {
   char line[64];
   std::vector<std::string> lines;
-  std::snprintf(line, sizeof line, quvora::texts::kDebugServiceIdFormat, m_serviceId);
+  std::snprintf(line, sizeof line, quvora::texts::kDebugServiceIdFormat, serviceId_);
   lines.emplace_back(line);
-  std::snprintf(line, sizeof line, quvora::texts::kDebugUserIdFormat, static_cast<long long>(m_userId));
+  std::snprintf(line, sizeof line, quvora::texts::kDebugUserIdFormat, static_cast<long long>(userId_));
   lines.emplace_back(line);
   std::snprintf(line, sizeof line, quvora::texts::kDebugChannelIdFormat, onlineDeviceInfo().channel);
   lines.emplace_back(line);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,11 +36,11 @@ class qsgConfig {
   bool gspDecode(ByteBuffer* in);
   // Reads such a list into `out` without touching any configuration.
   static bool decodeProperties(ByteBuffer* in, Properties* out);
-  void replace(Properties properties) { m_properties = std::move(properties); }
-  const Properties& properties() const { return m_properties; }
+  void replace(Properties properties) { properties_ = std::move(properties); }
+  const Properties& properties() const { return properties_; }
 
  private:
-  Properties m_properties;
+  Properties properties_;
 };
 
 class qvSingleGame {
@@ -48,10 +49,10 @@ class qvSingleGame {
   // response bodies registered.
   static void init(int serviceId, int serviceVersion);
   static void purge();
-  static qsgConfig* getConfig() { return m_config; }
-  static int getServiceId() { return m_serviceId; }
-  static int getServiceVersion() { return m_serviceVersion; }
-  static int64_t getUserId() { return m_userId; }
+  static qsgConfig* getConfig() { return config_.get(); }
+  static int getServiceId() { return serviceId_; }
+  static int getServiceVersion() { return serviceVersion_; }
+  static int64_t getUserId() { return userId_; }
 
   static void sendGSPUserLogin();
   static void sendGSPGameProgress(int type, int value, int force);
@@ -75,12 +76,12 @@ class qvSingleGame {
   static void reset();
 
  private:
-  static qsgConfig* m_config;
-  static int m_serviceId;
-  static int m_serviceVersion;
-  static int64_t m_userId;
+  static std::unique_ptr<qsgConfig> config_;
+  static int serviceId_;
+  static int serviceVersion_;
+  static int64_t userId_;
   // A login went out and its device information is still to be sent.
-  static bool m_deviceInfoDue;
+  static bool deviceInfoDue_;
 };
 
 }  // namespace quvora

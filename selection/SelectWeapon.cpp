@@ -90,9 +90,8 @@ int SelectWeapon::currentWeaponId() { return game && game->weapon ? Weapon::vali
 void SelectWeapon::holdWeapon(int weaponId) {
   if (!game) return;
   if (!game->weapon) {
-    Weapon* held = new Weapon();
-    game->setWeapon(held);
-    held->release();
+    const auto held = engine::RefPtr<Weapon>::adopt(new Weapon());
+    game->setWeapon(held.get());
   }
   game->weapon->weaponId = weaponId;
 }

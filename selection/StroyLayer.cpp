@@ -87,7 +87,7 @@ void LobbyPageMarkx::setPageIndex(int, int) { StroyLayer::refreshPage(scrollLaye
 
 StroyLayer::StroyLayer() {
   if (game) game->stroyLayer = this;
-  mallHost.install();
+  mallHost_.install();
 }
 
 StroyLayer::~StroyLayer() {
@@ -273,7 +273,7 @@ void StroyLayer::seasonPassCheck() {
   // The arrows and the drag stay off until the sequence has put the pages
   // where it ends: an arrow move or a drag on top of it could leave the pages
   // past the last season or between two.
-  passSequence = true;
+  passSequence_ = true;
   if (leftArrow) leftArrow->setEnabled(false);
   if (rightArrow) rightArrow->setEnabled(false);
   updatePageDrag();
@@ -336,7 +336,7 @@ void StroyLayer::moveSrollLayerCallback3(engine::Node* node) {
 }
 
 void StroyLayer::endPassSequence(engine::Node*) {
-  passSequence = false;
+  passSequence_ = false;
   if (leftArrow) leftArrow->setEnabled(true);
   if (rightArrow) rightArrow->setEnabled(true);
   updatePageDrag();
@@ -348,17 +348,17 @@ Vec2 StroyLayer::pagePosition(int page) const {
 }
 
 void StroyLayer::updatePageDrag() {
-  if (scrollLayer) scrollLayer->setTouchEnabled(!passSequence && !panelOpen);
+  if (scrollLayer) scrollLayer->setTouchEnabled(!passSequence_ && !panelOpen_);
 }
 
 void StroyLayer::panelOpened() {
-  panelOpen = true;
+  panelOpen_ = true;
   allTouchOff();
   setTouchEnabled(false);
 }
 
 void StroyLayer::panelClosed() {
-  panelOpen = false;
+  panelOpen_ = false;
   enableMenu();
   setTouchEnabled(true);
   updatePageDrag();
@@ -471,6 +471,6 @@ void StroyLayer::gotomall(engine::Ref* sender) {
     game->screenId = opener;
     return;
   }
-  mallHost.disEnableMenu();
+  mallHost_.disEnableMenu();
   addChild(mall, 2);
 }

@@ -87,7 +87,7 @@ class StroyLayer : public quvora::qvLayer {
   // Cell of a season's badge: 0 when all its eight levels have three stars.
   static int badgeCell(int season);
 
-  bool isPassSequenceRunning() const { return passSequence; }
+  bool isPassSequenceRunning() const { return passSequence_; }
 
   quvora::qvScrollLayer* scrollLayer = nullptr;  // child
   engine::MenuItem* leftArrow = nullptr;         // in the top menu
@@ -112,8 +112,8 @@ class StroyLayer : public quvora::qvLayer {
   engine::Vec2 pagePosition(int page) const;
 
   // The picker under a mall opened from it.
-  quvora::qvMenuHostSlot mallHost{kMallCode, [this](bool on) { on ? panelClosed() : panelOpened(); }};
+  quvora::qvMenuHostSlot mallHost_{kMallCode, [this](bool on) { on ? panelClosed() : panelOpened(); }};
 
-  bool passSequence = false;
-  bool panelOpen = false;
+  bool passSequence_ = false;
+  bool panelOpen_ = false;
 };

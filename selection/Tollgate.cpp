@@ -47,7 +47,7 @@ const engine::Rect kBrokenLock(224, 0, 112, 134);
 
 Tollgate::Tollgate() {
   if (game) game->tollgate = this;
-  mallHost.install();
+  mallHost_.install();
 }
 
 Tollgate::~Tollgate() {
@@ -382,6 +382,6 @@ void Tollgate::gotomall(engine::Ref*) {
     game->screenId = opener;
     return;
   }
-  mallHost.disEnableMenu();
+  mallHost_.disEnableMenu();
   addChild(mall, 2);
 }

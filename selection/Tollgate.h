@@ -90,5 +90,5 @@ class Tollgate : public quvora::qvLayer {
   int season_ = 0;
   engine::Size cellSize_;
   // The grid under a mall opened from it.
-  quvora::qvMenuHostSlot mallHost{kMallCode, [this](bool on) { inputOn(on); }};
+  quvora::qvMenuHostSlot mallHost_{kMallCode, [this](bool on) { inputOn(on); }};
 };

@@ -36,9 +36,8 @@ int validWeapon(int id) {
 
 Weapon* heldWeapon() {
   if (!game->weapon) {
-    Weapon* held = new Weapon();
-    game->setWeapon(held);
-    held->release();
+    const auto held = engine::RefPtr<Weapon>::adopt(new Weapon());
+    game->setWeapon(held.get());
   }
   return game->weapon;
 }

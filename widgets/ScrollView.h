@@ -32,21 +32,21 @@ class ScrollView : public quvora::qvClipLayer {
   bool init() override;
 
   void setViewRect(engine::Rect r) { setClipRect(r); }
-  void setScrollDirection(ScrollDirection d) { scrollDirection = d; }
-  void setMidIndex(int i) { midIndex = i; }
+  void setScrollDirection(ScrollDirection d) { scrollDirection_ = d; }
+  void setMidIndex(int i) { midIndex_ = i; }
   void setAttribute(float elementWidth, float elementHeight, float gap, int totalCount, int visibleCount);
   // In index order; the element numbered visibleCount / 2 becomes the middle.
   void addElement(ScrollViewElement* e, int z);
   // With an explicit index; the element at midIndex sets the rest position.
   void addElement(ScrollViewElement* e, int z, int index);
 
-  int getMidIndex() const { return midIndex; }
-  engine::Vec2 getRestPosition() const { return restPosition; }
-  float getPitch() const { return elementWidth + gap; }
-  bool isTouching() const { return touching; }
+  int getMidIndex() const { return midIndex_; }
+  engine::Vec2 getRestPosition() const { return restPosition_; }
+  float getPitch() const { return elementWidth_ + gap_; }
+  bool isTouching() const { return touching_; }
   // After a drag, until the ring rests on an element. The carousel is out of
   // the touch dispatcher meanwhile; its touch switch stays the owner's.
-  bool isGliding() const { return gliding; }
+  bool isGliding() const { return gliding_; }
 
   // Index helpers; n = -1 gives mid itself, results wrap into 0..total-1.
   int getIndexSinaMidIndex(float sense, int mid, int n) const;
@@ -72,7 +72,7 @@ class ScrollView : public quvora::qvClipLayer {
 
  private:
   int wrap(long i) const;
-  float along(engine::Vec2 p) const { return scrollDirection == ScrollHorizontal ? p.x : p.y; }
+  float along(engine::Vec2 p) const { return scrollDirection_ == ScrollHorizontal ? p.x : p.y; }
   ScrollViewElement* elementAt(int index);
   void placeAlong(int index, float a);
   // Places the runs at `offset`; sense and indices follow `senseOffset`, the
@@ -81,23 +81,23 @@ class ScrollView : public quvora::qvClipLayer {
   // Forgets a tracked touch whose remaining events can no longer arrive.
   void dropDrag();
 
-  int scrollDirection = ScrollHorizontal;
-  engine::Vec2 touchStart;
-  engine::Vec2 restPosition;
-  float snapDistance = 0;
-  float dragOffset = 0;
-  float snapRemaining = 0;
-  float snapSpeed = 0;
-  float elementWidth = 0;
-  float elementHeight = 0;
-  float gap = 0;
-  int visibleCount = 1;
-  int totalCount = 1;
-  int addedCount = 0;
-  int midIndex = 0;
-  int snapFrame = 1;
-  bool touching = false;
-  bool effectPending = false;
-  bool gliding = false;
-  bool missingLogged = false;
+  int scrollDirection_ = ScrollHorizontal;
+  engine::Vec2 touchStart_;
+  engine::Vec2 restPosition_;
+  float snapDistance_ = 0;
+  float dragOffset_ = 0;
+  float snapRemaining_ = 0;
+  float snapSpeed_ = 0;
+  float elementWidth_ = 0;
+  float elementHeight_ = 0;
+  float gap_ = 0;
+  int visibleCount_ = 1;
+  int totalCount_ = 1;
+  int addedCount_ = 0;
+  int midIndex_ = 0;
+  int snapFrame_ = 1;
+  bool touching_ = false;
+  bool effectPending_ = false;
+  bool gliding_ = false;
+  bool missingLogged_ = false;
 };

@@ -109,6 +109,13 @@ class AutoreleasePool {
   std::vector<Ref*> pending_;
 };
 
+// Keeps obj alive until the pool's next drain: for a callback that may let
+// go of the last reference to the object it runs on.
+inline void holdUntilFrameEnd(Ref* obj) {
+  obj->retain();
+  obj->autorelease();
+}
+
 // Allocates a T, hands the creator's reference to the pool, returns it.
 template <class T, class... Args>
 T* makeAutoreleased(Args&&... args) {

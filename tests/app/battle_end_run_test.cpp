@@ -58,7 +58,7 @@ class BattleEndRunTest : public qvtest::BattleRunFixture {
     e->hitPoints = 0;
     e->isDead = true;
     fx->step(1, kFrame);
-    Gold* drop = dynamic_cast<Gold*>(e->goldDrop);
+    Gold* drop = dynamic_cast<Gold*>(e->goldDrop.get());
     EXPECT_TRUE(drop && drop->isFlying());
     return drop;
   }

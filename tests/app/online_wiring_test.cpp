@@ -20,7 +20,7 @@
 #include "online/OnlineSettings.h"
 #include "online/qsgMessages.h"
 #include "online/qvSingleGame.h"
-#include "tests/online/LoopbackService.h"
+#include "tests/online/loopback_service.h"
 
 namespace {
 

@@ -123,7 +123,7 @@ TEST(AStar, TwoSearchesAliveShareThePool) {
   Path before;
   second->getPathList(before);
   delete first;  // empties the shared pool
-  EXPECT_EQ(NodePool::m_freeList, nullptr);
+  EXPECT_EQ(NodePool::freeList_, nullptr);
   Path after;
   second->getPathList(after);
   EXPECT_EQ(after, before);
@@ -138,14 +138,14 @@ TEST(NodePool, ReusesFreedNodesZeroed) {
   a->g = 40;
   a->parent = a;
   NodePool::freeNode(a);
-  EXPECT_EQ(NodePool::m_freeList, a);
+  EXPECT_EQ(NodePool::freeList_, a);
   Node* b = NodePool::allocNode();
   EXPECT_EQ(b, a);
   EXPECT_EQ(b->x, 0);
   EXPECT_EQ(b->g, 0);
   EXPECT_EQ(b->parent, nullptr);
   EXPECT_EQ(b->next, nullptr);
-  EXPECT_EQ(NodePool::m_freeList, nullptr);
+  EXPECT_EQ(NodePool::freeList_, nullptr);
   delete b;
 }
 
@@ -220,8 +220,8 @@ TEST(AStarIndex, MembershipAnswersAreThoseOfTheListsThemselves) {
   auto check = [](const AStar& a) {
     for (unsigned x = 0; x < kMapColumns; ++x)
       for (unsigned y = 0; y < kMapRows; ++y) {
-        ASSERT_EQ(a.getFromList(x, y, 0), walk(a.m_openList, x, y)) << x << "," << y;
-        ASSERT_EQ(a.getFromList(x, y, 1), walk(a.m_closeList, x, y)) << x << "," << y;
+        ASSERT_EQ(a.getFromList(x, y, 0), walk(a.openList_, x, y)) << x << "," << y;
+        ASSERT_EQ(a.getFromList(x, y, 1), walk(a.closeList_, x, y)) << x << "," << y;
       }
   };
   for (int round = 0; round < 200; ++round) {

@@ -274,7 +274,7 @@ TEST_F(EndOfBattleTest, ADeathDropsCoinsAndAPropOnceItsGateIsOpen) {
               (std::vector<std::string>{"playEffect tone/monster_1.mp3", "playEffect tone/gold.mp3"}));
     EXPECT_EQ(e->body, nullptr);
     ASSERT_NE(e->goldDrop, nullptr);
-    auto* coins = static_cast<Gold*>(e->goldDrop);
+    auto* coins = static_cast<Gold*>(e->goldDrop.get());
     EXPECT_EQ(coins->amount, 1) << "level 1 wave 1 pays 1";
     EXPECT_EQ(coins->endPoint, Vec2(65, 460));
     EXPECT_EQ(coins->getParent(), logic);
@@ -283,7 +283,7 @@ TEST_F(EndOfBattleTest, ADeathDropsCoinsAndAPropOnceItsGateIsOpen) {
       continue;
     }
     ASSERT_NE(e->propDrop, nullptr);
-    auto* prop = static_cast<Gold*>(e->propDrop);
+    auto* prop = static_cast<Gold*>(e->propDrop.get());
     EXPECT_EQ(prop->landedCount, Prop::kTrap);
     EXPECT_EQ(prop->endPoint, Vec2(233, 53));
   }

@@ -416,7 +416,6 @@ TEST_F(MonstersTest, AHitStunsThenTheWalkResumes) {
   Enemy* boss = addMonster(60, true);
   boss->kind = 5;
   boss->walkAnimate = engine::Animation::create(0.2f);
-  boss->walkAnimate->retain();
   boss->getPath(entranceTile(0), target());
   boss->stunTime = 2.0f;
   boss->hitState();

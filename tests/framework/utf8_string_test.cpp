@@ -81,10 +81,9 @@ TEST(Utf8String, MembersDecodeLazilyAndGuardTheRange) {
   EXPECT_EQ(bad.unicodeValues(), nullptr);
 
   long n = 5;
-  int* v = qvUtf8String::UnicodeValues("xy", n);
+  const std::unique_ptr<int[]> v = qvUtf8String::UnicodeValues("xy", n);
   ASSERT_EQ(n, 2);
   EXPECT_EQ(v[1], 'y');
-  delete[] v;
 }
 
 }  // namespace

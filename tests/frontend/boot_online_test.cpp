@@ -17,7 +17,7 @@
 
 #include "engine/platform/settings_store.h"
 #include "online/OnlineSettings.h"
-#include "tests/online/LoopbackService.h"
+#include "tests/online/loopback_service.h"
 
 extern char** environ;
 

@@ -17,7 +17,7 @@
 #include "host/desktop_host.h"
 #include "host/host_options.h"
 #include "online/HttpClient.h"
-#include "tests/online/LoopbackService.h"
+#include "tests/online/loopback_service.h"
 #include "tests/support/frame_times_file.h"
 
 namespace desktop {

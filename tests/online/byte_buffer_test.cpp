@@ -4,7 +4,7 @@
 #include <string>
 
 #include "online/ByteBuffer.h"
-#include "tests/online/LoopbackService.h"
+#include "tests/online/loopback_service.h"
 
 using quvora::ByteBuffer;
 using quvora::ByteVector;

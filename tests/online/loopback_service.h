@@ -84,14 +84,14 @@ class LoopbackService {
   LoopbackService(const LoopbackService&) = delete;
   LoopbackService& operator=(const LoopbackService&) = delete;
 
-  int port() const { return m_port; }
-  std::string endpoint() const { return "127.0.0.1:" + std::to_string(m_port); }
+  int port() const { return port_; }
+  std::string endpoint() const { return "127.0.0.1:" + std::to_string(port_); }
 
   // occurrence 0 matches every request of the id.
   void addRule(int bid, int occurrence, Action action);
-  void setLoginUid(long long uid) { m_loginUid = uid; }
+  void setLoginUid(long long uid) { loginUid_ = uid; }
   void setLoginPairs(std::vector<std::pair<std::string, std::string>> pairs);
-  void setRefuseLogin(bool refuse) { m_refuse = refuse; }
+  void setRefuseLogin(bool refuse) { refuse_ = refuse; }
 
   std::vector<Received> received() const;
   size_t count() const;
@@ -112,26 +112,26 @@ class LoopbackService {
   // Sleeps up to `millis`, cut short by shutdown.
   void pause(int millis) const;
 
-  int m_listen = -1;
-  int m_port = 0;
-  std::atomic<bool> m_stop{false};
-  std::thread m_acceptor;
-  std::mutex m_threadsMutex;
-  std::list<std::thread> m_threads;
+  int listen_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread acceptor_;
+  std::mutex threadsMutex_;
+  std::list<std::thread> threads_;
 
-  mutable std::mutex m_mutex;
-  mutable std::condition_variable m_cv;
-  std::vector<Received> m_received;
-  std::map<int, int> m_seen;
+  mutable std::mutex mutex_;
+  mutable std::condition_variable cv_;
+  std::vector<Received> received_;
+  std::map<int, int> seen_;
   struct Rule {
     int bid;
     int occurrence;
     Action action;
   };
-  std::vector<Rule> m_rules;
-  std::atomic<long long> m_loginUid{42};
-  std::vector<std::pair<std::string, std::string>> m_loginPairs;
-  std::atomic<bool> m_refuse{false};
+  std::vector<Rule> rules_;
+  std::atomic<long long> loginUid_{42};
+  std::vector<std::pair<std::string, std::string>> loginPairs_;
+  std::atomic<bool> refuse_{false};
 };
 
 }  // namespace qvtest

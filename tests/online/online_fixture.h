@@ -17,7 +17,7 @@
 #include "online/OnlineSettings.h"
 #include "online/SocketClient.h"
 #include "online/qvSingleGame.h"
-#include "tests/online/LoopbackService.h"
+#include "tests/online/loopback_service.h"
 
 namespace qvtest {
 

@@ -6,7 +6,7 @@
 
 #include "engine/base/log.h"
 #include "online/qsgMessages.h"
-#include "tests/online/OnlineFixture.h"
+#include "tests/online/online_fixture.h"
 
 using namespace quvora;
 using qvtest::toHex;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "online/GSProtocol.h"
-#include "tests/online/LoopbackService.h"
+#include "tests/online/loopback_service.h"
 
 using quvora::ByteBuffer;
 using quvora::ByteVector;
@@ -102,8 +102,8 @@ TEST_F(Protocol, WritesOneFrameAroundTheBody) {
   ByteVector out;
   ASSERT_TRUE(p.write(&out));
   EXPECT_EQ(qvtest::toHex(out), "EE 00 00 00 02 03 E9");
-  std::unique_ptr<ByteVector> alone(p.write());
-  EXPECT_EQ(*alone, out);
+  const ByteVector alone = p.write();
+  EXPECT_EQ(alone, out);
 
   GSProtocol none;
   ByteVector nothing;

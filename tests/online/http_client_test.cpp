@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/base/log.h"
-#include "tests/online/OnlineFixture.h"
+#include "tests/online/online_fixture.h"
 
 using namespace quvora;
 using qvtest::Action;

@@ -1,4 +1,4 @@
-#include "tests/online/LoopbackService.h"
+#include "tests/online/loopback_service.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -276,30 +276,30 @@ Action Action::closeNow() {
 }
 
 LoopbackService::LoopbackService() {
-  m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   addr.sin_port = 0;
-  if (m_listen < 0 || ::bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      ::listen(m_listen, 16) != 0)
+  if (listen_ < 0 || ::bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::listen(listen_, 16) != 0)
     throw std::runtime_error("loopback service: cannot listen on 127.0.0.1");
   socklen_t len = sizeof addr;
-  ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len);
-  m_port = ntohs(addr.sin_port);
-  m_acceptor = std::thread([this] { acceptLoop(); });
+  ::getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &len);
+  port_ = ntohs(addr.sin_port);
+  acceptor_ = std::thread([this] { acceptLoop(); });
 }
 
 LoopbackService::~LoopbackService() {
-  m_stop = true;
-  if (m_acceptor.joinable()) m_acceptor.join();
+  stop_ = true;
+  if (acceptor_.joinable()) acceptor_.join();
   std::list<std::thread> threads;
   {
-    std::lock_guard<std::mutex> lock(m_threadsMutex);
-    threads.swap(m_threads);
+    std::lock_guard<std::mutex> lock(threadsMutex_);
+    threads.swap(threads_);
   }
   for (auto& t : threads) t.join();
-  if (m_listen >= 0) ::close(m_listen);
+  if (listen_ >= 0) ::close(listen_);
 }
 
 int LoopbackService::closedPort() {
@@ -320,58 +320,58 @@ int LoopbackService::closedPort() {
 }
 
 void LoopbackService::setLoginPairs(std::vector<std::pair<std::string, std::string>> pairs) {
-  std::lock_guard<std::mutex> lock(m_mutex);
-  m_loginPairs = std::move(pairs);
+  std::lock_guard<std::mutex> lock(mutex_);
+  loginPairs_ = std::move(pairs);
 }
 
 void LoopbackService::addRule(int bid, int occurrence, Action action) {
-  std::lock_guard<std::mutex> lock(m_mutex);
-  m_rules.push_back(Rule{bid, occurrence, std::move(action)});
+  std::lock_guard<std::mutex> lock(mutex_);
+  rules_.push_back(Rule{bid, occurrence, std::move(action)});
 }
 
 std::vector<Received> LoopbackService::received() const {
-  std::lock_guard<std::mutex> lock(m_mutex);
-  return m_received;
+  std::lock_guard<std::mutex> lock(mutex_);
+  return received_;
 }
 
 size_t LoopbackService::count() const {
-  std::lock_guard<std::mutex> lock(m_mutex);
-  return m_received.size();
+  std::lock_guard<std::mutex> lock(mutex_);
+  return received_.size();
 }
 
 size_t LoopbackService::countOf(int bid) const {
-  std::lock_guard<std::mutex> lock(m_mutex);
+  std::lock_guard<std::mutex> lock(mutex_);
   return static_cast<size_t>(
-      std::count_if(m_received.begin(), m_received.end(), [bid](const Received& r) { return r.bid == bid; }));
+      std::count_if(received_.begin(), received_.end(), [bid](const Received& r) { return r.bid == bid; }));
 }
 
 bool LoopbackService::waitFor(size_t n, int timeoutMs) const {
-  std::unique_lock<std::mutex> lock(m_mutex);
-  return m_cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_received.size() >= n; });
+  std::unique_lock<std::mutex> lock(mutex_);
+  return cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return received_.size() >= n; });
 }
 
 void LoopbackService::record(Received r) {
   {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_received.push_back(std::move(r));
+    std::lock_guard<std::mutex> lock(mutex_);
+    received_.push_back(std::move(r));
   }
-  m_cv.notify_all();
+  cv_.notify_all();
 }
 
 void LoopbackService::pause(int millis) const {
   const auto until = Clock::now() + std::chrono::milliseconds(millis);
-  while (!m_stop && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  while (!stop_ && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 void LoopbackService::acceptLoop() {
   const auto end = Clock::now() + std::chrono::seconds(kLifetimeSeconds);
-  while (!m_stop && Clock::now() < end) {
-    pollfd p{m_listen, POLLIN, 0};
+  while (!stop_ && Clock::now() < end) {
+    pollfd p{listen_, POLLIN, 0};
     if (::poll(&p, 1, 20) <= 0) continue;
-    int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+    int fd = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) continue;
-    std::lock_guard<std::mutex> lock(m_threadsMutex);
-    m_threads.emplace_back([this, fd] {
+    std::lock_guard<std::mutex> lock(threadsMutex_);
+    threads_.emplace_back([this, fd] {
       serve(fd);
       ::close(fd);
     });
@@ -379,9 +379,9 @@ void LoopbackService::acceptLoop() {
 }
 
 Action LoopbackService::choose(const Received& r) {
-  std::lock_guard<std::mutex> lock(m_mutex);
-  const int occurrence = ++m_seen[r.bid];
-  for (const auto& rule : m_rules)
+  std::lock_guard<std::mutex> lock(mutex_);
+  const int occurrence = ++seen_[r.bid];
+  for (const auto& rule : rules_)
     if (rule.bid == r.bid && (rule.occurrence == 0 || rule.occurrence == occurrence)) return rule.action;
   return Action::normal();
 }
@@ -389,12 +389,12 @@ Action LoopbackService::choose(const Received& r) {
 Bytes LoopbackService::normalReply(const Received& r) const {
   switch (r.bid) {
     case 1002: {
-      if (m_refuse) return frame(1003, FrameWriter().i32(0).text("no"));
+      if (refuse_) return frame(1003, FrameWriter().i32(0).text("no"));
       FrameWriter w;
-      w.i32(1).text("ok").i64(m_loginUid);
-      std::lock_guard<std::mutex> lock(m_mutex);
-      w.i16(static_cast<int>(m_loginPairs.size()));
-      for (const auto& [k, v] : m_loginPairs) w.text(k).text(v);
+      w.i32(1).text("ok").i64(loginUid_);
+      std::lock_guard<std::mutex> lock(mutex_);
+      w.i16(static_cast<int>(loginPairs_.size()));
+      for (const auto& [k, v] : loginPairs_) w.text(k).text(v);
       return frame(1003, w);
     }
     case 1004:
@@ -456,7 +456,7 @@ void LoopbackService::serve(int fd) {
   if (r.method == "GET") {
     std::string reply;
     if (path == "/redirect") {
-      reply = "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:" + std::to_string(m_port) +
+      reply = "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:" + std::to_string(port_) +
               "/final\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
     } else if (path == "/final") {
       reply = head(200, 5, {}) + "final";
@@ -495,7 +495,7 @@ void LoopbackService::serve(int fd) {
   if (action.kind == Action::kTrickle) {
     std::string h = head(200, static_cast<size_t>(action.declared), {});
     if (!sendAll(fd, h.data(), h.size())) return;
-    for (int i = 0; i < action.declared && !m_stop; ++i) {
+    for (int i = 0; i < action.declared && !stop_; ++i) {
       pause(action.millis);
       const char byte = 'x';
       if (!sendAll(fd, &byte, 1)) return;
