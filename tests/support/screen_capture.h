@@ -3,11 +3,16 @@
 // written as PNGs into the build folder.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
 #include "engine/formats/image.h"
+#include "engine/scene/node.h"
 #include "engine/sdl/sdl_render_backend.h"
 #include "engine/testing/headless_fixture.h"
 
@@ -19,27 +24,20 @@ class ScreenCapture {
   // fixture anew meanwhile (attach() again then). Without a build folder to
   // write into, the generated resource tree (`haveTree`) or a headless
   // renderer it draws nothing: missing() says why.
-  explicit ScreenCapture(std::unique_ptr<engine::testing::HeadlessFixture>& fx, bool haveTree = true) : fx_(fx) {
-    if (!std::getenv("QV_TEST_ROOT") || !haveTree) {
-      missing_ = "no generated resource tree";
-      return;
-    }
-    backend_ = engine::SdlRenderBackend::createHeadless(800, 480);
-    if (!backend_) {
-      missing_ = "no headless renderer";
-      return;
-    }
-    attach();
-  }
+  explicit ScreenCapture(std::unique_ptr<engine::testing::HeadlessFixture>& fx, bool haveTree = true)
+      : ScreenCapture([&fx] { return fx.get(); }, haveTree) {}
+  // For a fixture that lives as long as the capture.
+  explicit ScreenCapture(engine::testing::HeadlessFixture& fx, bool haveTree = true)
+      : ScreenCapture([&fx] { return &fx; }, haveTree) {}
   ~ScreenCapture() {
-    if (backend_ && fx_) fx_->director().setBackend(&fx_->backend());
+    if (backend_ && fx_()) fx_()->director().setBackend(&fx_()->backend());
   }
   ScreenCapture(const ScreenCapture&) = delete;
   ScreenCapture& operator=(const ScreenCapture&) = delete;
 
   // Why there are no frames; null when there are.
   const char* missing() const { return missing_; }
-  void attach() { fx_->director().setBackend(backend_.get()); }
+  void attach() { fx_()->director().setBackend(backend_.get()); }
 
   // The frame drawn last.
   engine::formats::Image grab() const {
@@ -52,8 +50,70 @@ class ScreenCapture {
     return engine::formats::writePng(std::string(std::getenv("QV_TEST_ROOT")) + "/" + name, image);
   }
 
+  // Where a node must show on the screen: its anchor point at `at`, in the
+  // design's coordinates (origin bottom left), over its content size.
+  struct Placed {
+    const char* what;
+    const engine::Node* node;
+    engine::Vec2 at;
+    engine::Vec2 anchor;
+    float cover = 0.3f;  // the least part of the box it paints; text paints little
+  };
+  // Each node of `nodes` shows in `frame` where it is placed, and nowhere
+  // else: drawn again at once without it, the frame changes only inside its
+  // box (give or take a pixel of filtering) and over a good part of it. A node
+  // moved, anchored elsewhere, left out or covered fails; new art of the same
+  // size does not.
+  void expectPlaced(const engine::formats::Image& frame, std::initializer_list<Placed> nodes) {
+    for (const Placed& p : nodes) {
+      ASSERT_NE(p.node, nullptr) << p.what;
+      engine::Node* node = const_cast<engine::Node*>(p.node);
+      const bool visible = node->isVisible();
+      node->setVisible(false);
+      fx_()->director().stepFrame(0);
+      const engine::formats::Image without = grab();
+      node->setVisible(visible);
+      fx_()->director().stepFrame(0);
+      ASSERT_EQ(without.width, frame.width);
+      ASSERT_EQ(without.height, frame.height);
+      const engine::Size size = node->getContentSize();
+      const float w = size.width * node->getScaleX(), h = size.height * node->getScaleY();
+      const float left = p.at.x - p.anchor.x * w, bottom = p.at.y - p.anchor.y * h;
+      int inside = 0, outside = 0, firstX = -1, firstY = -1;
+      for (int row = 0; row < frame.height; ++row)
+        for (int x = 0; x < frame.width; ++x) {
+          if (frame.pixel(x, row) == without.pixel(x, row)) continue;
+          const float y = static_cast<float>(frame.height - 1 - row);
+          const bool in = x >= left - 2 && x <= left + w + 1 && y >= bottom - 2 && y <= bottom + h + 1;
+          if (in) {
+            ++inside;
+          } else if (outside++ == 0) {
+            firstX = x;
+            firstY = static_cast<int>(y);
+          }
+        }
+      EXPECT_EQ(outside, 0) << p.what << " shows outside its box (" << left << ", " << bottom << ") " << w << "x" << h
+                            << ", first at (" << firstX << ", " << firstY << ")";
+      EXPECT_GT(inside, static_cast<int>(w * h * p.cover))
+          << p.what << " covers little of its box (" << left << ", " << bottom << ") " << w << "x" << h;
+    }
+  }
+
  private:
-  std::unique_ptr<engine::testing::HeadlessFixture>& fx_;
+  ScreenCapture(std::function<engine::testing::HeadlessFixture*()> fx, bool haveTree) : fx_(std::move(fx)) {
+    if (!std::getenv("QV_TEST_ROOT") || !haveTree) {
+      missing_ = "no generated resource tree";
+      return;
+    }
+    backend_ = engine::SdlRenderBackend::createHeadless(800, 480);
+    if (!backend_) {
+      missing_ = "no headless renderer";
+      return;
+    }
+    attach();
+  }
+
+  std::function<engine::testing::HeadlessFixture*()> fx_;
   std::unique_ptr<engine::SdlRenderBackend> backend_;
   const char* missing_ = nullptr;
 };
