@@ -135,13 +135,7 @@ class PanelTest : public ::testing::Test {
     EXPECT_TRUE(capture.write(frame, file));
     check(capture, frame);
   }
-  // The panel's children in the order it added them.
-  static engine::Node* childAt(engine::Node* panel, size_t i) {
-    if (!panel) return nullptr;
-    for (const auto& c : panel->getChildren())
-      if (c && i-- == 0) return c.get();
-    return nullptr;
-  }
+  static engine::Node* childAt(engine::Node* panel, size_t i) { return qvtest::childAt(panel, i); }
 
   engine::testing::HeadlessFixture fx;
   std::string tree;

@@ -118,6 +118,14 @@ class ScreenCapture {
   const char* missing_ = nullptr;
 };
 
+// The `i`th child `parent` holds, in the order it added them.
+inline engine::Node* childAt(engine::Node* parent, size_t i) {
+  if (!parent) return nullptr;
+  for (const auto& c : parent->getChildren())
+    if (c && i-- == 0) return c.get();
+  return nullptr;
+}
+
 // The pixels of `a` that differ in `b`.
 inline int differingPixels(const engine::formats::Image& a, const engine::formats::Image& b) {
   int differing = 0;
