@@ -60,14 +60,22 @@ class ScreenCapture {
     float cover = 0.3f;  // the least part of the box it paints; text paints little
   };
   // Each node of `nodes` shows in `frame` where it is placed, and nowhere
-  // else: drawn again at once without it, the frame changes only inside its
-  // box (give or take a pixel of filtering) and over a good part of it. A node
-  // moved, anchored elsewhere, left out or covered fails; new art of the same
-  // size does not.
+  // else: it stands in that box, and drawn again at once without it, the
+  // frame changes only inside the box (give or take a pixel of filtering) and
+  // over a good part of it. A node moved, anchored elsewhere, left out or
+  // covered fails; new art of the same size does not.
   void expectPlaced(const engine::formats::Image& frame, std::initializer_list<Placed> nodes) {
     for (const Placed& p : nodes) {
       ASSERT_NE(p.node, nullptr) << p.what;
       engine::Node* node = const_cast<engine::Node*>(p.node);
+      const engine::Size size = node->getContentSize();
+      const engine::Vec2 low = node->toWorld(engine::Vec2(0, 0)),
+                         high = node->toWorld(engine::Vec2(size.width, size.height));
+      const float w = high.x - low.x, h = high.y - low.y;
+      const float left = p.at.x - p.anchor.x * w, bottom = p.at.y - p.anchor.y * h;
+      EXPECT_NEAR(low.x, left, 1) << p.what << " stands off its place";
+      EXPECT_NEAR(low.y, bottom, 1) << p.what << " stands off its place";
+
       const bool visible = node->isVisible();
       node->setVisible(false);
       fx_()->director().stepFrame(0);
@@ -76,9 +84,6 @@ class ScreenCapture {
       fx_()->director().stepFrame(0);
       ASSERT_EQ(without.width, frame.width);
       ASSERT_EQ(without.height, frame.height);
-      const engine::Size size = node->getContentSize();
-      const float w = size.width * node->getScaleX(), h = size.height * node->getScaleY();
-      const float left = p.at.x - p.anchor.x * w, bottom = p.at.y - p.anchor.y * h;
       int inside = 0, outside = 0, firstX = -1, firstY = -1;
       for (int row = 0; row < frame.height; ++row)
         for (int x = 0; x < frame.width; ++x) {
