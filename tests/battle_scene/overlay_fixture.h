@@ -79,8 +79,8 @@ class OverlayTest : public tiptest::TipTest {
   }
 
   // Writes the frame as <build>/<name>.png (skipped without the resource
-  // tree or a renderer), then hands it to `check` with the capture that drew it.
-  using Check = std::function<void(qvtest::ScreenCapture&, const engine::formats::Image&)>;
+  // tree or a renderer), then hands `check` the capture that drew it.
+  using Check = std::function<void(qvtest::ScreenCapture&)>;
   void screenshot(const std::string& name, const std::function<void()>& arrange, const Check& check) {
     qvtest::ScreenCapture capture(fx, !tree.empty());
     if (capture.missing()) GTEST_SKIP() << capture.missing();
@@ -88,7 +88,7 @@ class OverlayTest : public tiptest::TipTest {
     const engine::formats::Image frame = capture.grab();
     ASSERT_TRUE(frame.valid());
     EXPECT_TRUE(qvtest::ScreenCapture::write(frame, name + ".png"));
-    check(capture, frame);
+    check(capture);
   }
 
   FakePanel* lastPanel = nullptr;

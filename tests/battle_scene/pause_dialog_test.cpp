@@ -223,17 +223,17 @@ TEST_F(PauseDialogTest, Screenshot) {
         openDialog();
         fx->step();
       },
-      [&](qvtest::ScreenCapture& capture, const engine::formats::Image& frame) {
+      [&](qvtest::ScreenCapture& capture) {
         GameMenu* dialog = game->gameMenu;
         ASSERT_NE(dialog, nullptr);
         // Three wide buttons down the middle, the two small ones either side.
         const engine::Vec2 centre(0.5f, 0.5f);
-        capture.expectPlaced(frame, {{"the window", qvtest::childAt(dialog, 0), {400, 240}, centre},
-                                     {"restart", button(dialog, GameMenu::kRestart), {400, 300}, centre},
-                                     {"leave", button(dialog, GameMenu::kLeave), {400, 240}, centre},
-                                     {"resume", button(dialog, GameMenu::kResume), {400, 180}, centre},
-                                     {"the mall", button(dialog, GameMenu::kMall), {285, 240}, centre},
-                                     {"the settings", button(dialog, GameMenu::kSound), {520, 240}, centre}});
+        capture.expectPlaced({{"the window", qvtest::childAt(dialog, 0), {400, 240}, centre},
+                              {"restart", button(dialog, GameMenu::kRestart), {400, 300}, centre},
+                              {"leave", button(dialog, GameMenu::kLeave), {400, 240}, centre},
+                              {"resume", button(dialog, GameMenu::kResume), {400, 180}, centre},
+                              {"the mall", button(dialog, GameMenu::kMall), {285, 240}, centre},
+                              {"the settings", button(dialog, GameMenu::kSound), {520, 240}, centre}});
       });
 }
 

@@ -300,12 +300,12 @@ TEST_F(ResultOverlayTest, ScreenshotOfTheWin) {
         win(7, 4, 0);
         revealAll();
       },
-      [&](qvtest::ScreenCapture& capture, const engine::formats::Image& frame) {
+      [&](qvtest::ScreenCapture& capture) {
         engine::Node* menu = game->resultLayer ? game->resultLayer->childWithTag(GameSOfFScene::kTagMenu) : nullptr;
         ASSERT_NE(menu, nullptr);
         // Replay, level grid and next level in a row 145 points apart.
         for (int i = 0; i < 3; ++i)
-          capture.expectPlaced(frame, {{"a button", qvtest::childAt(menu, i), {240 + 145.0f * i, 85}, {0.5f, 0.5f}}});
+          capture.expectPlaced({{"a button", qvtest::childAt(menu, i), {240 + 145.0f * i, 85}, {0.5f, 0.5f}}});
       });
 }
 
@@ -320,12 +320,11 @@ TEST_F(ResultOverlayTest, ScreenshotOfTheLoss) {
         endBattle(2);
         fx->advance(1.5);
       },
-      [&](qvtest::ScreenCapture& capture, const engine::formats::Image& frame) {
+      [&](qvtest::ScreenCapture& capture) {
         GameSOfFScene* loss = game->resultLayer;
         ASSERT_NE(loss, nullptr);
         engine::Node* menu = loss->childWithTag(GameSOfFScene::kTagMenu);
-        capture.expectPlaced(frame,
-                             {{"the figure", loss->childWithTag(GameSOfFScene::kTagFigure), {262, 480 - 296}, {0, 0}},
+        capture.expectPlaced({{"the figure", loss->childWithTag(GameSOfFScene::kTagFigure), {262, 480 - 296}, {0, 0}},
                               {"back", qvtest::childAt(menu, 0), {308, 480 - 397}, {0.5f, 0.5f}},
                               {"retry", qvtest::childAt(menu, 1), {493, 480 - 397}, {0.5f, 0.5f}}});
       });

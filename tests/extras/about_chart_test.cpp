@@ -57,12 +57,12 @@ TEST_F(AboutPanelTest, Screenshot) {
   About* a = nullptr;
   screenshot(
       "extras_about_panel.png", [&] { a = open<About>("About", kMainMenu, false, false); },
-      [&](qvtest::ScreenCapture& capture, const engine::formats::Image& frame) {
-        capture.expectPlaced(frame, {{"the background", childAt(a, 0), {0, 0}, {0, 0}},
-                                     {"the back button", item(a, About::kTagBack), {746, 480 - 3}, {0, 1}}});
+      [&](qvtest::ScreenCapture& capture) {
+        capture.expectPlaced({{"the background", childAt(a, 0), {0, 0}, {0, 0}},
+                              {"the back button", item(a, About::kTagBack), {746, 480 - 3}, {0, 1}}});
         // The six lines by their top left corners, 34 points apart.
         for (int i = 0; i < 6; ++i)
-          capture.expectPlaced(frame, {{"a line", childAt(a, 1 + i), {150, 375 - 34.0f * i}, {0, 1}, 0.03f}});
+          capture.expectPlaced({{"a line", childAt(a, 1 + i), {150, 375 - 34.0f * i}, {0, 1}, 0.03f}});
       });
 }
 
@@ -148,13 +148,13 @@ TEST_F(ChartPanelTest, Screenshot) {
         setScores({rec(12850, 2014, 1, 9), rec(9200, 2013, 12, 24), rec(4100), rec(960, 2014, 2, 2), rec(15)});
         c = openChart(true);
       },
-      [&](qvtest::ScreenCapture& capture, const engine::formats::Image& frame) {
-        capture.expectPlaced(frame, {{"the background", childAt(c, 0), {96, 480}, {0, 1}},
-                                     {"the back button", item(c, Chart::kTagBack), {657, 480 - 21}, {0, 1}}});
+      [&](qvtest::ScreenCapture& capture) {
+        capture.expectPlaced({{"the background", childAt(c, 0), {96, 480}, {0, 1}},
+                              {"the back button", item(c, Chart::kTagBack), {657, 480 - 21}, {0, 1}}});
         // Score and date of each row centred on fixed points, 56 apart.
         for (int i = 0; i < Chart::kRows; ++i)
-          capture.expectPlaced(frame, {{"a score", childAt(c, 2 + 2 * i), {367.5f, 305 - 56.0f * i}, {0.5f, 0.5f}},
-                                       {"a date", childAt(c, 3 + 2 * i), {545.5f, 305 - 56.0f * i}, {0.5f, 0.5f}}});
+          capture.expectPlaced({{"a score", childAt(c, 2 + 2 * i), {367.5f, 305 - 56.0f * i}, {0.5f, 0.5f}},
+                                {"a date", childAt(c, 3 + 2 * i), {545.5f, 305 - 56.0f * i}, {0.5f, 0.5f}}});
       });
 }
 

@@ -133,12 +133,12 @@ TEST_F(HelpScreenTest, Screenshot) {
         h = openHelp();
         if (h) tapTab(h, 2);
       },
-      [&](qvtest::ScreenCapture& capture, const engine::formats::Image& frame) {
+      [&](qvtest::ScreenCapture& capture) {
         ASSERT_NE(h, nullptr);
-        capture.expectPlaced(frame, {{"the back button", item(h, Help::kTagBack), {746, 480 - 3}, {0, 1}}});
+        capture.expectPlaced({{"the back button", item(h, Help::kTagBack), {746, 480 - 3}, {0, 1}}});
         // The four tabs down the left, 73 points apart.
         for (int r = 0; r < 4; ++r)
-          capture.expectPlaced(frame, {{"a tab", item(h, r + 1), {94, 480 - 172 - 73.0f * r}, {0, 0}}});
+          capture.expectPlaced({{"a tab", item(h, r + 1), {94, 480 - 172 - 73.0f * r}, {0, 0}}});
       });
 }
 

@@ -175,11 +175,10 @@ TEST_F(MusicPanelTest, Screenshot) {
         global->effectState = 1;
         m = openMusic(kMainMenu, true);
       },
-      [&](qvtest::ScreenCapture& capture, const engine::formats::Image& frame) {
+      [&](qvtest::ScreenCapture& capture) {
         // The rows and icons stand by their top edges, so many points below the
         // top of the window.
-        capture.expectPlaced(frame,
-                             {{"the window", childAt(m, 0), {400, 240}, {0.5f, 0.5f}},
+        capture.expectPlaced({{"the window", childAt(m, 0), {400, 240}, {0.5f, 0.5f}},
                               {"the music row", item(m, Music::kTagMusicRow), {260, 480 - 175}, {0, 1}},
                               {"the effects row", item(m, Music::kTagEffectRow), {260, 480 - 255}, {0, 1}},
                               {"the back button", item(m, Music::kTagBack), {540, 480 - 110}, {0, 1}},

@@ -123,7 +123,7 @@ class PanelTest : public ::testing::Test {
 
   // Writes the frame of `panel` over a plain scene to <build>/<file>, then
   // hands it to `check` with the capture that drew it.
-  using Check = std::function<void(qvtest::ScreenCapture&, const engine::formats::Image&)>;
+  using Check = std::function<void(qvtest::ScreenCapture&)>;
   void screenshot(const char* file, const std::function<void()>& show, const Check& check) {
     qvtest::ScreenCapture capture(fx, !tree.empty());
     if (const char* missing = capture.missing()) GTEST_SKIP() << missing;
@@ -133,7 +133,7 @@ class PanelTest : public ::testing::Test {
     const engine::formats::Image frame = capture.grab();
     ASSERT_TRUE(frame.valid());
     EXPECT_TRUE(capture.write(frame, file));
-    check(capture, frame);
+    check(capture);
   }
   static engine::Node* childAt(engine::Node* panel, size_t i) { return qvtest::childAt(panel, i); }
 

@@ -279,8 +279,7 @@ TEST_F(SigninScreenTest, ScreenshotOfTheStrip) {
   ASSERT_NE(menu, nullptr);
   // The arrows hug the sides at half height; the strip has scrolled two cards
   // on, so today's frame (day 7) is the fifth card, 140 points a card.
-  capture.expectPlaced(frame,
-                       {{"the title", qvtest::childAt(page, 1), {400, 400}, {0.5f, 0.5f}},
+  capture.expectPlaced({{"the title", qvtest::childAt(page, 1), {400, 400}, {0.5f, 0.5f}},
                         {"the claim button", claimButton(page), {400, 45}, {0.5f, 0.5f}},
                         {"the left arrow", menu->childWithTag(SigninLayer::kTagLeftArrow), {3, 240}, {0, 0.5f}},
                         {"the right arrow", menu->childWithTag(SigninLayer::kTagRightArrow), {797, 240}, {1, 0.5f}},
@@ -295,8 +294,8 @@ TEST_F(SigninScreenTest, ScreenshotOfTheStrip) {
   engine::Node* popup = page->childWithTag(SigninLayer::kTagPopup);
   ASSERT_NE(popup, nullptr);
   capture.expectPlaced(
-      frame, {{"the popup's coins", popup->childWithTag(SigninLayer::kTagPopupCoin), {400, 290}, {0.5f, 0.5f}, 0.15f},
-              {"the popup's text", popup->childWithTag(SigninLayer::kTagPopupText), {400, 200}, {0.5f, 0.5f}, 0.03f}});
+      {{"the popup's coins", popup->childWithTag(SigninLayer::kTagPopupCoin), {400, 290}, {0.5f, 0.5f}, 0.15f},
+       {"the popup's text", popup->childWithTag(SigninLayer::kTagPopupText), {400, 200}, {0.5f, 0.5f}, 0.03f}});
 }
 
 }  // namespace

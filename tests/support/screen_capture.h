@@ -59,12 +59,12 @@ class ScreenCapture {
     engine::Vec2 anchor;
     float cover = 0.3f;  // the least part of the box it paints; text paints little
   };
-  // Each node of `nodes` shows in `frame` where it is placed, and nowhere
+  // Each node of `nodes` shows on the screen where it is placed, and nowhere
   // else: it stands in that box, and drawn again at once without it, the
   // frame changes only inside the box (give or take a pixel of filtering) and
   // over a good part of it. A node moved, anchored elsewhere, left out or
   // covered fails; new art of the same size does not.
-  void expectPlaced(const engine::formats::Image& frame, std::initializer_list<Placed> nodes) {
+  void expectPlaced(std::initializer_list<Placed> nodes) {
     for (const Placed& p : nodes) {
       ASSERT_NE(p.node, nullptr) << p.what;
       engine::Node* node = const_cast<engine::Node*>(p.node);
@@ -76,19 +76,26 @@ class ScreenCapture {
       EXPECT_NEAR(low.x, left, 1) << p.what << " stands off its place";
       EXPECT_NEAR(low.y, bottom, 1) << p.what << " stands off its place";
 
+      // Drawn twice with the clock held, so only the node makes a difference.
+      engine::Director& director = fx_()->director();
+      const bool paused = director.isPaused();
+      director.pause();
+      director.stepFrame(0);
+      const engine::formats::Image with = grab();
       const bool visible = node->isVisible();
       node->setVisible(false);
-      fx_()->director().stepFrame(0);
+      director.stepFrame(0);
       const engine::formats::Image without = grab();
       node->setVisible(visible);
-      fx_()->director().stepFrame(0);
-      ASSERT_EQ(without.width, frame.width);
-      ASSERT_EQ(without.height, frame.height);
+      if (!paused) director.resume();
+      director.stepFrame(0);
+      ASSERT_EQ(with.width, without.width);
+      ASSERT_EQ(with.height, without.height);
       int inside = 0, outside = 0, firstX = -1, firstY = -1;
-      for (int row = 0; row < frame.height; ++row)
-        for (int x = 0; x < frame.width; ++x) {
-          if (frame.pixel(x, row) == without.pixel(x, row)) continue;
-          const float y = static_cast<float>(frame.height - 1 - row);
+      for (int row = 0; row < with.height; ++row)
+        for (int x = 0; x < with.width; ++x) {
+          if (with.pixel(x, row) == without.pixel(x, row)) continue;
+          const float y = static_cast<float>(with.height - 1 - row);
           const bool in = x >= left - 2 && x <= left + w + 1 && y >= bottom - 2 && y <= bottom + h + 1;
           if (in) {
             ++inside;
