@@ -6,6 +6,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "app/ScriptProbe.h"
 #include "app/entry.h"
 #include "app/game_hooks.h"
 #include "engine/director/director.h"
@@ -97,7 +98,7 @@ std::string gameStateJson() {
     out += "{\"level\":" + std::to_string(i + 1) + ",\"stars\":" + std::to_string(passes[i].stars) +
            ",\"locked\":" + (passes[i].unlocked ? "false" : "true") + "}";
   }
-  return out + "]}";
+  return out + "]" + scriptStateFields() + "}";
 }
 
 engine::GameHooks gameHooks() {
@@ -107,6 +108,13 @@ engine::GameHooks gameHooks() {
   h.shutdown = stopOnlineClient;
   h.runningScreen = runningScreenName;
   h.stateJson = gameStateJson;
+  h.aim = [](const std::string& target, float& x, float& y) {
+    engine::Vec2 at;
+    if (target != "monster" || !monsterNearestGarden(at)) return false;
+    x = at.x;
+    y = at.y;
+    return true;
+  };
   return h;
 }
 

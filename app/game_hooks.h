@@ -17,8 +17,10 @@ void stopOnlineClient();
 std::string runningScreenName();
 // The game's state as one JSON object, as the game holds it now:
 //   {"screen":"LogoScene","mode":0,"level":0,"battleStatus":0,"gold":0,
-//    "props":[8 counts],"levels":[{"level":1,"stars":0,"locked":false},...32]}
-// "screen" is empty once the stage has closed.
+//    "props":[8 counts],"levels":[{"level":1,"stars":0,"locked":false},...32],
+//    "battle":null,"touchable":true,"nodes":[...]}
+// "screen" is empty once the stage has closed; app/ScriptProbe.h gives the
+// fields from "battle" on.
 std::string gameStateJson();
 
 }  // namespace quvora::app

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "framework/qvDevice.h"
+
 namespace {
 
 GameRandomHooks g_hooks;
@@ -21,7 +23,8 @@ void gameSeed(long seed) {
   }
 }
 
-time_t gameTime() { return g_hooks.now ? g_hooks.now() : time(nullptr); }
+// The game's one clock of day (a replay sets it), unless a test fixes it.
+time_t gameTime() { return g_hooks.now ? g_hooks.now() : static_cast<time_t>(quvora::currentTimeMillis() / 1000); }
 
 GameRandomHooks setGameRandomHooks(const GameRandomHooks& hooks) {
   GameRandomHooks old = g_hooks;

@@ -9,7 +9,7 @@
 struct GameRandomHooks {
   long (*draw)() = nullptr;      // null: lrand48
   void (*seed)(long) = nullptr;  // null: srand48
-  time_t (*now)() = nullptr;     // null: time(nullptr)
+  time_t (*now)() = nullptr;     // null: the game's clock (currentTimeMillis)
 };
 
 long gameRandom();

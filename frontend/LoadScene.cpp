@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "battle/GameRandom.h"
 #include "engine/actions/action.h"
 #include "engine/assets/sprite_frame_cache.h"
 #include "engine/assets/texture_cache.h"
@@ -153,7 +154,7 @@ bool Loading::init() {
     addChild(bar, 3, kTagBar);
   }
 
-  srand48(static_cast<long>(quvora::currentTimeMillis() / 1000));
+  gameSeed(static_cast<long>(gameTime()));
   tipIndex = static_cast<int>(lrand48() % kLoadingTipCount);
   engine::TrueTypeLabel* tip = engine::TrueTypeLabel::create(loadingTipTable[tipIndex], "", 24);
   tip->setColor(engine::Rgb(255, 255, 255));

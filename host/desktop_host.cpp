@@ -39,7 +39,7 @@ class DesktopHost : public HostEvents {
     while (limit < 0 || frames_ < limit) {
       const auto frameStart = Clock::now();
       pollEvents();
-      if (options_.headless) clock_.advance(Director::instance().animationInterval());
+      if (fixedClock()) clock_.advance(Director::instance().animationInterval());
       engine::host::frame();
       mapper_.frameDrawn();
       ++frames_;
@@ -90,6 +90,10 @@ class DesktopHost : public HostEvents {
   }
 
  private:
+  // Headless, and a seeded replay in the window too: every frame takes the
+  // same time, whatever the machine's speed.
+  bool fixedClock() const { return options_.headless || options_.seeded; }
+
   bool start() {
     if (options_.headless) {
       setenv("SDL_VIDEODRIVER", "dummy", 0);
@@ -137,7 +141,7 @@ class DesktopHost : public HostEvents {
 
     Director& d = Director::instance();
     d.setBackend(backend_.get());
-    if (options_.headless) d.setClock(&clock_);
+    if (fixedClock()) d.setClock(&clock_);
     engine::HostBridge::setCurrent(&bridge_);
     loaded_ = true;
     if (hooks_.onLoad) hooks_.onLoad(&bridge_);

@@ -21,7 +21,49 @@ bool parseLong(const std::string& s, long* out) {
   return true;
 }
 
+bool leapYear(long y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+// "2026-03-01"; a day the calendar does not have (2026-02-30) is refused.
+bool parseDate(const std::string& text, HostOptions& o) {
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  long y = 0, m = 0, d = 0;
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  for (const std::size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u})
+    if (text[i] < '0' || text[i] > '9') return false;
+  if (!parseLong(text.substr(0, 4), &y) || !parseLong(text.substr(5, 2), &m) || !parseLong(text.substr(8, 2), &d))
+    return false;
+  if (y < 1970 || y > 2999 || m < 1 || m > 12 || d < 1 || d > kDays[m - 1] + (m == 2 && leapYear(y) ? 1 : 0))
+    return false;
+  o.year = static_cast<int>(y);
+  o.month = static_cast<int>(m);
+  o.day = static_cast<int>(d);
+  return true;
+}
+
 }  // namespace
+
+bool parseReplayOption(const std::string& name, const std::string& value, HostOptions& options, std::string* error) {
+  if (name == "--seed") {
+    long seed = 0;
+    if (!parseLong(value, &seed) || seed < 0 || seed > 2147483647L) {
+      if (error) *error = "--seed needs a number 0..2147483647, got \"" + value + "\"";
+    } else {
+      options.seeded = true;
+      options.seed = seed;
+    }
+    return true;
+  }
+  if (name == "--date") {
+    if (!parseDate(value, options) && error) *error = "--date needs a day YYYY-MM-DD, got \"" + value + "\"";
+    return true;
+  }
+  return false;
+}
+
+std::string replayUsage() {
+  return "  --seed N              an exact replay: the game's random draws from N, on a fixed frame time\n"
+         "  --date YYYY-MM-DD     the game's day (sign-in, score dates), its clock from 12:00 local time\n";
+}
 
 std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args, std::string* error) {
   HostOptions o;
@@ -78,6 +120,11 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args
       o.level = static_cast<int>(level);
     } else if (name == "--endless") {
       o.endless = true;
+    } else if (name == "--seed" || name == "--date") {
+      std::string why;
+      if (!takeValue()) return fail(name + " needs a value");
+      parseReplayOption(name, value, o, &why);
+      if (!why.empty()) return fail(why);
     } else if (name == "--size") {
       long w = 0, h = 0;
       const auto x = takeValue() ? value.find('x') : std::string::npos;
@@ -97,7 +144,8 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args
 std::string hostUsage(const std::string& program) {
   return "usage: " + program +
          " [--headless] [--frames N] [--screenshot PATH[@FRAME]]... [--data-dir DIR] [--resources DIR]"
-         " [--size WxH] [--no-vsync] [--demo] [--state-out FILE] [--level N | --endless]\n"
+         " [--size WxH] [--no-vsync] [--demo] [--state-out FILE] [--level N | --endless] [--seed N] [--date "
+         "YYYY-MM-DD]\n"
          "  --headless            no window: software renderer on an off-screen surface\n"
          "  --frames N            stop after N frames (headless default: 60)\n"
          "  --screenshot PATH@N   write frame N as a PNG; without @N, the last frame\n"
@@ -108,8 +156,8 @@ std::string hostUsage(const std::string& program) {
          "  --demo                the engine demo scene instead of the game\n"
          "  --state-out FILE      write the game's state at exit as one JSON object\n"
          "  --level N             straight into the battle of story level N (1..32)\n"
-         "  --endless             straight into the first endless round\n"
-         "A window needs a display; without one, run with --headless.\n";
+         "  --endless             straight into the first endless round\n" +
+         replayUsage() + "A window needs a display; without one, run with --headless.\n";
 }
 
 bool isResourceTree(const std::string& dir) {

@@ -10,6 +10,8 @@
 //   --state-out FILE       the game's state at exit as one JSON object
 //   --level N              straight into the battle of story level N (1..32)
 //   --endless              straight into the first endless round
+//   --seed N               an exact replay: the game's random draws from N, a fixed frame time
+//   --date YYYY-MM-DD      the game's day (sign-in, score dates), from 12:00 local time
 #pragma once
 
 #include <optional>
@@ -36,7 +38,17 @@ struct HostOptions {
   std::string stateOut;
   int level = 0;  // 0: the logo screen as usual
   bool endless = false;
+  // --seed and --date (year 0: not given).
+  bool seeded = false;
+  long seed = 0;
+  int year = 0, month = 0, day = 0;
 };
+
+// --seed and --date, shared by the game and the runner: true when `name` is
+// one of them (then `value` was used, and `error` is set when it was bad).
+bool parseReplayOption(const std::string& name, const std::string& value, HostOptions& options, std::string* error);
+// The lines of the usage for them.
+std::string replayUsage();
 
 // Nothing (and `error` set) for a bad command line.
 std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args, std::string* error);

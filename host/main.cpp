@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Replay.h"
 #include "app/entry.h"
 #include "app/game_hooks.h"
 #include "host/demo.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     return desktop::kHostExitBadOptions;
   }
   if (options->endless || options->level > 0) quvora::app::setFirstBattle(options->endless ? 1 : 0, options->level);
+  quvora::app::setReplay({options->seeded, options->seed, options->year, options->month, options->day});
   const desktop::GameHooks hooks = options->demo ? desktop::demoHooks() : quvora::app::gameHooks();
   return desktop::runHost(*options, hooks);
 }

@@ -1,16 +1,20 @@
 // Runs one battle headless and prints its result and trace hash:
 //   qv_battlesim [--mode 0|1] [--level N] [--weapon N] [--seed N]
 //                [--frames N] [--strike N] [--box N] [--lessons] [--draw]
-//                [--resources DIR]
+//                [--resources DIR] [--policy simple|good]
+//   qv_battlesim --report [--seed N]
 // --lessons answers the tutorial's steps as they come (level 1 teaches at
 // every play, so without it level 1 waits at its first lesson). Two runs with
-// the same arguments print the same line.
+// the same arguments print the same line. --policy good plays as a skilled
+// player would (tools/battlesim/GoodPlayer.h); --report plays every story
+// level with it and prints whether it wins, with which stars.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "tools/battlesim/BattleSim.h"
+#include "tools/battlesim/Report.h"
 
 namespace {
 
@@ -25,7 +29,7 @@ bool number(const char* text, long* out) {
 int usage(const char* program) {
   std::fprintf(stderr,
                "usage: %s [--mode 0|1] [--level N] [--weapon N] [--seed N] [--frames N] [--strike N] [--box N] "
-               "[--lessons] [--draw] [--resources DIR]\n",
+               "[--lessons] [--draw] [--resources DIR] [--policy simple|good] [--report]\n",
                program);
   return 2;
 }
@@ -42,8 +46,20 @@ int main(int argc, char** argv) {
   battlesim::BattleSetup setup;
   setup.autoBox = 30;
   setup.autoStrike = 20;
+  bool report = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--report") {
+      report = true;
+      continue;
+    }
+    if (arg == "--policy") {
+      const std::string policy = i + 1 < argc ? argv[++i] : "";
+      if (policy != "good" && policy != "simple")
+        return refuse(argv[0], "--policy needs good or simple, got \"" + policy + "\"");
+      setup.policy = policy == "good" ? battlesim::BattleSetup::Policy::Good : battlesim::BattleSetup::Policy::Simple;
+      continue;
+    }
     if (arg == "--draw") {
       setup.draw = true;
       continue;
@@ -81,6 +97,10 @@ int main(int argc, char** argv) {
     } else {
       return refuse(argv[0], "unknown option \"" + arg + "\"");
     }
+  }
+  if (report) {
+    battlesim::printStoryReport(stdout, setup.seed);
+    return 0;
   }
   if (setup.mode == 0 && (setup.level < 1 || setup.level > 32))
     return refuse(argv[0], "--level needs a story level 1..32, got " + std::to_string(setup.level));

@@ -28,6 +28,10 @@ struct GameHooks {
   std::function<std::string()> runningScreen;
   // The game's state as one JSON object. Optional.
   std::function<std::string()> stateJson;
+  // Where a script's named target stands now, in window pixels (origin
+  // top-left): false when there is none ("monster": the live monster nearest
+  // the garden). Optional.
+  std::function<bool(const std::string& target, float& x, float& y)> aim;
 };
 
 }  // namespace engine

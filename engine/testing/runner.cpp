@@ -19,6 +19,7 @@
 #include "engine/director/application.h"
 #include "engine/director/clock.h"
 #include "engine/director/director.h"
+#include "engine/director/node_probe.h"
 #include "engine/platform/audio_engine.h"
 #include "engine/platform/file_utils.h"
 #include "engine/platform/host_entries.h"
@@ -38,6 +39,10 @@ bool fail(std::string* error, int line, const std::string& what) {
 constexpr double kMaxCount = 1e9;
 constexpr double kMaxCoordinate = 1e6;
 constexpr double kMaxSurface = 16384;
+// A script expands its repeat blocks when it is read: at most this many
+// commands in all.
+constexpr double kMaxRepeat = 1e6;
+constexpr std::size_t kMaxCommands = 1000000;
 
 bool readNumber(std::istringstream& in, double& v) {
   std::string word;
@@ -115,6 +120,22 @@ bool parseLine(const std::string& raw, int line, std::vector<ScriptCommand>& out
       if (!readNumber(in, a) || !isWhole(a, 0, kMaxCount)) return fail(error, line, "expect-end takes a frame count");
       c.count = static_cast<long>(a);
     }
+  } else if (word == "state") {
+    if (!(in >> c.text)) return fail(error, line, "state needs a file");
+    c.kind = K::State;
+  } else if (word == "tap") {
+    std::string what;
+    in >> what;
+    if (what == "monster") {
+      c.kind = K::TapTarget;
+      c.text = what;
+    } else if (what == "tag") {
+      if (!readNumber(in, a) || !isWhole(a, INT_MIN, INT_MAX)) return fail(error, line, "tap tag needs a tag number");
+      c.kind = K::TapTag;
+      c.id = static_cast<int>(a);
+    } else {
+      return fail(error, line, "tap needs monster or tag N");
+    }
   } else if (word == "screenshot" || word == "expect-scene") {
     if (!(in >> c.text))
       return fail(error, line, word + (word == "screenshot" ? " needs a file" : " needs a class name"));
@@ -135,8 +156,50 @@ std::optional<Script> Script::parse(const std::string& text, std::string* error)
   std::istringstream in(text);
   std::string line;
   int n = 0;
+  // Open repeat blocks: where the block's commands start, how often they run.
+  struct Block {
+    std::size_t start;
+    long times;
+    int line;
+  };
+  std::vector<Block> open;
   while (std::getline(in, line)) {
-    if (!parseLine(line, ++n, s.commands, error)) return std::nullopt;
+    ++n;
+    std::istringstream words(line.substr(0, line.find('#')));
+    std::string word;
+    words >> word;
+    if (word == "repeat" || word == "end") {
+      double times = 0;
+      std::string extra;
+      if (word == "repeat") {
+        if (!readNumber(words, times) || !isWhole(times, 1, kMaxRepeat) || (words >> extra)) {
+          if (error) *error = "line " + std::to_string(n) + ": repeat needs a count 1..1000000";
+          return std::nullopt;
+        }
+        open.push_back({s.commands.size(), static_cast<long>(times), n});
+        continue;
+      }
+      if (open.empty() || (words >> extra)) {
+        if (error) *error = "line " + std::to_string(n) + ": end without repeat";
+        return std::nullopt;
+      }
+      const Block b = open.back();
+      open.pop_back();
+      const std::size_t length = s.commands.size() - b.start;
+      if (b.start + length * static_cast<std::size_t>(b.times) > kMaxCommands) {
+        if (error) *error = "line " + std::to_string(b.line) + ": the repeat makes the script too long";
+        return std::nullopt;
+      }
+      const std::vector<ScriptCommand> body(s.commands.begin() + static_cast<std::ptrdiff_t>(b.start),
+                                            s.commands.end());
+      for (long i = 1; i < b.times; ++i) s.commands.insert(s.commands.end(), body.begin(), body.end());
+      continue;
+    }
+    if (!parseLine(line, n, s.commands, error)) return std::nullopt;
+  }
+  if (!open.empty()) {
+    if (error) *error = "line " + std::to_string(open.back().line) + ": repeat without end";
+    return std::nullopt;
   }
   return s;
 }
@@ -315,6 +378,31 @@ RunResult runHeadless(const RunnerHooks& hooks, const Script& script, const Runn
         if (!backend->screenshot(c.text)) return finish(kExitNotWritten, at(c) + "cannot write " + c.text);
         log("runner: frame %llu written to %s", static_cast<unsigned long long>(r.frames), c.text.c_str());
         break;
+      case K::State:
+        if (!writeStateFile(hooks, c.text))
+          return finish(kExitNotWritten, at(c) + "the state file " + c.text + " was not written");
+        break;
+      case K::TapTarget:
+      case K::TapTag: {
+        float x = 0, y = 0;
+        bool found = false;
+        if (c.kind == K::TapTag) {
+          if (const auto centre = visibleTaggedCentre(Director::instance().runningScene(), c.id)) {
+            x = centre->x;
+            y = centre->y;
+            found = true;
+          }
+        } else {
+          found = hooks.aim && hooks.aim(c.text, x, y);
+        }
+        if (!found) {
+          log("runner: line %d: nothing to tap", c.line);
+          break;
+        }
+        host::touchesBegin(0, x, y);
+        host::touchesEnd(0, x, y);
+        break;
+      }
       case K::ExpectScene: {
         if (!hooks.runningScreen) return finish(kExitWrongScene, at(c) + "the game does not name its screens");
         const std::string now = hooks.runningScreen();
@@ -366,7 +454,7 @@ bool parseCount(const std::string& text, uint64_t& out) {
 
 }  // namespace
 
-std::string runnerUsage(const std::string& program) {
+std::string runnerUsage(const std::string& program, const std::string& extraUsage) {
   return "usage: " + program +
          " [--script FILE] [--dt SECONDS] [--size WxH] [--resources DIR] [--data-dir DIR] [--log FILE]"
          " [--max-frames N] [--state-out FILE]\n"
@@ -377,7 +465,8 @@ std::string runnerUsage(const std::string& program) {
          "  --data-dir DIR     settings and saves (default: $XDG_DATA_HOME/quvora)\n"
          "  --log FILE         also append the log lines to FILE\n"
          "  --max-frames N     fail a run longer than N frames (default 1000000)\n"
-         "  --state-out FILE   write the game's state at the end as one JSON object\n"
+         "  --state-out FILE   write the game's state at the end as one JSON object\n" +
+         extraUsage +
          "Exit codes: 0 clean, 1 launch failed, 2 bad options or script, 3 not ended, 4 too many frames,\n"
          "5 another screen than expected, 6 a screenshot or the state file not written.\n";
 }
@@ -389,7 +478,7 @@ int runnerMain(int argc, char** argv, const RunnerHooks& hooks, const RunnerDefa
   const std::string program = argc > 0 ? argv[0] : "runner";
   auto bad = [&](const std::string& why) {
     std::fprintf(stderr, "runner: %s\n", why.c_str());
-    std::fputs(runnerUsage(program).c_str(), stderr);
+    std::fputs(runnerUsage(program, defaults.extraUsage).c_str(), stderr);
     return kExitBadScript;
   };
   for (int i = 1; i < argc; ++i) {
@@ -407,7 +496,7 @@ int runnerMain(int argc, char** argv, const RunnerHooks& hooks, const RunnerDefa
       return !value.empty();
     };
     if (name == "--help" || name == "-h") {
-      std::fputs(runnerUsage(program).c_str(), stdout);
+      std::fputs(runnerUsage(program, defaults.extraUsage).c_str(), stdout);
       return kExitClean;
     } else if (name == "--script") {
       if (!take()) return bad("--script needs a file");

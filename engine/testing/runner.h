@@ -18,6 +18,17 @@
 //   screenshot shot.png      write the last frame drawn as a PNG; fails when
 //                            it cannot be written
 //   expect-scene LogoScene   fails unless the running screen is of that class
+//   state now.json           write the game's state as it is now (the run goes
+//                            on); fails when it cannot be written
+//   tap monster              a touch down and up (id 0) at the centre of the
+//                            live monster nearest the garden; nothing when
+//                            none lives (the game's aim hook)
+//   tap tag 6668             a touch down and up (id 0) at the centre of the
+//                            visible node with that tag drawn on top; nothing
+//                            when none shows
+//   repeat 20                the commands up to the matching "end" run 20
+//   ...                      times (blocks nest; a script holds at most 1e6
+//   end                      commands once they are expanded)
 // Counts and waits run up to 1e9 (frames, seconds), touch ids 0 .. 2^31-1,
 // coordinates within ±1e6 pixels, renderer sizes 1 .. 16384; anything else
 // is a bad script.
@@ -79,6 +90,9 @@ struct ScriptCommand {
     ExpectEnd,
     Screenshot,
     ExpectScene,
+    State,
+    TapTarget,  // text: the game's target name
+    TapTag,     // id: the tag
   };
   Kind kind;
   double value = 0;  // dt, wait seconds
@@ -86,7 +100,7 @@ struct ScriptCommand {
   int id = 0;        // touch id; renderer width
   float x = 0, y = 0;
   int height = 0;    // renderer height
-  std::string text;  // screenshot path, screen class
+  std::string text;  // screenshot path, screen class, state file, tap target
   int line = 0;
 };
 
@@ -125,9 +139,11 @@ RunResult runHeadless(const RunnerHooks& hooks, const Script& script, const Runn
 struct RunnerDefaults {
   std::string resourceRoot;
   std::function<bool(const std::string& dir)> isResourceTree;
+  // Usage lines of the options the program takes before the runner's.
+  std::string extraUsage;
 };
 
-std::string runnerUsage(const std::string& program);
+std::string runnerUsage(const std::string& program, const std::string& extraUsage = "");
 
 // Command line (see runnerUsage): [--script FILE] [--dt SECONDS] [--size WxH]
 //   [--resources DIR] [--data-dir DIR] [--log FILE] [--max-frames N]

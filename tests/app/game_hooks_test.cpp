@@ -54,7 +54,10 @@ TEST_F(GameHooksTest, StateNamesTheRunningScreenAndThePlayRecord) {
                        0),
             0u)
       << json;
-  EXPECT_NE(json.find("{\"level\":32,\"stars\":0,\"locked\":true}]}"), std::string::npos) << json;
+  // The script's fields follow the records: no battle on the logo screen.
+  EXPECT_NE(json.find("{\"level\":32,\"stars\":0,\"locked\":true}],\"battle\":null,\"touchable\":"), std::string::npos)
+      << json;
+  EXPECT_EQ(json.back(), '}') << json;
   passes[1] = defaultPass(1);
 
   // Once the stage is off the director, no screen is named.

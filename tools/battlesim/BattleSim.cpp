@@ -113,6 +113,7 @@ BattleSim::~BattleSim() {
     fx_->step(1, kFrame);
     setGameRandomHooks(GameRandomHooks{});
     g_frame = nullptr;
+    good_.reset();
     player_.reset();
     fx_.reset();
     quvora::qvScreens::clear();
@@ -158,6 +159,7 @@ bool BattleSim::start() {
   options.dt = kFrame;
   fx_ = std::make_unique<engine::testing::HeadlessFixture>(options);
   player_ = std::make_unique<AutoPlayer>(*fx_);
+  good_ = std::make_unique<GoodPlayer>(*fx_);
   engine::FileUtils::instance().setResourceRoot(res);
   quvora::qvDevice::getDevice()->setViewSizeType(3, 0);
   new Game();
@@ -231,7 +233,10 @@ void BattleSim::deliver(const SimEvent& event) {
 void BattleSim::runPolicies() {
   if (setup_.autoTutorial) player_->answerLesson();
   if (setup_.autoBox > 0) player_->answerBoxes(setup_.autoBox);
-  if (setup_.autoStrike > 0 && frame_ % setup_.autoStrike == 0) player_->strikeFirstMonster();
+  if (setup_.policy == BattleSetup::Policy::Good)
+    good_->play();
+  else if (setup_.autoStrike > 0 && frame_ % setup_.autoStrike == 0)
+    player_->strikeFirstMonster();
 }
 
 // Monsters are counted by the frame they leave: one that was alive in the

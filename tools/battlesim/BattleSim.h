@@ -14,6 +14,7 @@
 
 #include "engine/base/geometry.h"
 #include "tools/battlesim/AutoPlayer.h"
+#include "tools/battlesim/GoodPlayer.h"
 
 class Enemy;
 class GameLogic;
@@ -84,6 +85,11 @@ struct BattleSetup {
   // Answer the first battle's lessons: each lesson step gets its tap or bar
   // press once what it points at is there.
   bool autoTutorial = false;
+  // Who strikes: the simple player (autoStrike: the first live monster on a
+  // fixed beat) or the good player (GoodPlayer.h: strikes, roadblocks and
+  // spells as a skilled player would; autoStrike is not used).
+  enum class Policy { Simple, Good };
+  Policy policy = Policy::Simple;
 
   // Draw every frame into the software renderer (off: the scene is visited
   // but not drawn).
@@ -170,6 +176,7 @@ class BattleSim {
   BattleSetup setup_;
   std::unique_ptr<engine::testing::HeadlessFixture> fx_;
   std::unique_ptr<AutoPlayer> player_;
+  std::unique_ptr<GoodPlayer> good_;
   std::unique_ptr<engine::SdlRenderBackend> renderer_;
   std::vector<Enemy*> lastLive_;
   GameScene* scene_ = nullptr;
