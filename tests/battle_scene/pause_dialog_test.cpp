@@ -4,6 +4,7 @@
 #include "selection/TollScene.h"
 #include "state/Records.h"
 #include "tests/battle_scene/overlay_fixture.h"
+#include "tests/battle_scene/pause_dialog_places.h"
 
 namespace {
 
@@ -224,16 +225,8 @@ TEST_F(PauseDialogTest, Screenshot) {
         fx->step();
       },
       [&](qvtest::ScreenCapture& capture) {
-        GameMenu* dialog = game->gameMenu;
-        ASSERT_NE(dialog, nullptr);
-        // Three wide buttons down the middle, the two small ones either side.
-        const engine::Vec2 centre(0.5f, 0.5f);
-        capture.expectPlaced({{"the window", qvtest::childAt(dialog, 0), {400, 240}, centre},
-                              {"restart", button(dialog, GameMenu::kRestart), {400, 300}, centre},
-                              {"leave", button(dialog, GameMenu::kLeave), {400, 240}, centre},
-                              {"resume", button(dialog, GameMenu::kResume), {400, 180}, centre},
-                              {"the mall", button(dialog, GameMenu::kMall), {285, 240}, centre},
-                              {"the settings", button(dialog, GameMenu::kSound), {520, 240}, centre}});
+        ASSERT_NE(game->gameMenu, nullptr);
+        capture.expectPlaced(qvtest::pauseDialogPlaces(game->gameMenu));
       });
 }
 
