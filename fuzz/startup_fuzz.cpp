@@ -1,8 +1,8 @@
 // Fuzzes the game's start-up on a fuzzed data folder: a settings file and
 // the three save files, cut from the input at each "\n--\n". The start-up
 // routines read them into the play state the way the main menu does; what
-// they leave must be a state the game can play with, and what they stored
-// must read back as what is held.
+// they leave must be a state the game can play with, and the next start must
+// read back what is held.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,6 +22,7 @@
 #include "fuzz/scratch_folder.h"
 #include "state/FileUtil.h"
 #include "state/Global.h"
+#include "state/Purse.h"
 
 namespace {
 
@@ -81,12 +82,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Global* g = Global::instance();
   for (int i = 0; i < kPassCount; ++i)
     if (g->passInfos[i].stars < 0 || g->passInfos[i].stars > 3) __builtin_trap();
-  // What the start-up stored is what it holds.
+  // What the start-up stored is what it holds: the next start reads the
+  // same gold and counts back (a value it had to bound reads back bounded).
   engine::SettingsStore::instance().flush();
-  engine::SettingsStore disk(dir + engine::SettingsStore::kFileName);
-  if (disk.getInt("gold", -1) != game->gold) __builtin_trap();
+  engine::SettingsStore::reset();
+  if (purse::readGold() != game->gold) __builtin_trap();
   for (int i = 0; i < kPropKinds; ++i)
-    if (disk.getInt("prop" + std::to_string(i), 0) != game->propCount[i]) __builtin_trap();
+    if (purse::readPropCount(i) != game->propCount[i]) __builtin_trap();
   stage.reset();
   fx->step(1);
   return 0;
