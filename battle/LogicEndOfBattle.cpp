@@ -45,10 +45,10 @@ const float* storyRow() { return storyWaveTable[clampIndex(game->level - 1, 32)]
 
 const float* endlessRow() { return endlessRoundTable[clampIndex(game->level - 1, kLastRound)]; }
 
-// A placed prop taken off the map between endless rounds.
+// A placed prop taken off the map between rounds. Its picture goes with the
+// prop's own hold on it, or the picture and its texture outlive the battle.
 void destroyProp(Prop* prop) {
-  if (prop->sprite && prop->sprite->getParent()) prop->sprite->removeFromParent(true);
-  prop->sprite = nullptr;
+  prop->destroy();
   prop->isRemoved = true;
 }
 

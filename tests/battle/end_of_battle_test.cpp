@@ -203,9 +203,11 @@ TEST_F(EndOfBattleTest, TheNextEndlessRoundStartsOnAClearedMap) {
   map->noPlaceGrid[free] = 1;
   auto* trap = engine::makeAutoreleased<Prop>();
   trap->init(Prop::kTrap);
-  trap->sprite = engine::Sprite::create();
+  trap->setSprite(engine::Sprite::create());  // the prop holds its picture, as a placed one does
   logic->propBatch->addChild(trap->sprite);
   logic->propArray->append(trap);
+  engine::RefPtr<engine::Sprite> picture(trap->sprite);
+  const unsigned holds = picture->retainCount();
   game->gold = 640;
   logic->waveSpawned = static_cast<int>(endlessRoundTable[6][kWaveCount]);
   EXPECT_EQ(logic->isEndGame(), 1);
@@ -215,6 +217,7 @@ TEST_F(EndOfBattleTest, TheNextEndlessRoundStartsOnAClearedMap) {
   EXPECT_EQ(map->noPlaceGrid[free], 0);
   EXPECT_TRUE(logic->propArray->empty());
   EXPECT_EQ(logic->propBatch->getChildrenCount(), 0u);
+  EXPECT_EQ(picture->retainCount(), holds - 2) << "the batch and the cleared prop both let go of its picture";
   EXPECT_EQ(storedGold(), 640);
 }
 

@@ -133,6 +133,13 @@ Failure runSeed(MonkeyFixture& m, uint64_t seed, Start start, int steps, std::st
   qvtest::monkey::Monkey monkey(m, options);
   Failure f = monkey.runRandom(seed, played);
   if (screens) screens->insert(monkey.screensSeen().begin(), monkey.screensSeen().end());
+  // QV_MONKEY_DUMP=DIR keeps every run's steps, for faults that show only at
+  // the process's end (a leak report).
+  if (const char* dump = std::getenv("QV_MONKEY_DUMP"); dump && *dump) {
+    std::ofstream out(std::string(dump) + "/seed-" + std::to_string(seed) + ".txt");
+    out << "start " << startName(start) << "\n";
+    for (const std::string& s : played) out << s << "\n";
+  }
   if (!f.failed || !report) return f;
   std::vector<std::string> shortest = played;
   if (f.step >= 0) shortest.resize(static_cast<std::size_t>(f.step) + 1);
