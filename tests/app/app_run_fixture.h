@@ -39,6 +39,7 @@
 #include "frontend/LoadScene.h"
 #include "state/Global.h"
 #include "tests/support/scene_queries.h"
+#include "tests/support/screen_capture.h"
 
 namespace qvtest {
 
@@ -133,6 +134,13 @@ class AppRunFixture : public ::testing::Test {
     const char* root = std::getenv("QV_TEST_ROOT");
     if (!root) return;
     EXPECT_TRUE(renderer->screenshot(std::string(root) + "/" + shotPrefix + name + ".png")) << name;
+  }
+  // The screenshot, and the nodes of `nodes` shown where they are placed.
+  void shot(const std::string& name, const std::vector<Placed>& nodes) {
+    shot(name);
+    if (!renderer || !std::getenv("QV_TEST_ROOT")) return;
+    SCOPED_TRACE(name);
+    expectPlaced(*renderer, nodes);
   }
   bool savedFile(const char* name) const {
     engine::SaveWriter::instance().waitAll();  // what was handed over is on the disk

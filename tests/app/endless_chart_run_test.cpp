@@ -22,6 +22,7 @@
 #include "state/TipLayerSingle.h"
 #include "state/Weapon.h"
 #include "tests/app/app_run_fixture.h"
+#include "tests/battle_scene/pause_dialog_places.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ TEST_F(EndlessChartRunTest, RoundFiveEndsAndItsScoreIsInTheChartAfterARelaunch) 
   }
   ASSERT_NE(game->gameMenu, nullptr) << "the HUD button opens the pause dialog";
   fx->step(60, kFrame);
-  shot("endless_chart_04_pause");
+  shot("endless_chart_04_pause", qvtest::pauseDialogPlaces(game->gameMenu));
   engine::Node* dialogMenu = game->gameMenu->childWithTag(GameMenu::kTagMenu);
   ASSERT_NE(dialogMenu, nullptr);
   tapOn(dialogMenu->childWithTag(GameMenu::kLeave));
@@ -136,7 +137,12 @@ TEST_F(EndlessChartRunTest, RoundFiveEndsAndItsScoreIsInTheChartAfterARelaunch) 
   tapOn(column->childWithTag(EntryLayer::kTagNodeMenu)->childWithTag(EntryLayer::kTagChart), 60);
   std::vector<Chart*> charts = qvtest::all<Chart>(fx->scene());
   ASSERT_EQ(charts.size(), 1u) << "the chart is open";
-  shot("endless_chart_05_chart");
+  // The chart hangs from the top edge, its back button in its top right.
+  shot("endless_chart_05_chart", {{"the chart", qvtest::childAt(charts[0], 0), {96, 480}, {0, 1}},
+                                  {"the back button",
+                                   charts[0]->childWithTag(Chart::kTagMenu)->childWithTag(Chart::kTagBack),
+                                   {657, 480 - 21},
+                                   {0, 1}}});
   std::vector<std::string> texts;
   for (engine::BitmapLabel* label : qvtest::all<engine::BitmapLabel>(charts[0])) texts.push_back(label->getString());
   EXPECT_NE(std::find(texts.begin(), texts.end(), std::to_string(score)), texts.end())

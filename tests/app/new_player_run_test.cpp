@@ -45,6 +45,7 @@
 #include "state/Global.h"
 #include "state/TipLayerProp.h"
 #include "tests/app/app_run_fixture.h"
+#include "tests/battle_scene/pause_dialog_places.h"
 #include "tests/support/scene_queries.h"
 
 namespace {
@@ -85,7 +86,15 @@ TEST_F(NewPlayerRunTest, LaunchToTheFirstBattleAndBackThenASecondBattle) {
   EXPECT_TRUE(store().hasKey("YEAR") && store().hasKey("MONTH") && store().hasKey("DAY"));
   EXPECT_EQ(Game::iCurrentDay, 1);
   fx->step(30, kFrame);
-  shot("02_signin");
+  {
+    std::vector<SigninLayer*> shown = qvtest::all<SigninLayer>(game->currentScene);
+    ASSERT_EQ(shown.size(), 1u);
+    shot("02_signin", {{"the title", qvtest::childAt(shown[0], 1), {400, 400}, {0.5f, 0.5f}},
+                       {"the claim button",
+                        shown[0]->childWithTag(SigninLayer::kTagMenu)->childWithTag(SigninLayer::kTagClaim),
+                        {400, 45},
+                        {0.5f, 0.5f}}});
+  }
 
   // 2. The claim: 100 gold, saved, then the main menu.
   std::vector<SigninLayer*> pages = qvtest::all<SigninLayer>(game->currentScene);
@@ -141,7 +150,7 @@ TEST_F(NewPlayerRunTest, LaunchToTheFirstBattleAndBackThenASecondBattle) {
   ASSERT_NE(game->gameMenu, nullptr) << "the pause dialog is open";
   EXPECT_EQ(game->battleStatus, 3);
   EXPECT_TRUE(game->gameLayer->gameLogic->isStopped);
-  shot("08_pause_dialog");
+  shot("08_pause_dialog", qvtest::pauseDialogPlaces(game->gameMenu));
 
   // 10. Leave: the level grid, level 1 opened and saved.
   engine::Node* dialogMenu = game->gameMenu->childWithTag(GameMenu::kTagMenu);
@@ -177,7 +186,9 @@ TEST_F(NewPlayerRunTest, LaunchToTheFirstBattleAndBackThenASecondBattle) {
   tapOn(backIn(game->stroyLayer->childWithTag(StroyLayer::kTagTopMenu)));
   ASSERT_GE(stepUntil<EntryScene>(60), 0);
   fx->step(30, kFrame);
-  shot("11_main_menu_second");
+  // Story on the right and endless on the left, over the bottom edge.
+  shot("11_main_menu_second", {{"story", mainMenuItem(EntryLayer::kTagStory), {641, 52}, {0.5f, 0.5f}},
+                               {"endless", mainMenuItem(EntryLayer::kTagEndless), {159, 52}, {0.5f, 0.5f}}});
   ASSERT_NE(mainMenuItem(EntryLayer::kTagStory), nullptr);
   ASSERT_NE(mainMenuItem(EntryLayer::kTagEndless), nullptr);
   EXPECT_EQ(mainMenuItem(EntryLayer::kTagStory)->getPosition(), Vec2(641, 52));

@@ -84,7 +84,15 @@ TEST_F(WinNextLevelRunTest, LevelOneWonThenNextLevelIntoLevelTwo) {
   fx->step(60, kFrame);
   EXPECT_EQ(overlay->starsShown, stars);
   EXPECT_NE(overlay->childWithTag(GameSOfFScene::kTagGuideHand), nullptr) << "level 1's hand on next";
-  shot("win_next_02_win_overlay");
+  // Replay, level grid and next level in a row 145 points apart.
+  {
+    engine::Node* buttons = overlay->childWithTag(GameSOfFScene::kTagMenu);
+    ASSERT_NE(buttons, nullptr);
+    shot("win_next_02_win_overlay",
+         {{"replay", buttons->childWithTag(GameSOfFScene::kReplay), {240, 85}, {0.5f, 0.5f}},
+          {"the level grid", buttons->childWithTag(GameSOfFScene::kLevelSelect), {385, 85}, {0.5f, 0.5f}},
+          {"next level", buttons->childWithTag(GameSOfFScene::kNextLevel), {530, 85}, {0.5f, 0.5f}}});
+  }
   engine::Node* resultMenu = overlay->childWithTag(GameSOfFScene::kTagMenu);
   ASSERT_NE(resultMenu, nullptr);
   tapOn(resultMenu->childWithTag(GameSOfFScene::kReplay), 10);

@@ -79,14 +79,16 @@ class OverlayTest : public tiptest::TipTest {
   }
 
   // Writes the frame as <build>/<name>.png (skipped without the resource
-  // tree or a renderer).
-  void screenshot(const std::string& name, const std::function<void()>& arrange) {
+  // tree or a renderer), then hands `check` the capture that drew it.
+  using Check = std::function<void(qvtest::ScreenCapture&)>;
+  void screenshot(const std::string& name, const std::function<void()>& arrange, const Check& check) {
     qvtest::ScreenCapture capture(fx, !tree.empty());
     if (capture.missing()) GTEST_SKIP() << capture.missing();
     arrange();
     const engine::formats::Image frame = capture.grab();
     ASSERT_TRUE(frame.valid());
     EXPECT_TRUE(qvtest::ScreenCapture::write(frame, name + ".png"));
+    check(capture);
   }
 
   FakePanel* lastPanel = nullptr;

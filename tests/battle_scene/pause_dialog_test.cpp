@@ -4,6 +4,7 @@
 #include "selection/TollScene.h"
 #include "state/Records.h"
 #include "tests/battle_scene/overlay_fixture.h"
+#include "tests/battle_scene/pause_dialog_places.h"
 
 namespace {
 
@@ -215,12 +216,18 @@ TEST_F(PauseDialogTest, PanelsReturnToTheOpenDialog) {
 
 // pause_dialog.png in the build folder.
 TEST_F(PauseDialogTest, Screenshot) {
-  screenshot("pause_dialog", [&] {
-    root->addChild(engine::ColorLayer::create(engine::Rgba(60, 120, 60, 255)), -1);
-    startBattle();
-    openDialog();
-    fx->step();
-  });
+  screenshot(
+      "pause_dialog",
+      [&] {
+        root->addChild(engine::ColorLayer::create(engine::Rgba(60, 120, 60, 255)), -1);
+        startBattle();
+        openDialog();
+        fx->step();
+      },
+      [&](qvtest::ScreenCapture& capture) {
+        ASSERT_NE(game->gameMenu, nullptr);
+        capture.expectPlaced(qvtest::pauseDialogPlaces(game->gameMenu));
+      });
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 
 #include "battle/Enemy.h"
+#include "battle/Prop.h"
+#include "engine/assets/sprite_frame_cache.h"
 #include "engine/formats/image.h"
 #include "engine/scene/sprite.h"
 #include "tests/battle/battle_fixture.h"
@@ -65,6 +68,37 @@ TEST_F(PropsScreenshotTest, PropsPlacedAndSpellsFalling) {
   const engine::formats::Image shot = capture.grab();
   ASSERT_TRUE(shot.valid());
   EXPECT_TRUE(capture.write(shot, "battle_props.png"));
+
+  // The trap and the spikes centred where the taps put them (the bomb may
+  // have gone off by now).
+  std::map<int, Vec2> placedAt = {{0, Vec2(6, 1)}, {1, Vec2(7, 4)}, {2, Vec2(4, 5)}};
+  int shown = 0;
+  for (const Prop* prop : *logic->propArray) {
+    ASSERT_EQ(placedAt.count(prop->kind), 1u) << prop->kind;
+    if (!prop->sprite) continue;
+    capture.expectPlaced({{"a prop",
+                           prop->sprite,
+                           map->positionForTileCoord(placedAt[prop->kind]) + Vec2(130, 30),
+                           {0.5f, 0.5f},
+                           0.1f}});
+    shown += prop->kind != 2;
+  }
+  EXPECT_EQ(shown, 2) << "the trap and the spikes show";
+
+  // The bar's buttons: ground props up the left, spells down the right, a
+  // frame of b + 15 points apart; the padlocks cover some of the spells.
+  engine::SpriteFrame* frame = engine::SpriteFrameCache::instance().find("game_prop_bg.png");
+  ASSERT_NE(frame, nullptr);
+  const float b = frame->getOriginalSize().height, h = 33;
+  engine::Node* bar = logic->childWithTag(GameLogic::kTagPropBarMenu);
+  ASSERT_NE(bar, nullptr);
+  const int leftTags[4] = {2, 1, 0, 3}, rightTags[4] = {4, 5, 7, 6};
+  for (int i = 0; i < 4; ++i) {
+    const Vec2 left(10 + h - 3, 480 - 89 - b - (4 - i) * (b + 15) + h);
+    const Vec2 right(724 + h - 3.5f, 480 - 165 - b - i * (b + 15) + h);
+    capture.expectPlaced({{"a ground prop's button", bar->childWithTag(leftTags[i]), left, {0.5f, 0.5f}},
+                          {"a spell's button", bar->childWithTag(rightTags[i]), right, {0.5f, 0.5f}, 0.1f}});
+  }
 }
 
 }  // namespace

@@ -293,22 +293,41 @@ TEST_F(ResultOverlayTest, LossBackAndRetry) {
 
 // result_win.png and result_loss.png in the build folder.
 TEST_F(ResultOverlayTest, ScreenshotOfTheWin) {
-  screenshot("result_win", [&] {
-    root->addChild(engine::ColorLayer::create(engine::Rgba(60, 120, 60, 255)), -1);
-    win(7, 4, 0);
-    revealAll();
-  });
+  screenshot(
+      "result_win",
+      [&] {
+        root->addChild(engine::ColorLayer::create(engine::Rgba(60, 120, 60, 255)), -1);
+        win(7, 4, 0);
+        revealAll();
+      },
+      [&](qvtest::ScreenCapture& capture) {
+        engine::Node* menu = game->resultLayer ? game->resultLayer->childWithTag(GameSOfFScene::kTagMenu) : nullptr;
+        ASSERT_NE(menu, nullptr);
+        // Replay, level grid and next level in a row 145 points apart.
+        for (int i = 0; i < 3; ++i)
+          capture.expectPlaced({{"a button", qvtest::childAt(menu, i), {240 + 145.0f * i, 85}, {0.5f, 0.5f}}});
+      });
 }
 
 TEST_F(ResultOverlayTest, ScreenshotOfTheLoss) {
-  screenshot("result_loss", [&] {
-    root->addChild(engine::ColorLayer::create(engine::Rgba(60, 120, 60, 255)), -1);
-    game->gameMode = 1;
-    startBattle(4);
-    game->score = 25;
-    endBattle(2);
-    fx->advance(1.5);
-  });
+  screenshot(
+      "result_loss",
+      [&] {
+        root->addChild(engine::ColorLayer::create(engine::Rgba(60, 120, 60, 255)), -1);
+        game->gameMode = 1;
+        startBattle(4);
+        game->score = 25;
+        endBattle(2);
+        fx->advance(1.5);
+      },
+      [&](qvtest::ScreenCapture& capture) {
+        GameSOfFScene* loss = game->resultLayer;
+        ASSERT_NE(loss, nullptr);
+        engine::Node* menu = loss->childWithTag(GameSOfFScene::kTagMenu);
+        capture.expectPlaced({{"the figure", loss->childWithTag(GameSOfFScene::kTagFigure), {262, 480 - 296}, {0, 0}},
+                              {"back", qvtest::childAt(menu, 0), {308, 480 - 397}, {0.5f, 0.5f}},
+                              {"retry", qvtest::childAt(menu, 1), {493, 480 - 397}, {0.5f, 0.5f}}});
+      });
 }
 
 }  // namespace

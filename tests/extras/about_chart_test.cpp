@@ -54,7 +54,16 @@ TEST_F(AboutPanelTest, BackHandsBackAtOnceWhileTheMainMenuKeptMoving) {
 }
 
 TEST_F(AboutPanelTest, Screenshot) {
-  screenshot("extras_about_panel.png", [this] { open<About>("About", kMainMenu, false, false); });
+  About* a = nullptr;
+  screenshot(
+      "extras_about_panel.png", [&] { a = open<About>("About", kMainMenu, false, false); },
+      [&](qvtest::ScreenCapture& capture) {
+        capture.expectPlaced({{"the background", childAt(a, 0), {0, 0}, {0, 0}},
+                              {"the back button", item(a, About::kTagBack), {746, 480 - 3}, {0, 1}}});
+        // The six lines by their top left corners, 34 points apart.
+        for (int i = 0; i < 6; ++i)
+          capture.expectPlaced({{"a line", childAt(a, 1 + i), {150, 375 - 34.0f * i}, {0, 1}, 0.03f}});
+      });
 }
 
 class ChartPanelTest : public PanelTest {
@@ -132,10 +141,21 @@ TEST_F(ChartPanelTest, BackSlidesUpThenHandsBackToTheMainMenu) {
 }
 
 TEST_F(ChartPanelTest, Screenshot) {
-  screenshot("extras_chart_panel.png", [this] {
-    setScores({rec(12850, 2014, 1, 9), rec(9200, 2013, 12, 24), rec(4100), rec(960, 2014, 2, 2), rec(15)});
-    openChart(true);
-  });
+  Chart* c = nullptr;
+  screenshot(
+      "extras_chart_panel.png",
+      [&] {
+        setScores({rec(12850, 2014, 1, 9), rec(9200, 2013, 12, 24), rec(4100), rec(960, 2014, 2, 2), rec(15)});
+        c = openChart(true);
+      },
+      [&](qvtest::ScreenCapture& capture) {
+        capture.expectPlaced({{"the background", childAt(c, 0), {96, 480}, {0, 1}},
+                              {"the back button", item(c, Chart::kTagBack), {657, 480 - 21}, {0, 1}}});
+        // Score and date of each row centred on fixed points, 56 apart.
+        for (int i = 0; i < Chart::kRows; ++i)
+          capture.expectPlaced({{"a score", childAt(c, 2 + 2 * i), {367.5f, 305 - 56.0f * i}, {0.5f, 0.5f}},
+                                {"a date", childAt(c, 3 + 2 * i), {545.5f, 305 - 56.0f * i}, {0.5f, 0.5f}}});
+      });
 }
 
 }  // namespace

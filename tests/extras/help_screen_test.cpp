@@ -126,10 +126,20 @@ TEST_F(HelpScreenTest, BackGivesTheMainMenuItsButtons) {
 }
 
 TEST_F(HelpScreenTest, Screenshot) {
-  screenshot("extras_help_screen.png", [this] {
-    Help* h = openHelp();
-    if (h) tapTab(h, 2);
-  });
+  Help* h = nullptr;
+  screenshot(
+      "extras_help_screen.png",
+      [&] {
+        h = openHelp();
+        if (h) tapTab(h, 2);
+      },
+      [&](qvtest::ScreenCapture& capture) {
+        ASSERT_NE(h, nullptr);
+        capture.expectPlaced({{"the back button", item(h, Help::kTagBack), {746, 480 - 3}, {0, 1}}});
+        // The four tabs down the left, 73 points apart.
+        for (int r = 0; r < 4; ++r)
+          capture.expectPlaced({{"a tab", item(h, r + 1), {94, 480 - 172 - 73.0f * r}, {0, 0}}});
+      });
 }
 
 }  // namespace

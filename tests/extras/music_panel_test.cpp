@@ -168,10 +168,23 @@ TEST_F(MusicPanelTest, ReleasedWindowStaysWithTheDialogUnderThePanel) {
 }
 
 TEST_F(MusicPanelTest, Screenshot) {
-  screenshot("extras_music_panel.png", [this] {
-    global->effectState = 1;
-    openMusic(kMainMenu, true);
-  });
+  Music* m = nullptr;
+  screenshot(
+      "extras_music_panel.png",
+      [&] {
+        global->effectState = 1;
+        m = openMusic(kMainMenu, true);
+      },
+      [&](qvtest::ScreenCapture& capture) {
+        // The rows and icons stand by their top edges, so many points below the
+        // top of the window.
+        capture.expectPlaced({{"the window", childAt(m, 0), {400, 240}, {0.5f, 0.5f}},
+                              {"the music row", item(m, Music::kTagMusicRow), {260, 480 - 175}, {0, 1}},
+                              {"the effects row", item(m, Music::kTagEffectRow), {260, 480 - 255}, {0, 1}},
+                              {"the back button", item(m, Music::kTagBack), {540, 480 - 110}, {0, 1}},
+                              {"the music icon", m->childWithTag(Music::kTagMusicIcon), {435, 480 - 168}, {0, 1}},
+                              {"the effects icon", m->childWithTag(Music::kTagEffectIcon), {435, 480 - 255}, {0, 1}}});
+      });
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "framework/qvScreens.h"
 #include "state/Global.h"
 #include "tests/support/scene_queries.h"
+#include "tests/support/screen_capture.h"
 #include "tests/support/stage_setup.h"
 
 namespace panels {
@@ -120,22 +121,21 @@ class PanelTest : public ::testing::Test {
     return std::any_of(kids.begin(), kids.end(), [panel](const auto& c) { return c.get() == panel; });
   }
 
-  // Writes the frame of `panel` over a plain scene to <build>/<file>.
-  void screenshot(const char* file, const std::function<void()>& show) {
-    const char* out = std::getenv("QV_TEST_ROOT");
-    if (!out || tree.empty()) GTEST_SKIP() << "no generated resource tree";
-    std::unique_ptr<engine::SdlRenderBackend> backend = engine::SdlRenderBackend::createHeadless(800, 480);
-    if (!backend) GTEST_SKIP() << "no headless renderer";
-    fx.director().setBackend(backend.get());
+  // Writes the frame of `panel` over a plain scene to <build>/<file>, then
+  // hands it to `check` with the capture that drew it.
+  using Check = std::function<void(qvtest::ScreenCapture&)>;
+  void screenshot(const char* file, const std::function<void()>& show, const Check& check) {
+    qvtest::ScreenCapture capture(fx, !tree.empty());
+    if (const char* missing = capture.missing()) GTEST_SKIP() << missing;
     opener->addChild(engine::ColorLayer::create(engine::Rgba(70, 120, 80, 255)), -1);
     show();
     fx.advance(0.5);
-    engine::formats::Image frame;
-    frame.rgba = backend->readPixels(&frame.width, &frame.height);
-    EXPECT_TRUE(frame.valid());
-    EXPECT_TRUE(engine::formats::writePng(std::string(out) + "/" + file, frame));
-    fx.director().setBackend(&fx.backend());
+    const engine::formats::Image frame = capture.grab();
+    ASSERT_TRUE(frame.valid());
+    EXPECT_TRUE(capture.write(frame, file));
+    check(capture);
   }
+  static engine::Node* childAt(engine::Node* panel, size_t i) { return qvtest::childAt(panel, i); }
 
   engine::testing::HeadlessFixture fx;
   std::string tree;

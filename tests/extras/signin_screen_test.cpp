@@ -21,6 +21,7 @@
 #include "framework/qvDevice.h"
 #include "framework/qvScreens.h"
 #include "tests/support/scene_queries.h"
+#include "tests/support/screen_capture.h"
 #include "tests/support/stage_setup.h"
 
 namespace {
@@ -264,27 +265,37 @@ TEST_F(SigninScreenTest, BackKeyEndsTheGameWithoutPaying) {
 // signin_strip.png in the build folder: day 7 with its strip scrolled, and
 // the same screen with the reward popup up.
 TEST_F(SigninScreenTest, ScreenshotOfTheStrip) {
-  const char* out = std::getenv("QV_TEST_ROOT");
-  if (!out || tree.empty()) GTEST_SKIP() << "no generated resource tree";
-  std::unique_ptr<engine::SdlRenderBackend> backend = engine::SdlRenderBackend::createHeadless(800, 480);
-  if (!backend) GTEST_SKIP() << "no headless renderer";
-  fx.director().setBackend(backend.get());
+  qvtest::ScreenCapture capture(fx, !tree.empty());
+  if (const char* missing = capture.missing()) GTEST_SKIP() << missing;
   SigninLayer* page = open(7);
   ASSERT_NE(page, nullptr);
   fx.advance(1.0);
 
   engine::formats::Image sheet(1600, 480);
-  engine::formats::Image frame;
-  frame.rgba = backend->readPixels(&frame.width, &frame.height);
+  engine::formats::Image frame = capture.grab();
   ASSERT_TRUE(frame.valid());
   sheet.blit(frame, 0, 0);
+  engine::Node* menu = page->childWithTag(SigninLayer::kTagMenu);
+  ASSERT_NE(menu, nullptr);
+  // The arrows hug the sides at half height; the strip has scrolled two cards
+  // on, so today's frame (day 7) is the fifth card, 140 points a card.
+  capture.expectPlaced({{"the title", qvtest::childAt(page, 1), {400, 400}, {0.5f, 0.5f}},
+                        {"the claim button", claimButton(page), {400, 45}, {0.5f, 0.5f}},
+                        {"the left arrow", menu->childWithTag(SigninLayer::kTagLeftArrow), {3, 240}, {0, 0.5f}},
+                        {"the right arrow", menu->childWithTag(SigninLayer::kTagRightArrow), {797, 240}, {1, 0.5f}},
+                        {"today's frame", page->todayHighlight, {140 * 6 + 50 - 2 * 140, 480 - 318}, {0, 0}, 0.1f}});
   press(claimButton(page));
   fx.advance(1.0);
-  frame.rgba = backend->readPixels(&frame.width, &frame.height);
+  frame = capture.grab();
   ASSERT_TRUE(frame.valid());
   sheet.blit(frame, 800, 0);
-  EXPECT_TRUE(engine::formats::writePng(std::string(out) + "/signin_strip.png", sheet));
-  fx.director().setBackend(&fx.backend());
+  EXPECT_TRUE(capture.write(sheet, "signin_strip.png"));
+  // The popup's coins above the middle of the screen, its text below.
+  engine::Node* popup = page->childWithTag(SigninLayer::kTagPopup);
+  ASSERT_NE(popup, nullptr);
+  capture.expectPlaced(
+      {{"the popup's coins", popup->childWithTag(SigninLayer::kTagPopupCoin), {400, 290}, {0.5f, 0.5f}, 0.15f},
+       {"the popup's text", popup->childWithTag(SigninLayer::kTagPopupText), {400, 200}, {0.5f, 0.5f}, 0.03f}});
 }
 
 }  // namespace

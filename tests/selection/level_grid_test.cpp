@@ -455,6 +455,22 @@ TEST_F(LevelGridTest, Screenshot) {
       [this] {
         open(10);
         fx->advance(0.95);
+      },
+      [this](qvtest::ScreenCapture& capture) {
+        // Four columns and two rows under the title bar, the gaps shared out
+        // evenly across and down.
+        ASSERT_NE(grid(), nullptr);
+        const float titleBar = 65;
+        for (int i = 0; i < 8; ++i) {
+          const engine::Sprite* cell = grid()->cells->at(i);
+          const float w = cell->getContentSize().width, h = cell->getContentSize().height;
+          const float gap = (800 - 4 * w) / 5, pitch = (480 - titleBar - 2 * h) / 3 + h;
+          capture.expectPlaced({{"a level's cell",
+                                 cell,
+                                 {gap + (i % 4) * (gap + w), 480 - titleBar - (i / 4 + 1) * pitch},
+                                 {0, 0},
+                                 0.1f}});
+        }
       });
 }
 

@@ -44,6 +44,7 @@
 #include "state/TipLayerSingle.h"
 #include "state/Weapon.h"
 #include "tests/support/scene_queries.h"
+#include "tests/support/screen_capture.h"
 #include "tests/support/stage_setup.h"
 #include "widgets/ScrollView.h"
 #include "widgets/SheetHelpers.h"
@@ -863,6 +864,11 @@ TEST_F(MallTest, ScreenshotsOfThePages) {
   Mall* mall = openMall(2);
   fx.advance(0.5);
   grab(0);
+  // Back in the top right corner, the weapons and the props cards side by
+  // side below the title.
+  qvtest::expectPlaced(*backend, {{"the back button", item(mall, Mall::kTagBack), {746, 480 - 3}, {0, 1}},
+                                  {"the weapons card", item(mall, Mall::kTagWeapons), {25, 480 - 378}, {0, 0}},
+                                  {"the props card", item(mall, Mall::kTagProps), {565, 480 - 378}, {0, 0}}});
   WeaponPage* weapons = openPage<WeaponPage>(mall, Mall::kTagWeapons);
   fx.advance(0.5);
   grab(800);

@@ -30,6 +30,7 @@
 #include "state/Global.h"
 #include "state/Weapon.h"
 #include "tests/support/scene_queries.h"
+#include "tests/support/screen_capture.h"
 #include "tests/support/stage_setup.h"
 #include "widgets/ScrollView.h"
 
@@ -490,10 +491,8 @@ TEST_F(SelectWeaponTest, AnimationsAndRegistrationLiveWithTheLayer) {
 // select_weapon.png in the build folder: the choice with weapon 2 held and
 // framed, the purchase question over it, and the first-visit guide.
 TEST_F(SelectWeaponTest, Screenshot) {
-  const char* out = std::getenv("QV_TEST_ROOT");
-  std::unique_ptr<engine::SdlRenderBackend> backend = engine::SdlRenderBackend::createHeadless(800, 480);
-  if (!backend) GTEST_SKIP() << "no headless renderer";
-  fx.director().setBackend(backend.get());
+  qvtest::ScreenCapture capture(fx);
+  if (const char* missing = capture.missing()) GTEST_SKIP() << missing;
   global->weaponInfos[1].owned = 1;
   global->weaponInfos[2].owned = 1;
   global->passInfos[weaponUnlockLevelTable[3]].opened = 1;
@@ -502,14 +501,22 @@ TEST_F(SelectWeaponTest, Screenshot) {
   tapCard(2);
   fx.advance(1.0);
   engine::formats::Image sheet(2400, 480);
-  engine::formats::Image frame;
-  frame.rgba = backend->readPixels(&frame.width, &frame.height);
+  engine::formats::Image frame = capture.grab();
   ASSERT_TRUE(frame.valid());
   sheet.blit(frame, 0, 0);
+  // The held weapon's picture and name on the right above start; back in the
+  // top left corner.
+  engine::Node* menu = layer->childWithTag(SelectWeapon::kTagMenu);
+  ASSERT_NE(menu, nullptr);
+  capture.expectPlaced(
+      {{"the back button", menu->childWithTag(SelectWeapon::kBack), {10, 480 - 8}, {0, 1}},
+       {"the start button", menu->childWithTag(SelectWeapon::kStart), {630, 74}, {0.5f, 0.5f}},
+       {"the weapon's picture", layer->childWithTag(SelectWeapon::kTagPicture), {632, 323}, {0.5f, 0.5f}},
+       {"the weapon's name", layer->childWithTag(SelectWeapon::kTagNamePlate), {635, 222}, {0.5f, 0.5f}}});
   tapCard(3);
   ASSERT_EQ(windows(layer).size(), 1u);
   fx.advance(0.5);
-  frame.rgba = backend->readPixels(&frame.width, &frame.height);
+  frame = capture.grab();
   ASSERT_TRUE(frame.valid());
   sheet.blit(frame, 800, 0);
   root->removeAllChildren(true);
@@ -517,11 +524,10 @@ TEST_F(SelectWeaponTest, Screenshot) {
   game->firstEntryWeapon = true;
   open();
   fx.advance(1.0);
-  frame.rgba = backend->readPixels(&frame.width, &frame.height);
+  frame = capture.grab();
   ASSERT_TRUE(frame.valid());
   sheet.blit(frame, 1600, 0);
-  EXPECT_TRUE(engine::formats::writePng(std::string(out) + "/select_weapon.png", sheet));
-  fx.director().setBackend(&fx.backend());
+  EXPECT_TRUE(capture.write(sheet, "select_weapon.png"));
 }
 
 }  // namespace

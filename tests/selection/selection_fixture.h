@@ -128,9 +128,9 @@ class SelectionTest : public ::testing::Test {
 
   // Two frames side by side as the file `name` in the build folder: the
   // screen after `first` (drawn, not black in the middle), then after
-  // `second`.
-  void screenshotPair(const std::string& name, const std::function<void()>& first,
-                      const std::function<void()>& second) {
+  // `second`. `checkFirst` looks at the screen as `first` left it.
+  void screenshotPair(const std::string& name, const std::function<void()>& first, const std::function<void()>& second,
+                      const std::function<void(qvtest::ScreenCapture&)>& checkFirst = {}) {
     qvtest::ScreenCapture capture(fx);
     if (const char* missing = capture.missing()) GTEST_SKIP() << missing;
     engine::formats::Image sheet(1600, 480);
@@ -139,6 +139,7 @@ class SelectionTest : public ::testing::Test {
     ASSERT_TRUE(frame.valid());
     EXPECT_NE(frame.pixel(400, 240), engine::Rgba(0, 0, 0, 255));
     sheet.blit(frame, 0, 0);
+    if (checkFirst) checkFirst(capture);
     second();
     sheet.blit(capture.grab(), 800, 0);
     EXPECT_TRUE(capture.write(sheet, name));
