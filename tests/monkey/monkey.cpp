@@ -421,18 +421,18 @@ void Monkey::escape(Failure& f) {
        -1};
 }
 
-Failure Monkey::runRandom(uint64_t seed, std::vector<std::string>& played) {
-  std::mt19937_64 rng(seed);
+Failure Monkey::drive(const std::function<bool(int, std::string&)>& next) {
   Failure f;
   int deaf = 0;
-  for (int i = 0; i < options_.steps && !f.failed; ++i) {
-    if (d_.appEnded()) {
-      played.push_back("relaunch");
-      d_.relaunch();
-    }
-    const std::string step = draw(rng);
-    played.push_back(step);
-    play(step, nullptr);
+  for (int i = 0; !f.failed; ++i) {
+    // An application that ended (the back key, the main menu's exit) is
+    // started again, as the player would: replays do the same at the same
+    // step, so the recorded steps need no line for it.
+    if (d_.appEnded()) d_.relaunch();
+    std::string step;
+    if (!next(i, step)) break;
+    std::string why;
+    if (!play(step, &why)) return {true, why, i};
     checkInvariants(f, i);
     if (!d_.appEnded() && !takesTouches(d_.runningScene())) {
       deaf += kSettle;
@@ -445,23 +445,22 @@ Failure Monkey::runRandom(uint64_t seed, std::vector<std::string>& played) {
   return f;
 }
 
+Failure Monkey::runRandom(uint64_t seed, std::vector<std::string>& played) {
+  std::mt19937_64 rng(seed);
+  return drive([&](int i, std::string& step) {
+    if (i >= options_.steps) return false;
+    step = draw(rng);
+    played.push_back(step);
+    return true;
+  });
+}
+
 Failure Monkey::replay(const std::vector<std::string>& steps) {
-  Failure f;
-  int deaf = 0;
-  for (int i = 0; i < static_cast<int>(steps.size()) && !f.failed; ++i) {
-    if (d_.appEnded()) d_.relaunch();
-    std::string why;
-    if (!play(steps[i], &why)) return {true, why, i};
-    checkInvariants(f, i);
-    if (!d_.appEnded() && !takesTouches(d_.runningScene())) {
-      deaf += kSettle;
-      if (deaf > kMaxDeafFrames) f = {true, "nothing on the running screen takes touches: " + where(), i};
-    } else {
-      deaf = 0;
-    }
-  }
-  if (!f.failed) escape(f);
-  return f;
+  return drive([&](int i, std::string& step) {
+    if (i >= static_cast<int>(steps.size())) return false;
+    step = steps[static_cast<std::size_t>(i)];
+    return true;
+  });
 }
 
 std::string Monkey::where() const {

@@ -104,6 +104,9 @@ class Monkey {
   const std::set<std::string>& screensSeen() const { return screens_; }
 
  private:
+  // Plays the steps `next` gives (false: no more) with the checks after
+  // each, then the escape.
+  Failure drive(const std::function<bool(int, std::string&)>& next);
   // One step; false (with `why`) for a line that is not a step.
   bool play(const std::string& line, std::string* why);
   std::string draw(std::mt19937_64& rng);
