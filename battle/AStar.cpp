@@ -267,6 +267,17 @@ bool AStar::searchWholeCells() {
   return true;
 }
 
+std::vector<engine::Vec2> AStar::pathOnMap(GameMap* map, engine::Vec2 start, engine::Vec2 goal) {
+  AStar finder;
+  finder.setMapHandler(map);
+  finder.setStartPoint(start);
+  finder.setEndPoint(goal);
+  finder.startSearch();
+  std::vector<engine::Vec2> path;
+  finder.getPathList(path);
+  return path;
+}
+
 void AStar::getPathList(std::vector<engine::Vec2>& points) {
   Node* const goal = getFromList(cellOf(endPoint_.x), cellOf(endPoint_.y), 1);
   std::size_t length = 0;

@@ -63,6 +63,8 @@ class AStar {
   // Appends goal ... start (both included), nothing without a path. Never
   // clears the vector.
   void getPathList(std::vector<engine::Vec2>& points);
+  // One whole search on a map: the path goal ... start, empty without one.
+  static std::vector<engine::Vec2> pathOnMap(GameMap* map, engine::Vec2 start, engine::Vec2 goal);
 
   void clearStatus();
   bool isBlocked(unsigned x, unsigned y) const;

@@ -45,13 +45,7 @@ std::vector<engine::Vec2> shortestWayOut(GameMap* map, const RetainedArray<Entry
   if (!map || !entrances) return best;
   std::size_t bestLength = kLongestHomePath;
   for (Entry* entry : *entrances) {
-    AStar finder;
-    finder.setMapHandler(map);
-    finder.setStartPoint(from);
-    finder.setEndPoint(entry->tile);
-    finder.startSearch();
-    std::vector<engine::Vec2> path;
-    finder.getPathList(path);
+    std::vector<engine::Vec2> path = AStar::pathOnMap(map, from, entry->tile);
     if (!path.empty() && path.size() < bestLength) {
       bestLength = path.size();
       best.swap(path);

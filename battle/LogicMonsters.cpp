@@ -114,14 +114,7 @@ bool GameLogic::monstersKeepTheirWays() {
         for (Entry* entry : *entryArray) onEntrance |= entry->tile == tile;
       if (!onEntrance && shortestWayOut(map, entryArray, tile).empty()) return false;
     } else if (tile != target) {
-      AStar finder;
-      finder.setMapHandler(map);
-      finder.setStartPoint(tile);
-      finder.setEndPoint(target);
-      finder.startSearch();
-      std::vector<engine::Vec2> path;
-      finder.getPathList(path);
-      if (path.empty()) return false;
+      if (AStar::pathOnMap(map, tile, target).empty()) return false;
     }
   }
   return true;

@@ -405,14 +405,7 @@ bool GameLogic::roadblockFits(int x, int y) {
   bool fits = true;
   if (entryArray) {
     for (std::size_t i = 0; i < entryArray->count() && fits; ++i) {
-      AStar finder;
-      finder.setMapHandler(map);
-      finder.setStartPoint(map->targetEntry->tile);
-      finder.setEndPoint(entryArray->at(i)->tile);
-      finder.startSearch();
-      std::vector<Vec2> path;
-      finder.getPathList(path);
-      fits = !path.empty();
+      fits = !AStar::pathOnMap(map, map->targetEntry->tile, entryArray->at(i)->tile).empty();
     }
   }
   if (fits) fits = monstersKeepTheirWays();

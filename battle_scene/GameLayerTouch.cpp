@@ -32,14 +32,7 @@ bool everyEntranceReachable(GameMap* map) {
   bool all = true;
   if (!map->getEntryArray() || !map->targetEntry) return false;
   for (Entry* entry : *map->getEntryArray()) {  // every entrance, even after a failure
-    AStar finder;
-    finder.setMapHandler(map);
-    finder.setStartPoint(map->targetEntry->tile);
-    finder.setEndPoint(entry->tile);
-    finder.startSearch();
-    std::vector<engine::Vec2> path;
-    finder.getPathList(path);
-    if (path.empty()) all = false;
+    if (AStar::pathOnMap(map, map->targetEntry->tile, entry->tile).empty()) all = false;
   }
   return all;
 }

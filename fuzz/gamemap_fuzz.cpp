@@ -57,13 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)map->isBlockedPoint(static_cast<unsigned>(map->targetEntry->tile.x),
                               static_cast<unsigned>(map->targetEntry->tile.y));
     for (Entry* entry : *map->getEntryArray()) {
-      AStar finder;
-      finder.setMapHandler(map);
-      finder.setStartPoint(entry->tile);
-      finder.setEndPoint(map->targetEntry->tile);
-      finder.startSearch();
-      std::vector<engine::Vec2> path;
-      finder.getPathList(path);
+      const std::vector<engine::Vec2> path = AStar::pathOnMap(map, entry->tile, map->targetEntry->tile);
       if (path.empty()) continue;
       if (!(path.front() == map->targetEntry->tile) || !(path.back() == entry->tile)) __builtin_trap();
       for (std::size_t i = 0; i + 1 < path.size(); ++i) {

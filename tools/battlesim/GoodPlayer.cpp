@@ -103,13 +103,7 @@ std::vector<std::vector<engine::Vec2>> waysToGarden(GameMap* map) {
   std::vector<std::vector<engine::Vec2>> ways;
   if (!map || !map->getEntryArray() || !map->targetEntry) return ways;
   for (Entry* entry : *map->getEntryArray()) {
-    AStar finder;
-    finder.setMapHandler(map);
-    finder.setStartPoint(entry->tile);
-    finder.setEndPoint(map->targetEntry->tile);
-    finder.startSearch();
-    std::vector<engine::Vec2> path;
-    finder.getPathList(path);
+    std::vector<engine::Vec2> path = AStar::pathOnMap(map, entry->tile, map->targetEntry->tile);
     if (path.empty()) return {};
     ways.push_back(std::move(path));
   }
