@@ -12,6 +12,8 @@
 #include "state/Records.h"
 #include "state/Weapon.h"
 
+namespace quvora {
+
 namespace purse {
 namespace {
 
@@ -123,3 +125,5 @@ bool buy(const Purchase& p, const char* who) {
 }
 
 }  // namespace purse
+
+}  // namespace quvora

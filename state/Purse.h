@@ -20,6 +20,8 @@
 #include "framework/GameConstants.h"
 #include "framework/qvTexts.h"
 
+namespace quvora {
+
 namespace purse {
 
 constexpr int kGoldMax = 1000000000;
@@ -56,3 +58,5 @@ struct Purchase {
 bool buy(const Purchase& purchase, const char* who);
 
 }  // namespace purse
+
+}  // namespace quvora

@@ -19,6 +19,8 @@
 #include "state/Weapon.h"
 #include "widgets/SheetHelpers.h"
 
+namespace quvora {
+
 using engine::Vec2;
 
 namespace {
@@ -130,3 +132,5 @@ void TipLayerProp::menuCallback(engine::Ref*) {
   std::free(name);
   TipLayerSingle::show(layer, 1, 7, quvora::utilStringFormat(2048, 1, "%s", joined.c_str()), w);
 }
+
+}  // namespace quvora

@@ -14,6 +14,8 @@ namespace engine {
 class Ref;
 }
 
+namespace quvora {
+
 class TipLayerProp : public quvora::qvLayer {
  public:
   static constexpr int kPropCount = 8;
@@ -31,3 +33,5 @@ class TipLayerProp : public quvora::qvLayer {
   // The weapon 1..10 that this level unlocks, or 0.
   static int weaponUnlockedAt(int level);
 };
+
+}  // namespace quvora
