@@ -13,6 +13,8 @@
 #include "framework/Game.h"
 #include "framework/qvScreens.h"
 
+namespace quvora {
+
 namespace {
 BattleLink* g_link = nullptr;
 // A developer's start straight into a battle: mode, level (0: none).
@@ -84,3 +86,5 @@ void GameApplication::onForeground() {
   engine::Director::instance().resume();
   engine::AudioEngine::instance().resumeBackgroundMusic();
 }
+
+}  // namespace quvora
