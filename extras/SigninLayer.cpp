@@ -16,6 +16,8 @@
 #include "state/Purse.h"
 #include "widgets/SheetHelpers.h"
 
+namespace quvora {
+
 using engine::Vec2;
 
 namespace {
@@ -291,3 +293,5 @@ void SigninLayer::nextState() {
   }
   menu->showInNewScene(0, 0);
 }
+
+}  // namespace quvora

@@ -5,6 +5,8 @@
 #include "extras/SigninLayer.h"
 #include "framework/qvDevice.h"
 
+namespace quvora {
+
 SigninScene* SigninScene::create() { return engine::createWithInit(new SigninScene()); }
 
 SigninScene::~SigninScene() {
@@ -25,3 +27,5 @@ bool SigninScene::init() {
     engine::log("sign-in: the sign-in page could not be built");
   return true;
 }
+
+}  // namespace quvora

@@ -4,9 +4,13 @@
 
 #include "framework/qvLayer.h"
 
+namespace quvora {
+
 class SigninScene : public quvora::qvScene {
  public:
   static SigninScene* create();
   ~SigninScene() override;
   bool init() override;
 };
+
+}  // namespace quvora
