@@ -30,6 +30,8 @@ class Sprite;
 class SpriteBatch;
 }  // namespace engine
 
+namespace quvora {
+
 // A row of the story tutorial (battle/LogicTutorial.cpp).
 struct TutorialPropLesson;
 struct TutorialBubbleLesson;
@@ -551,3 +553,5 @@ class GameLogic : public engine::Node {
   void showPlacedProp(engine::Vec2 point, int tag, bool demonstration);
   void dropDemonstrationIcon(engine::Vec2 tile, int kind, int tag, bool last);
 };
+
+}  // namespace quvora

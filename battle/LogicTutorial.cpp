@@ -24,6 +24,8 @@
 #include "state/Weapon.h"
 #include "widgets/SheetHelpers.h"
 
+namespace quvora {
+
 using engine::Vec2;
 
 namespace {
@@ -452,3 +454,5 @@ void GameLogic::takeBackLessonGifts() {
     if (lessonGifts_ & (1u << k)) game->propCount[k] = stored[k];
   lessonGifts_ = 0;
 }
+
+}  // namespace quvora
