@@ -7,6 +7,8 @@
 #include "framework/qvDevice.h"
 #include "frontend/EntryLayer.h"
 
+namespace quvora {
+
 namespace {
 
 // The images of the main menu and of the panels over it.
@@ -53,3 +55,5 @@ bool EntryScene::init() {
     engine::log("main menu: the menu layer could not be built");
   return true;
 }
+
+}  // namespace quvora

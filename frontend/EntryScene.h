@@ -5,6 +5,8 @@
 
 #include "framework/qvLayer.h"
 
+namespace quvora {
+
 class EntryScene : public quvora::qvScene {
  public:
   static EntryScene* create();
@@ -14,3 +16,5 @@ class EntryScene : public quvora::qvScene {
   // Set when the drop-down loaded the mall's sprite frames.
   bool mallFramesLoaded = false;
 };
+
+}  // namespace quvora

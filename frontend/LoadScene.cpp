@@ -19,6 +19,8 @@
 #include "state/Weapon.h"
 #include "widgets/SheetHelpers.h"
 
+namespace quvora {
+
 using engine::Vec2;
 
 const char* const battleTextureTable[kBattleTextureCount] = {
@@ -258,3 +260,5 @@ void Loading::handOver() {
   }
   stage->relpaceScene(own, battle);
 }
+
+}  // namespace quvora

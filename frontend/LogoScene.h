@@ -11,6 +11,8 @@
 #include "engine/scene/sprite.h"
 #include "framework/qvLayer.h"
 
+namespace quvora {
+
 class LogoScene : public quvora::qvScene {
  public:
   static LogoScene* create();
@@ -55,3 +57,5 @@ class LogoScene : public quvora::qvScene {
   // The channel logo, then the company logo; unset in channel kind 0.
   engine::Sprite* logoSprite = nullptr;
 };
+
+}  // namespace quvora

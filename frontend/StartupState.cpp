@@ -14,6 +14,8 @@
 #include "state/Purse.h"
 #include "state/Weapon.h"
 
+namespace quvora {
+
 namespace {
 
 constexpr int kFirstLaunchGold = 100;
@@ -181,3 +183,5 @@ void readScoreInfoOnce() {
 }
 
 void forgetScoreInfoRead() { g_scoreInfoRead = false; }
+
+}  // namespace quvora
