@@ -21,6 +21,8 @@
 #include "state/Global.h"
 #include "widgets/SheetHelpers.h"
 
+namespace quvora {
+
 using engine::Vec2;
 
 namespace {
@@ -30,7 +32,6 @@ constexpr const char* kButtonSound = "tone/btn.mp3";
 constexpr const char* kCards[StroyLayer::kSeasons] = {"map_cspring.png", "map_csummer.png", "map_cautumn.png",
                                                       "map_cwinter.png"};
 constexpr long kGoldShownAtMost = 1000000000;
-constexpr int kLevelsPerSeason = 8;
 constexpr Vec2 kBadgeOffset{156, 352};
 constexpr float kBadgeScale = 0.6f;
 constexpr Vec2 kTitlePos{288, 385};
@@ -474,3 +475,5 @@ void StroyLayer::gotomall(engine::Ref* sender) {
   mallHost_.disEnableMenu();
   addChild(mall, 2);
 }
+
+}  // namespace quvora

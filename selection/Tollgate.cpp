@@ -22,6 +22,8 @@
 #include "state/Global.h"
 #include "widgets/SheetHelpers.h"
 
+namespace quvora {
+
 using engine::Vec2;
 
 namespace {
@@ -32,7 +34,6 @@ constexpr const char* kNumberFont = "fnt/tollgate1.fnt";
 constexpr const char* kTipFont = "fnt/tollgate2.fnt";
 constexpr const char* kLockedText = quvora::texts::kLevelLocked;
 constexpr long kGoldShownAtMost = 1000000000;
-constexpr int kLevelsPerSeason = 8;
 constexpr Vec2 kNumberPos{74, 100};
 constexpr Vec2 kCellLockPos{80, 100};
 constexpr float kCellLockTurn = 8;
@@ -385,3 +386,5 @@ void Tollgate::gotomall(engine::Ref*) {
   mallHost_.disEnableMenu();
   addChild(mall, 2);
 }
+
+}  // namespace quvora
