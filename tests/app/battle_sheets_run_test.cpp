@@ -19,6 +19,10 @@
 #include "tests/app/app_run_fixture.h"
 #include "tools/battlesim/AutoPlayer.h"
 
+using quvora::EntryScene;
+using quvora::game;
+using quvora::GameLogic;
+
 namespace {
 
 class BattleSheetsRunTest : public qvtest::AppRunFixture {};

@@ -22,6 +22,14 @@
 #include "state/Weapon.h"
 #include "tests/battle/battle_fixture.h"
 
+using quvora::Enemy;
+using quvora::game;
+using quvora::GameLayer;
+using quvora::GameLogic;
+using quvora::Global;
+using quvora::TipLayerSingle;
+using quvora::Weapon;
+
 namespace {
 
 using battle_testing::kFrame;

@@ -21,6 +21,11 @@
 #include "state/Weapon.h"
 #include "tools/resgen/manifest.h"
 
+using quvora::Global;
+using quvora::Weapon;
+using quvora::weaponPriceTable;
+using quvora::weaponUnlockLevelTable;
+
 namespace {
 
 constexpr float W = 800, H = 480;
