@@ -90,10 +90,16 @@ const std::map<std::string, std::function<std::vector<Placed>()>> kPlaces = {
        engine::Node* popup = page ? page->childWithTag(SigninLayer::kTagPopup) : nullptr;
        return std::vector<Placed>{
            {"the dim layer", page ? page->childWithTag(SigninLayer::kTagDim) : nullptr, {0, 0}, {0, 0}},
-           {"the popup's coin", popup ? popup->childWithTag(SigninLayer::kTagPopupCoin) : nullptr, {400, 240 + 50},
-            {0.5f, 0.5f}, 0.1f},
-           {"the popup's text", popup ? popup->childWithTag(SigninLayer::kTagPopupText) : nullptr, {400, 240 - 40},
-            {0.5f, 0.5f}, 0.02f}};
+           {"the popup's coin",
+            popup ? popup->childWithTag(SigninLayer::kTagPopupCoin) : nullptr,
+            {400, 240 + 50},
+            {0.5f, 0.5f},
+            0.1f},
+           {"the popup's text",
+            popup ? popup->childWithTag(SigninLayer::kTagPopupText) : nullptr,
+            {400, 240 - 40},
+            {0.5f, 0.5f},
+            0.02f}};
      }},
     {"loading",
      [] {
@@ -108,8 +114,11 @@ const std::map<std::string, std::function<std::vector<Placed>()>> kPlaces = {
     {"battle_lesson",
      [] {
        GameLogic* logic = battlesim::battleLogic();
-       return std::vector<Placed>{{"the spotlight", logic ? logic->childWithTag(GameLogic::kTagGuideMask) : nullptr,
-                                   {670, 165}, {0.5f, 0.5f}, 0.02f}};
+       return std::vector<Placed>{{"the spotlight",
+                                   logic ? logic->childWithTag(GameLogic::kTagGuideMask) : nullptr,
+                                   {670, 165},
+                                   {0.5f, 0.5f},
+                                   0.02f}};
      }},
     {"battle_roadblock_tip",
      [] {
@@ -126,23 +135,28 @@ const std::map<std::string, std::function<std::vector<Placed>()>> kPlaces = {
     {"message_box",
      [] {
        TipLayerSingle* box = one<TipLayerSingle>();
-       return std::vector<Placed>{
-           {"the OK button", okButton(box), {400, 95}, {0.5f, 0.5f}},
-           {"the weapon's picture", withPicture(box, "sweapon.png"), {400, 250}, {0.5f, 0.5f}}};
+       return std::vector<Placed>{{"the OK button", okButton(box), {400, 95}, {0.5f, 0.5f}},
+                                  {"the weapon's picture", withPicture(box, "sweapon.png"), {400, 250}, {0.5f, 0.5f}}};
      }},
     {"level_grid_lock_break",
      [] {
        Tollgate* grid = game ? game->tollgate : nullptr;
        return std::vector<Placed>{
            {"the breaking cover", grid ? grid->childWithTag(Tollgate::kTagLockMask) : nullptr, gridCell(1), {0, 0}},
-           {"the breaking lock", nextTo(grid ? grid->childWithTag(Tollgate::kTagLockMask) : nullptr),
-            gridCell(1) + Vec2(73, 100), {0.5f, 0.5f}, 0.1f}};
+           {"the breaking lock",
+            nextTo(grid ? grid->childWithTag(Tollgate::kTagLockMask) : nullptr),
+            gridCell(1) + Vec2(73, 100),
+            {0.5f, 0.5f},
+            0.1f}};
      }},
     {"level_grid_locked",
      [] {
        // The text stands on the middle of its 25-pt line.
-       return std::vector<Placed>{{"the locked-level message", lockedTip(game ? game->tollgate : nullptr),
-                                   gridCell(2) + Vec2(85, 50), {0.5f, 0}, 0.02f}};
+       return std::vector<Placed>{{"the locked-level message",
+                                   lockedTip(game ? game->tollgate : nullptr),
+                                   gridCell(2) + Vec2(85, 50),
+                                   {0.5f, 0},
+                                   0.02f}};
      }},
     {"season_picker",
      [] {
@@ -153,7 +167,10 @@ const std::map<std::string, std::function<std::vector<Placed>()>> kPlaces = {
        return std::vector<Placed>{
            {"the right arrow", picker ? picker->rightArrow : nullptr, {800 - 9, 240}, {1, 0.5f}},
            {"the spring card", cards ? cards->childWithTag(0) : nullptr, {400, 480 - 100}, {0.5f, 1}},
-           {"the season's title", titles ? titles->childWithTag(StroyLayer::kTagTitle) : nullptr, {288, 385}, {0, 0},
+           {"the season's title",
+            titles ? titles->childWithTag(StroyLayer::kTagTitle) : nullptr,
+            {288, 385},
+            {0, 0},
             0.1f}};
      }},
 };
@@ -162,15 +179,14 @@ TEST(GalleryPlaces, TheScreensOnlyTheGalleryShootsShowTheirNodesInPlace) {
   const std::string res = qvtest::resourceTree("v3/back.png");
   if (res.empty()) GTEST_SKIP() << "no generated resource tree";
   std::set<std::string> checked;
-  const gallery::Result result =
-      gallery::run(res, std::string(std::getenv("QV_TEST_ROOT")) + "/gallery-places",
-                   [&checked](const std::string& name, engine::SdlRenderBackend& renderer) {
-                     const auto places = kPlaces.find(name);
-                     if (places == kPlaces.end()) return;
-                     SCOPED_TRACE(name);
-                     qvtest::expectPlaced(renderer, places->second());
-                     checked.insert(name);
-                   });
+  const gallery::Result result = gallery::run(res, std::string(std::getenv("QV_TEST_ROOT")) + "/gallery-places",
+                                              [&checked](const std::string& name, engine::SdlRenderBackend& renderer) {
+                                                const auto places = kPlaces.find(name);
+                                                if (places == kPlaces.end()) return;
+                                                SCOPED_TRACE(name);
+                                                qvtest::expectPlaced(renderer, places->second());
+                                                checked.insert(name);
+                                              });
   for (const std::string& f : result.faults) ADD_FAILURE() << f;
   for (const auto& [name, places] : kPlaces) EXPECT_TRUE(checked.count(name)) << "no shot " << name;
 }
