@@ -107,6 +107,8 @@ constexpr float kFigureFrameSeconds = 0.2f, kSparkleFrameSeconds = 0.3f;
 // The hand points at the figure: 20 pt up and down.
 constexpr float kHandBob = 20, kHandBobSeconds = 0.8f;
 constexpr float kHandTurn = 340;
+// Slid in, the overlay swings 10 pt down and back, as the pause dialog does.
+constexpr float kSwing = 10, kSwingSeconds = 0.2f;
 
 engine::Sprite* addImage(engine::Node* parent, const Placement& row) {
   return quvora::place(parent, createViewImageSprite(row.picture), row);
@@ -437,7 +439,7 @@ void GameSOfFScene::disEnableMenu() {
 }
 
 void GameSOfFScene::popBoxCallback(engine::Node*) {
-  Global::swingObject(this, this, &GameSOfFScene::swingCallback, 0.2f, Vec2(0, 0), Vec2(0, -10));
+  Global::swingObject(this, this, &GameSOfFScene::swingCallback, kSwingSeconds, Vec2(0, 0), Vec2(0, -kSwing));
 }
 
 void GameSOfFScene::swingCallback(engine::Node*) {
