@@ -205,8 +205,8 @@ bool GameLogic::stepCanShow(const TutorialStep& row) {
     return false;
   }
   if (row.above == TutorialAbove::kTileHint && !childWithTag(kTagRoadblockHint)) {
-    engine::log("tutorial: no placement hint on tile (%d, %d); step %d skipped", quvora::kLessonTileColumn,
-                quvora::kLessonTileRow, row.step);
+    engine::log("tutorial: no placement hint on tile (%d, %d); steps %d to %d skipped", quvora::kLessonTileColumn,
+                quvora::kLessonTileRow, row.step, row.skipTo - 1);
     return false;
   }
   return true;

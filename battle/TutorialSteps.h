@@ -1,8 +1,8 @@
 // The story tutorial of levels 1 and 2 as data: one row for each step, in
 // battle/TutorialSteps.cpp, and one interpreter that plays them
 // (battle/LogicTutorial.cpp). Global::guideStep holds the number of the step
-// the player stands at; the numbers are the ones the saves, the state file and
-// the players' reports have always used, so they stay as they are.
+// the player stands at; the numbers stay the ones the game has always used,
+// as the runner's state file shows them and scripts wait for them.
 //
 // A step can begin in two ways: at a moment of the battle, whatever step was
 // before (`startsAt`), or when the step before it is left (`leftBy`, `next`).

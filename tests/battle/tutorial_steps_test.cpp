@@ -127,13 +127,20 @@ TEST(TutorialStepsTest, TheCheckFindsABrokenRow) {
       {.step = 1},
   };
   constexpr TutorialStep kPressWithoutButton[] = {
-      {.step = 0, .hold = TutorialHold::kPaused, .touches = TutorialTouches::kKept,
-       .leftBy = {.cue = TutorialCue::kPropPress}, .next = 1},
+      {.step = 0,
+       .hold = TutorialHold::kPaused,
+       .touches = TutorialTouches::kKept,
+       .leftBy = {.cue = TutorialCue::kPropPress},
+       .next = 1},
       {.step = 1},
   };
   constexpr TutorialStep kSkipsNowhere[] = {
-      {.step = 0, .startsAt = {.cue = TutorialCue::kSpawn}, .skipTo = 5, .atFirstMonster = true,
-       .leftBy = {.cue = TutorialCue::kWaveEnd}, .next = 1},
+      {.step = 0,
+       .startsAt = {.cue = TutorialCue::kSpawn},
+       .skipTo = 5,
+       .atFirstMonster = true,
+       .leftBy = {.cue = TutorialCue::kWaveEnd},
+       .next = 1},
       {.step = 1},
   };
   struct Case {
