@@ -151,7 +151,7 @@ bool readRecords(const char* name, T* records, int count) {
         readError = errno;
         break;
       }
-      std::printf("file write error\n");
+      // Told once for the whole file below, with its length.
       if (firstMissing < 0) firstMissing = i;
       continue;
     }
@@ -166,6 +166,7 @@ bool readRecords(const char* name, T* records, int count) {
   }
   const bool longer = readError == 0 && std::fgetc(f) != EOF;
   if (readError == 0 && std::ferror(f)) readError = errno;
+  const long length = std::ftell(f);
   std::fclose(f);
   if (readError != 0) {
     keepUnreadable(path, std::strerror(readError));
@@ -175,12 +176,13 @@ bool readRecords(const char* name, T* records, int count) {
   // A good file newer than every kept copy: the oldest copies may go.
   engine::pruneCorruptCopies(path);
   if (firstMissing >= 0) {
+    const std::size_t whole = sizeof(T) * static_cast<std::size_t>(count);
     if (firstMissing == count - 1) {
-      engine::log("read: %s is short: record %d is missing and keeps its previous contents", path.c_str(),
-                  firstMissing);
+      engine::log("read: %s is short (%ld of %zu bytes): record %d is missing and keeps its previous contents",
+                  path.c_str(), length, whole, firstMissing);
     } else {
-      engine::log("read: %s is short: records %d to %d are missing and keep their previous contents", path.c_str(),
-                  firstMissing, count - 1);
+      engine::log("read: %s is short (%ld of %zu bytes): records %d to %d are missing and keep their previous contents",
+                  path.c_str(), length, whole, firstMissing, count - 1);
     }
   }
   if (longer) engine::log("read: %s is longer than %d records; the rest is ignored", path.c_str(), count);

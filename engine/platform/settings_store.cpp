@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlerror.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <string>
 
 #include "engine/base/log.h"
 #include "engine/platform/durable_file.h"
@@ -30,9 +32,24 @@ std::unique_ptr<SettingsStore>& slot() {
   return p;
 }
 
+void quietXml(void*, const char*, ...) {}
+
 void initXml() {
   static std::once_flag once;
   std::call_once(once, [] { xmlInitParser(); });
+  // A damaged file is told by our own log line, with the parser's reason;
+  // libxml2 would also print some errors (bad encodings) to stderr. Its
+  // handler is per thread, so it is set on the reading one.
+  xmlSetGenericErrorFunc(nullptr, quietXml);
+}
+
+// The parser's reason for the last document it refused.
+std::string xmlReason() {
+  const xmlError* e = xmlGetLastError();
+  std::string msg = e && e->message ? e->message : "";
+  while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
+  if (msg.empty()) return "not well-formed XML";
+  return "not well-formed XML: line " + std::to_string(e->line) + ": " + msg;
 }
 
 std::string format(const char* fmt, double v) {
@@ -189,10 +206,11 @@ void SettingsStore::load() {
     return;
   }
   initXml();
+  xmlResetLastError();
   xmlDoc* doc = xmlReadMemory(data.data(), static_cast<int>(data.size()), path_.c_str(), nullptr,
                               XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
   if (!doc) {
-    moveAside("not well-formed XML");
+    moveAside(xmlReason().c_str());
     return;
   }
   xmlNode* root = xmlDocGetRootElement(doc);
