@@ -58,7 +58,8 @@ int readBounded(const std::string& key, int def, int lo, int hi) {
 int readGold() { return readBounded("gold", 0, 0, kGoldMax); }
 int readPropCount(int kind) { return readBounded(propKey(kind), 0, 0, kPropCountMax); }
 
-bool buy(const Purchase& p, const char* who) {
+bool buy(const Purchase& p, const char* who, const char** refusal) {
+  if (refusal) *refusal = kNotStoredText;
   Game* g = Game::getInstance();
   if (!g) {
     engine::log("%s: no Game record; nothing bought", who);
@@ -67,6 +68,16 @@ bool buy(const Purchase& p, const char* who) {
   if (p.cost < 0 || p.cost > g->gold) {
     engine::log("%s: %d gold asked, %d held; nothing bought", who, p.cost, g->gold);
     return false;
+  }
+  for (int k = 0; k < kPropKinds; ++k) {
+    // Charged in full, given in full: a count that would stop at its bound
+    // would take gold for props never given.
+    if (p.props[k] > 0 && static_cast<int64_t>(g->propCount[k]) + p.props[k] > kPropCountMax) {
+      engine::log("%s: %d more of prop %d would pass its largest count %d (%d held); nothing bought, no gold taken",
+                  who, p.props[k], k, kPropCountMax, g->propCount[k]);
+      if (refusal) *refusal = kOverLimitText;
+      return false;
+    }
   }
   Global* global = Global::instance();
   const bool weapon = p.weaponId >= 0 && p.weaponId < kWeaponCount;
