@@ -50,8 +50,8 @@ int readBounded(const std::string& key, int def, int lo, int hi) {
   const int v = store().getInt(key, def);
   if (v >= lo && v <= hi) return v;
   const int held = std::clamp(v, lo, hi);
-  engine::log("settings: \"%s\" = \"%s\" lies outside %d..%d; %d is used", key.c_str(), store().getString(key).c_str(),
-              lo, hi, held);
+  engine::log(engine::LogLevel::kWarning, "settings: \"%s\" = \"%s\" lies outside %d..%d; %d is used", key.c_str(),
+              store().getString(key).c_str(), lo, hi, held);
   return held;
 }
 
@@ -93,7 +93,8 @@ bool buy(const Purchase& p, const char* who, const char** refusal) {
     global->weaponInfos[p.weaponId].owned = 1;
     if (!saveWeaponsDurably(global)) {
       global->weaponInfos[p.weaponId].owned = wasOwned;
-      engine::log("%s: file write error: weapon %d not stored; nothing bought, no gold taken", who, p.weaponId);
+      engine::log(engine::LogLevel::kError, "%s: file write error: weapon %d not stored; nothing bought, no gold taken",
+                  who, p.weaponId);
       return false;
     }
   }
@@ -114,9 +115,11 @@ bool buy(const Purchase& p, const char* who, const char** refusal) {
     if (weapon) {
       global->weaponInfos[p.weaponId].owned = wasOwned;
       if (!saveWeaponsDurably(global))
-        engine::log("%s: the record of weapon %d could not be put back on disk", who, p.weaponId);
+        engine::log(engine::LogLevel::kError, "%s: the record of weapon %d could not be put back on disk", who,
+                    p.weaponId);
     }
-    engine::log("%s: file write error: the purchase was not stored; nothing charged or given", who);
+    engine::log(engine::LogLevel::kError, "%s: file write error: the purchase was not stored; nothing charged or given",
+                who);
     return false;
   }
 

@@ -228,26 +228,28 @@ void SettingsStore::load() {
   for (xmlNode* n = root->children; n; n = n->next) {
     if (n->type != XML_ELEMENT_NODE) continue;
     if (std::strcmp(reinterpret_cast<const char*>(n->name), "entry") != 0 || !hasAttr(n, "key")) {
-      log("SettingsStore: skipped an unknown element <%s> in \"%s\"", reinterpret_cast<const char*>(n->name),
-          path_.c_str());
+      log(LogLevel::kWarning, "SettingsStore: skipped an unknown element <%s> in \"%s\"",
+          reinterpret_cast<const char*>(n->name), path_.c_str());
       continue;
     }
     const std::string key = attr(n, "key");
     const std::string value = literalText(n);
     if (hasChildElement(n)) {
-      log("SettingsStore: \"%s\" in \"%s\" holds child elements (text \"%s\"); it keeps its default", key.c_str(),
+      log(LogLevel::kWarning,
+          "SettingsStore: \"%s\" in \"%s\" holds child elements (text \"%s\"); it keeps its default", key.c_str(),
           path_.c_str(), value.c_str());
       continue;
     }
     if (duplicates.count(key)) {
-      log("SettingsStore: \"%s\" appears again in \"%s\" (value \"%s\"); it keeps its default", key.c_str(),
-          path_.c_str(), value.c_str());
+      log(LogLevel::kWarning, "SettingsStore: \"%s\" appears again in \"%s\" (value \"%s\"); it keeps its default",
+          key.c_str(), path_.c_str(), value.c_str());
       continue;
     }
     auto it = values_.find(key);
     if (it != values_.end()) {
       // Which of the two is meant cannot be told.
-      log("SettingsStore: \"%s\" appears twice in \"%s\" (values \"%s\" and \"%s\"); it keeps its default", key.c_str(),
+      log(LogLevel::kWarning,
+          "SettingsStore: \"%s\" appears twice in \"%s\" (values \"%s\" and \"%s\"); it keeps its default", key.c_str(),
           path_.c_str(), it->second.text.c_str(), value.c_str());
       values_.erase(it);
       duplicates.insert(key);
@@ -269,7 +271,8 @@ const std::string* SettingsStore::text(const std::string& key) const {
 void SettingsStore::notParsed(const std::string& key, const char* type) const {
   if (!notParsedLogged_.insert(key).second) return;
   const std::string* t = text(key);
-  log("SettingsStore: \"%s\" = \"%s\" is not a valid %s; its default is used", key.c_str(), t ? t->c_str() : "", type);
+  log(LogLevel::kWarning, "SettingsStore: \"%s\" = \"%s\" is not a valid %s; its default is used", key.c_str(),
+      t ? t->c_str() : "", type);
 }
 
 int SettingsStore::getInt(const std::string& key, int def) const {
@@ -407,7 +410,7 @@ bool SettingsStore::Batch::end(bool wait) {
   store_.flushHeld_ = false;
   if (store_.write(wait)) return true;
   store_.values_.swap(before);
-  log("SettingsStore: the change was not stored; its values are put back");
+  log(LogLevel::kError, "SettingsStore: the change was not stored; its values are put back");
   return false;
 }
 
@@ -424,7 +427,7 @@ std::string SettingsStore::serialized() const {
 
 bool SettingsStore::write(bool wait) {
   if (writeBlocked_) {
-    log("SettingsStore: \"%s\" could not be kept aside; nothing is written over it", path_.c_str());
+    log(LogLevel::kError, "SettingsStore: \"%s\" could not be kept aside; nothing is written over it", path_.c_str());
     return false;
   }
   SaveWriter& writer = SaveWriter::instance();

@@ -265,6 +265,13 @@ TEST_F(MallTest, BackGivesControlToTheOpenerOfEachCode) {
   press(item(mall, Mall::kTagBack));
   EXPECT_EQ(keep->getParent(), nullptr);
   EXPECT_TRUE(fx.log().contains("code 7"));
+  // A fault of the game's own wiring: logged as an error, which the monkey
+  // fails on.
+  for (std::size_t i = 0; i < fx.log().lines().size(); ++i) {
+    if (fx.log().lines()[i].find("code 7") != std::string::npos) {
+      EXPECT_EQ(fx.log().levels()[i], engine::LogLevel::kError) << fx.log().lines()[i];
+    }
+  }
 }
 
 // The battle screens as real openers: the HUD (code 1) and the pause dialog
