@@ -4,8 +4,10 @@
 // copies (several times faster in the software renderer), tint and opacity
 // going through the texture's colour and alpha modulation; everything else
 // goes through SDL_RenderGeometry with the tint in the vertex colours. Textures are uploaded on first use and
-// again whenever their revision changes; a texture without pixels (the
-// placeholder of a missing image) is drawn as flat magenta.
+// again whenever their pixels change; a texture without pixels (the
+// placeholder of a missing image) is drawn as flat magenta. Once uploaded, a
+// texture with a file behind it lets its own pixels go (see texture.h);
+// after a device reset they are decoded again before the next frame draws.
 //
 // Every copy and geometry call is first cut down to the current clip, so
 // that SDL never works on pixels off the target (the software renderer
@@ -122,6 +124,9 @@ class SdlRenderBackend : public RenderBackend {
   bool readTarget(Upload* u, Texture& t);
   void forget(Upload* u);
 
+  // Brings back, from their files, the pixels of the textures that had let
+  // them go and lost the device's copy in a reset.
+  void restoreLost();
   void beginFrame(Size designSize, bool clearScreen);
   // False (nothing done) unless the quad is drawn as kept from a frame before.
   bool drawKept(const DrawCommand& cmd);
@@ -175,6 +180,7 @@ class SdlRenderBackend : public RenderBackend {
   SDL_Texture* probe_ = nullptr;           // for asking which blend modes work
   std::map<uint32_t, bool> blendSupport_;  // custom mode -> supported
   bool warnedClip_ = false, warnedOpen_ = false, warnedEnd_ = false;
+  bool lostReleased_ = false;  // a reset dropped copies that were the only ones
   Stats stats_;
   bool warnedBlend_ = false, warnedSelf_ = false, warnedFar_ = false;
   std::vector<SDL_Vertex> vertices_;
