@@ -9,16 +9,12 @@
 #include "engine/director/director.h"
 #include "engine/platform/host_bridge.h"
 #include "engine/platform/host_entries.h"
-#include "engine/platform/memory_policy.h"
 #include "framework/qvDevice.h"
 #include "framework/qvPlatform.h"
 
 namespace quvora::app {
 
 int onLibraryLoad(engine::HostBridge* bridge) {
-  // Before the first picture is decoded: what a screen or a battle lets go
-  // of must leave the process, not its heaps.
-  engine::returnBigBlocksToTheSystem();
   if (bridge) {
     DesktopBridgeOptions options;
     auto text = [](const char* name) -> std::optional<std::string> {

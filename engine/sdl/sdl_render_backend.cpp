@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/base/log.h"
+#include "engine/base/memory.h"
 
 namespace engine {
 
@@ -347,9 +348,11 @@ SDL_Texture* SdlRenderBackend::textureFor(Texture* t, Upload** upload) {
   SDL_SetTextureScaleMode(u->tex, t->isAntiAlias() ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   u->failed = false;
   ++stats_.uploads;
+  ++uploadsInPass_;
   // The device holds the picture now; a texture with a file behind it need
   // not hold it too.
   t->releasePixels();
+  if (t->isReleased()) releasedSinceReturn_ += static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
   return u->tex;
 }
 
@@ -377,6 +380,7 @@ void SdlRenderBackend::render(const DrawList& list, Size designSize) {
   const bool targetsOnly = !cmds.empty() && cmds.front().kind == DrawCommand::Kind::BeginTarget &&
                            cmds.back().kind == DrawCommand::Kind::EndTarget;
   beginFrame(designSize, !targetsOnly);
+  uploadsInPass_ = 0;
   for (const DrawCommand& cmd : list.commands()) {
     switch (cmd.kind) {
       case DrawCommand::Kind::Quad:
@@ -402,6 +406,14 @@ void SdlRenderBackend::render(const DrawList& list, Size designSize) {
     while (targets_.size() > 1) endTarget();
   }
   SDL_RenderSetClipRect(renderer_, nullptr);
+  // The pixels let go stay resident in the allocator's heaps until handed
+  // back. Not while pictures come in (a screen's first frames, busy
+  // already): the first frame after that uploads nothing, and pays for it.
+  if (releasedSinceReturn_ >= kReturnFreedFrom && uploadsInPass_ == 0) {
+    returnFreedMemoryToTheSystem();
+    releasedSinceReturn_ = 0;
+    ++stats_.returns;
+  }
 }
 
 void SdlRenderBackend::restoreLost() {

@@ -85,6 +85,7 @@ class SdlRenderBackend : public RenderBackend {
     uint64_t culled = 0;    // quads wholly outside the clip
     uint64_t cut = 0;       // quads cut down to the clip before SDL saw them
     uint64_t kept = 0;      // quads drawn as worked out in an earlier frame
+    uint64_t returns = 0;   // pixels let go handed back to the system
   };
   const Stats& stats() const { return stats_; }
   void resetStats() { stats_ = {}; }
@@ -181,6 +182,11 @@ class SdlRenderBackend : public RenderBackend {
   std::map<uint32_t, bool> blendSupport_;  // custom mode -> supported
   bool warnedClip_ = false, warnedOpen_ = false, warnedEnd_ = false;
   bool lostReleased_ = false;  // a reset dropped copies that were the only ones
+  // Pixels let go since the allocator last handed freed memory back, and
+  // how much of it makes that worth a walk of its heaps.
+  static constexpr std::size_t kReturnFreedFrom = 2u << 20;
+  std::size_t releasedSinceReturn_ = 0;
+  int uploadsInPass_ = 0;  // uploads by the draw list being drawn
   Stats stats_;
   bool warnedBlend_ = false, warnedSelf_ = false, warnedFar_ = false;
   std::vector<SDL_Vertex> vertices_;

@@ -176,6 +176,22 @@ TEST_F(ReleasedPixelsTest, AResetDecodesEveryLostPictureAtOnceNotWhenItNextShows
   EXPECT_FALSE(fx->log().contains("cannot reload"));
 }
 
+TEST_F(ReleasedPixelsTest, PixelsLetGoAreHandedBackInTheFirstFrameThatUploadsNothing) {
+  // Three 512 × 512 pictures, one a frame: 1 MiB let go each time.
+  for (const char* name : {"a", "b", "c"})
+    ASSERT_TRUE(formats::writePng(fx->resourceRoot() + "v3/" + name + ".png", formats::Image(512, 512, kRed)));
+  struct Step {
+    const char* show;  // picture first shown in this frame, or none
+    uint64_t returns;  // times handed back after the frame
+  };
+  const Step steps[] = {{"v3/a.png", 0}, {"v3/b.png", 0}, {nullptr, 1}, {nullptr, 1}, {"v3/c.png", 1}, {nullptr, 1}};
+  for (const Step& step : steps) {
+    if (step.show) fx->scene()->addChild(Sprite::createWithTexture(textures().load(step.show)));
+    frame();
+    EXPECT_EQ(backend->stats().returns, step.returns) << (step.show ? step.show : "a calm frame");
+  }
+}
+
 TEST_F(ReleasedPixelsTest, PicturesWithNoFileBehindThemKeepTheirPixelsThroughAReset) {
   // Made in code, and a cached picture painted over by hand: neither can be
   // made again from a file, so each keeps its pixels and shows them after
