@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/base/log.h"
+#include "engine/base/memory.h"
 
 namespace engine {
 
@@ -39,6 +40,7 @@ struct SdlRenderBackend::Upload : Texture::BackendData {
   int w = 0, h = 0;               // size of `tex`
   int targetW = 0, targetH = 0;
   uint32_t targetRevision = 0;  // the texture's revision `target` shows
+  uint32_t pixelRevision = 0;   // the texture's pixels `tex` holds
   bool failed = false;          // the upload of `revision` failed
   // The blend mode and colour last given to `tex` (every change of them goes
   // through setTextureState).
@@ -239,6 +241,8 @@ void SdlRenderBackend::deviceReset() {
   for (Upload* u : uploads_)
     if (u->texture && deviceImage(u->texture)) readTarget(u, *u->texture);
   for (Upload* u : uploads_) u->drop();
+  // Textures that let their pixels go had their only copy here.
+  lostReleased_ = true;
   for (SDL_Texture*& t : scratch_) {
     if (t) SDL_DestroyTexture(t);
     t = nullptr;
@@ -304,7 +308,22 @@ SDL_Texture* SdlRenderBackend::textureFor(Texture* t, Upload** upload) {
   if (upload) *upload = u;
   if (u->revision == t->revision() && (u->tex || u->failed)) return u->tex;
   const int w = t->pixelsWide(), h = t->pixelsHigh();
+  if (u->tex && !u->failed && u->pixelRevision == t->pixelRevision() && u->w == w && u->h == h) {
+    // Only the sampling changed: the uploaded pixels stand.
+    SDL_SetTextureScaleMode(u->tex, t->isAntiAlias() ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    u->revision = t->revision();
+    return u->tex;
+  }
+  // Pixels let go after an upload come back from their file here only when
+  // the device lost its copy (a reset, which is no normal frame) or another
+  // renderer draws the texture: a blocking decode.
+  if (t->isReleased() && !t->restorePixels()) {
+    u->revision = t->revision();
+    u->failed = true;
+    return nullptr;
+  }
   u->revision = t->revision();
+  u->pixelRevision = t->pixelRevision();
   u->failed = true;
   if (t->pixels().size() != static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4 || w <= 0 || h <= 0) {
     log("render: texture '%s' has %zu bytes for %dx%d pixels; drawn as a placeholder", t->key().c_str(),
@@ -322,10 +341,18 @@ SDL_Texture* SdlRenderBackend::textureFor(Texture* t, Upload** upload) {
       return nullptr;
     }
   }
-  SDL_UpdateTexture(u->tex, nullptr, t->pixels().data(), w * 4);
+  if (SDL_UpdateTexture(u->tex, nullptr, t->pixels().data(), w * 4) != 0) {
+    log("render: cannot upload texture '%s' (%dx%d): %s", t->key().c_str(), w, h, SDL_GetError());
+    return nullptr;
+  }
   SDL_SetTextureScaleMode(u->tex, t->isAntiAlias() ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   u->failed = false;
   ++stats_.uploads;
+  ++uploadsInPass_;
+  // The device holds the picture now; a texture with a file behind it need
+  // not hold it too.
+  t->releasePixels();
+  if (t->isReleased()) releasedSinceReturn_ += static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
   return u->tex;
 }
 
@@ -353,6 +380,7 @@ void SdlRenderBackend::render(const DrawList& list, Size designSize) {
   const bool targetsOnly = !cmds.empty() && cmds.front().kind == DrawCommand::Kind::BeginTarget &&
                            cmds.back().kind == DrawCommand::Kind::EndTarget;
   beginFrame(designSize, !targetsOnly);
+  uploadsInPass_ = 0;
   for (const DrawCommand& cmd : list.commands()) {
     switch (cmd.kind) {
       case DrawCommand::Kind::Quad:
@@ -378,9 +406,27 @@ void SdlRenderBackend::render(const DrawList& list, Size designSize) {
     while (targets_.size() > 1) endTarget();
   }
   SDL_RenderSetClipRect(renderer_, nullptr);
+  // The pixels let go stay resident in the allocator's heaps until handed
+  // back. Not while pictures come in (a screen's first frames, busy
+  // already): the first frame after that uploads nothing, and pays for it.
+  if (releasedSinceReturn_ >= kReturnFreedFrom && uploadsInPass_ == 0) {
+    returnFreedMemoryToTheSystem();
+    releasedSinceReturn_ = 0;
+    ++stats_.returns;
+  }
+}
+
+void SdlRenderBackend::restoreLost() {
+  lostReleased_ = false;
+  // Decoded again now, all at once: the first frame after a reset is no
+  // normal frame, and no later one shall wait on a file. What the host's
+  // reload of every texture brought back meanwhile is not decoded twice.
+  for (Upload* u : uploads_)
+    if (u->texture && u->texture->isReleased() && !u->tex) u->texture->restorePixels();
 }
 
 void SdlRenderBackend::beginFrame(Size designSize, bool clearScreen) {
+  if (lostReleased_) restoreLost();
   Size out = outputSize();
   if (designSize.width <= 0 || designSize.height <= 0) designSize = out;
   view_.setSurfaceSize(out.width, out.height);
