@@ -60,20 +60,26 @@ class Sprite : public Node {
   void draw(DrawList& list, const AffineTransform& nodeToWorld) override;
 
  protected:
-  // Works out the quad's corners on the world (false: nothing to draw).
-  bool makeQuad(const AffineTransform& world);
+  ~Sprite() override;
+  // Works out the quad's corners on the world into `out` (false: nothing to
+  // draw).
+  bool makeQuad(const AffineTransform& world, DrawCommand& out) const;
+  // A command for this sprite as it is now, without anything kept.
+  void fillQuad(DrawCommand& out, Rgba color) const;
   // Forgets the kept quad (the texture changes).
   void dropQuad();
 
   // The quad of the last frame, kept while the sprite, its texture and its
   // place on the world stay the same, with what the backend made of it.
+  // While it is lent to the director's list (`lent_`) it stays as it is.
+  uint64_t lent_ = 0;
+  RefPtr<Texture> texture_;
   bool quadDirty_ = true;
   bool quadEmpty_ = false;
   uint32_t quadRevision_ = 0;
   AffineTransform quadWorld_;
   DrawCommand quad_;  // its `prepared` is kept here
 
-  RefPtr<Texture> texture_;
   Rect rect_;
   bool rotated_ = false;
   bool hasRect_ = false;

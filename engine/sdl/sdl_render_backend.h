@@ -166,6 +166,9 @@ class SdlRenderBackend : public RenderBackend {
   Mapping screenMap_;
   uint32_t mapping_ = 1;
   uint64_t clipKey_ = 0;
+  // What a kept quad's `backend` must be to be drawn as kept now: this
+  // backend and its mapping, on the screen (never matched in a target).
+  uint64_t keptKey_ = ~uint64_t{0};
   GLView view_;
   Rgba clearColor_{0, 0, 0, 255};
   std::vector<TargetState> targets_;
