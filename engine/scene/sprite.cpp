@@ -106,6 +106,15 @@ void Sprite::fillQuad(DrawCommand& out, Rgba color) const {
   out.keep = nullptr;
 }
 
+void Sprite::visit(DrawList& list, const AffineTransform& parentToWorld) {
+  if (!children_.empty()) {
+    Node::visit(list, parentToWorld);
+    return;
+  }
+  if (!visible_) return;
+  draw(list, parentToWorld * (transformDirty_ ? nodeToParentTransform() : transform_));
+}
+
 void Sprite::draw(DrawList& list, const AffineTransform& world) {
   if (!texture_ || !hasRect_) return;
   const Rgba color(color_, opacity_);

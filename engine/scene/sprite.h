@@ -57,6 +57,8 @@ class Sprite : public Node {
   Blend getBlend() const { return blend_; }
   void setContentSize(Size s) override;
 
+  // Most sprites have no children: their visit leaves out the walk.
+  void visit(DrawList& list, const AffineTransform& parentToWorld) override;
   void draw(DrawList& list, const AffineTransform& nodeToWorld) override;
 
  protected:

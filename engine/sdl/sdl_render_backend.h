@@ -124,7 +124,8 @@ class SdlRenderBackend : public RenderBackend {
 
   void beginFrame(Size designSize, bool clearScreen);
   // False (nothing done) unless the quad is drawn as kept from a frame before.
-  bool drawKept(const DrawCommand& cmd);
+  // Inlined into the frame loop: most quads of most frames take it.
+  [[gnu::always_inline]] inline bool drawKept(const DrawCommand& cmd);
   void drawQuad(const DrawCommand& cmd);
   bool drawPlainCopy(const DrawCommand& cmd, Upload* upload, float tw, float th, Rgba color, Blend blend);
   // Marks `p` as worked out now, from `upload`.
