@@ -121,11 +121,21 @@ void Sprite::draw(DrawList& list, const AffineTransform& world) {
   const AffineTransform& w = quadWorld_;
   const bool same = !quadDirty_ && texture_->revision() == quadRevision_ && world.a == w.a && world.b == w.b &&
                     world.c == w.c && world.d == w.d && world.tx == w.tx && world.ty == w.ty;
+  const bool lent = DrawList::isLent(lent_);
   if (same && (quadEmpty_ || color == quad_.color)) {
-    if (!quadEmpty_) list.lend(quad_, &lent_);
+    if (quadEmpty_) return;
+    if (!lent) {
+      list.lend(quad_, &lent_);
+      return;
+    }
+    // Lent already, to this frame's list: one reference is all a sprite
+    // can give back when it goes, so the same quad again is a copy.
+    DrawCommand& c = list.emplaceQuad();
+    c = quad_;
+    c.keep = nullptr;
     return;
   }
-  if (DrawList::isLent(lent_)) {
+  if (lent) {
     // Drawn again before the list that holds the kept quad is done with it
     // (an outline drawn from one label at several places, say): this one is
     // a command of its own.

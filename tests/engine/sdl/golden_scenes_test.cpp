@@ -821,13 +821,15 @@ TEST_F(GoldenTest, ASpriteDrawnTwiceInAFrameShowsAtBothPlaces) {
   }
 }
 
-// Draws its sprite, then lets go of it within the same visit (as an
-// outlined label lets go of its text once it is drawn).
+// Draws its sprite (`times` times, in the same place), then lets go of it
+// within the same visit (as an outlined label lets go of its text once it
+// is drawn).
 class DropAfterDrawNode : public Node {
  public:
   RefPtr<Sprite> sprite;
+  int times = 1;
   void visit(DrawList& list, const AffineTransform& parentToWorld) override {
-    if (sprite) sprite->visit(list, parentToWorld);
+    for (int i = 0; sprite && i < times; ++i) sprite->visit(list, parentToWorld);
     sprite = nullptr;
   }
 };
@@ -846,10 +848,11 @@ TEST_F(GoldenTest, ASpriteLetGoOnceDrawnStillShowsInThatFrame) {
   same->setPosition(300, 200);
   reference->addChild(same);
   const Image want = drawnFresh(reference.get());
-  // Twice: the second sprite's quad is drawn in a frame where it could be
-  // kept from the one before, were it the same sprite.
-  for (int f = 0; f < 2; ++f) {
-    SCOPED_TRACE(f);
+  // Twice each: the second sprite's quad is drawn in a frame where it could
+  // be kept from the one before, were it the same sprite.
+  for (int f = 0; f < 4; ++f) {
+    dropper->times = f < 2 ? 1 : 2;
+    SCOPED_TRACE(::testing::Message() << "frame " << f << ", drawn " << dropper->times << " times");
     {
       Sprite* s = Sprite::createWithTexture(tex.get());
       s->setPosition(300, 200);
