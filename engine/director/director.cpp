@@ -26,7 +26,7 @@ Director::Director()
   scheduler_->setPreUpdateHook([this](float dt) { actions_->update(dt); });
   // The frame's list refers to the quads nodes keep unchanged instead of
   // copying them: the backend reads them where the nodes keep them.
-  drawList_.setLending(true);
+  drawList_.lendKeptCommands();
 }
 
 Director::~Director() = default;

@@ -56,21 +56,7 @@ void DrawList::clear() {
   if (lender_ == this) lentSerial_ = ++g_serials;
 }
 
-void DrawList::setLending(bool on) {
-  if (on == isLending()) return;
-  if (!on) {
-    // The nodes no longer keep what is lent: take copies first.
-    for (uintptr_t& e : entries_) {
-      if (e & 1) continue;
-      DrawCommand copy = resolve(e);
-      copy.keep = nullptr;
-      e = ownedEntry(owned_.size());
-      owned_.push_back(std::move(copy));
-    }
-    lender_ = nullptr;
-    lentSerial_ = 0;
-    return;
-  }
+void DrawList::lendKeptCommands() {
   if (lender_) return;  // one lender at a time
   lender_ = this;
   lentSerial_ = ++g_serials;

@@ -114,9 +114,9 @@ class DrawList {
   // The node of a command lent under `ticket` goes away: the list takes a
   // copy of its own (nothing when it is no longer lent).
   static void giveBack(uint64_t ticket);
-  // Whether this list refers to kept commands (at most one list at a time:
-  // the director's).
-  void setLending(bool on);
+  // From now on, for as long as it lives, this list refers to the commands
+  // nodes keep (at most one list at a time does: the director's).
+  void lendKeptCommands();
   bool isLending() const { return lender_ == this; }
 
   // The commands in drawing order, as a sequence of `const DrawCommand&`.

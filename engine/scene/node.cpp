@@ -12,7 +12,7 @@ uint64_t g_arrival = 0;
 
 constexpr std::size_t kPrefetchAhead = 4;
 
-// The first four lines of a node: the node's fields every visit reads and,
+// The first five lines of a node: the node's fields every visit reads and,
 // for a sprite, its kept quad.
 void prefetchForVisit(const Node* n) {
   if (!n) return;

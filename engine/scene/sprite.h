@@ -25,6 +25,7 @@ class Sprite : public Node {
   static Sprite* createWithFrameName(const std::string& frameName);
 
   bool initWithTexture(Texture* texture, const Rect& rect, bool rotated);
+  ~Sprite() override;
 
   // Keeps rect, size, position and anchor; a sprite without a rect takes
   // the whole texture.
@@ -62,7 +63,6 @@ class Sprite : public Node {
   void draw(DrawList& list, const AffineTransform& nodeToWorld) override;
 
  protected:
-  ~Sprite() override;
   // Works out the quad's corners on the world into `out` (false: nothing to
   // draw).
   bool makeQuad(const AffineTransform& world, DrawCommand& out) const;
