@@ -50,6 +50,6 @@ bool EntryScene::init() {
   if (EntryLayer* menu = EntryLayer::create())
     addChild(menu, 0);
   else
-    engine::log("main menu: the menu layer could not be built");
+    engine::log(engine::LogLevel::kError, "main menu: the menu layer could not be built");
   return true;
 }
