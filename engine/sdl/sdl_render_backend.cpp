@@ -56,6 +56,10 @@ constexpr float kEps = 1e-3f;
 // work in fixed point.
 constexpr float kFar = 1e6f;
 
+uint32_t packColor(Rgba c) {
+  return static_cast<uint32_t>(c.r) << 24 | static_cast<uint32_t>(c.g) << 16 | static_cast<uint32_t>(c.b) << 8 | c.a;
+}
+
 bool near(float a, float b) { return std::fabs(a - b) < kEps; }
 // Rounds half away from zero without a call into the maths library (the
 // values here are texture coordinates, far inside the range of long).
@@ -381,7 +385,16 @@ void SdlRenderBackend::render(const DrawList& list, Size designSize) {
                            cmds.back().kind == DrawCommand::Kind::EndTarget;
   beginFrame(designSize, !targetsOnly);
   uploadsInPass_ = 0;
-  for (const DrawCommand& cmd : list.commands()) {
+  const std::size_t n = cmds.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    // Kept quads are read where their nodes keep them, apart on the heap;
+    // a kept copy takes fewer instructions than a miss on its memory.
+    if (i + 4 < n) {
+      const char* ahead = reinterpret_cast<const char*>(&cmds[i + 4]);
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + 64);
+    }
+    const DrawCommand& cmd = cmds[i];
     switch (cmd.kind) {
       case DrawCommand::Kind::Quad:
         if (!drawKept(cmd)) drawQuad(cmd);
@@ -474,6 +487,8 @@ void SdlRenderBackend::applyClip() {
   clipKey_ =
       static_cast<uint64_t>(static_cast<uint16_t>(c.x)) | static_cast<uint64_t>(static_cast<uint16_t>(c.y)) << 16 |
       static_cast<uint64_t>(static_cast<uint16_t>(c.w)) << 32 | static_cast<uint64_t>(static_cast<uint16_t>(c.h)) << 48;
+  // Quads are kept on the screen only (a render target's mapping is its own).
+  keptKey_ = targets_.size() == 1 ? id_ << 32 | mapping_ : ~uint64_t{0};
   // A clip that is the whole target is no clip: the renderer then skips
   // clipping every copy against it.
   const TargetState& t = targets_.back();
@@ -607,8 +622,7 @@ bool SdlRenderBackend::blendModeFor(Blend b, SDL_BlendMode* mode) {
 
 void SdlRenderBackend::setTextureState(Upload* u, SDL_Texture* tex, SDL_BlendMode mode, Rgba color) {
   // Runs of sprites from one texture mostly ask for what it already has.
-  const uint32_t packed = static_cast<uint32_t>(color.r) << 24 | static_cast<uint32_t>(color.g) << 16 |
-                          static_cast<uint32_t>(color.b) << 8 | color.a;
+  const uint32_t packed = packColor(color);
   const bool own = u && u->tex == tex;
   if (own && u->stateKnown && u->stateMode == mode && u->stateColor == packed) return;
   SDL_SetTextureBlendMode(tex, mode);
@@ -626,7 +640,7 @@ void SdlRenderBackend::setTextureState(Upload* u, SDL_Texture* tex, SDL_BlendMod
 // Kept small and apart from drawQuad, which every other quad takes.
 bool SdlRenderBackend::drawKept(const DrawCommand& cmd) {
   const PreparedQuad& p = cmd.prepared;
-  if (p.backend != id_ || p.clip != clipKey_ || p.mapping != mapping_ || targets_.size() != 1) return false;
+  if (p.backend != keptKey_ || p.clip != clipKey_) return false;
   Texture* t = cmd.texture.get();
   Texture::BackendData* data = t ? t->backendData.get() : nullptr;
   if (!data || data != p.upload) return false;
@@ -637,7 +651,9 @@ bool SdlRenderBackend::drawKept(const DrawCommand& cmd) {
     ++stats_.culled;
     return true;
   }
-  setTextureState(u, u->tex, static_cast<SDL_BlendMode>(p.mode), cmd.color);
+  const auto mode = static_cast<SDL_BlendMode>(p.mode);
+  if (!u->stateKnown || u->stateMode != mode || u->stateColor != packColor(cmd.color))
+    setTextureState(u, u->tex, mode, cmd.color);
   const SDL_Rect src{p.src[0], p.src[1], p.src[2], p.src[3]};
   const SDL_FRect dst{p.dst[0], p.dst[1], p.dst[2], p.dst[3]};
   SDL_RenderCopyF(renderer_, u->tex, p.whole ? nullptr : &src, &dst);
@@ -802,9 +818,8 @@ bool SdlRenderBackend::drawPlainCopy(const DrawCommand& cmd, Upload* upload, flo
 }
 
 void SdlRenderBackend::prepare(PreparedQuad& p, const Upload* upload) const {
-  p.backend = id_;
+  p.backend = keptKey_;
   p.clip = clipKey_;
-  p.mapping = mapping_;
   p.upload = static_cast<const Texture::BackendData*>(upload);
   p.revision = upload->revision;
   p.culled = false;

@@ -130,7 +130,8 @@ class SdlRenderBackend : public RenderBackend {
   void restoreLost();
   void beginFrame(Size designSize, bool clearScreen);
   // False (nothing done) unless the quad is drawn as kept from a frame before.
-  bool drawKept(const DrawCommand& cmd);
+  // Inlined into the frame loop: most quads of most frames take it.
+  [[gnu::always_inline]] inline bool drawKept(const DrawCommand& cmd);
   void drawQuad(const DrawCommand& cmd);
   bool drawPlainCopy(const DrawCommand& cmd, Upload* upload, float tw, float th, Rgba color, Blend blend);
   // Marks `p` as worked out now, from `upload`.
@@ -172,6 +173,9 @@ class SdlRenderBackend : public RenderBackend {
   Mapping screenMap_;
   uint32_t mapping_ = 1;
   uint64_t clipKey_ = 0;
+  // What a kept quad's `backend` must be to be drawn as kept now: this
+  // backend and its mapping, on the screen (never matched in a target).
+  uint64_t keptKey_ = ~uint64_t{0};
   GLView view_;
   Rgba clearColor_{0, 0, 0, 255};
   std::vector<TargetState> targets_;
