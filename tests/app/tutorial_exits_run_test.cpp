@@ -113,9 +113,10 @@ class TutorialExitsRunTest : public qvtest::BattleRunFixture {
   }
 
   // Its first monster in sight takes a tap; on level 1 the hail and the
-  // rain of fire are still locked, unless the player has passed level 1.
-  void expectTapsStrikeAndLocksHold(int level) {
-    const bool levelOnePassed = Global::instance()->passInfos[1].unlocked != 0;
+  // rain of fire are still locked, unless the player has passed level 1
+  // (its record says so).
+  void expectTapsStrikeAndLocksHold(int level, bool levelOnePassed = false) {
+    EXPECT_EQ(Global::instance()->passInfos[1].unlocked != 0, levelOnePassed) << "level 1's record";
     holdWeapon();
     battlesim::AutoPlayer player(*fx);
     for (int i = 0; i < 60 * 8 && logic()->countdownRunning; ++i) fx->step(1, kFrame);
@@ -185,8 +186,7 @@ TEST_F(TutorialExitsRunTest, LevelTwoLeftDuringTheRainLessonThenPlayedAgain) {
     if (HasFatalFailure()) return;
     nextPlay(c.way == kProcessEnd ? firstLevel : 2);
     if (HasFatalFailure()) return;
-    EXPECT_EQ(Global::instance()->passInfos[1].unlocked, 1) << "the pass of level 1 is kept";
-    expectTapsStrikeAndLocksHold(game->level);
+    expectTapsStrikeAndLocksHold(game->level, true);
     if (HasFatalFailure()) return;
   }
 }
@@ -213,7 +213,6 @@ TEST_F(TutorialExitsRunTest, LevelOneLeftDuringTheHailLessonByTheProcessEndingTh
   leaveBy(kProcessEnd);
   if (HasFatalFailure()) return;
   EXPECT_FALSE(engine::SettingsStore::instance().getBool("isUnlockHail", false)) << "the lesson was not done";
-  EXPECT_EQ(Global::instance()->passInfos[1].unlocked, 0) << "level 1 still to be passed";
   nextPlay(1);
   if (HasFatalFailure()) return;
   expectTapsStrikeAndLocksHold(1);
