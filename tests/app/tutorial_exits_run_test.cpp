@@ -112,6 +112,20 @@ class TutorialExitsRunTest : public qvtest::BattleRunFixture {
     EXPECT_EQ(step(), -1) << "the battle starts outside the tutorial";
   }
 
+  // Level 1 from a folder where it is still to be passed, left `way` during
+  // the hail lesson, then played again.
+  void leaveTheHailLessonAndPlayAgain(Way way) {
+    engine::SettingsStore::instance().setBool("isUnlockHail", false);
+    playToStep(90);
+    if (HasFatalFailure()) return;
+    leaveBy(way);
+    if (HasFatalFailure()) return;
+    EXPECT_FALSE(engine::SettingsStore::instance().getBool("isUnlockHail", false)) << "the lesson was not done";
+    nextPlay(1);
+    if (HasFatalFailure()) return;
+    expectTapsStrikeAndLocksHold(1);
+  }
+
   // Its first monster in sight takes a tap; on level 1 the hail and the
   // rain of fire are still locked, unless the player has passed level 1
   // (its record says so).
@@ -191,31 +205,13 @@ TEST_F(TutorialExitsRunTest, LevelTwoLeftDuringTheRainLessonThenPlayedAgain) {
   }
 }
 
-TEST_F(TutorialExitsRunTest, LevelOneLeftDuringTheHailLessonThenPlayedAgain) {
-  engine::SettingsStore::instance().setBool("isUnlockHail", false);
-  playToStep(90);
-  if (HasFatalFailure()) return;
-  leaveBy(kLeave);
-  if (HasFatalFailure()) return;
-  EXPECT_FALSE(engine::SettingsStore::instance().getBool("isUnlockHail", false)) << "the lesson was not done";
-  nextPlay(1);
-  if (HasFatalFailure()) return;
-  expectTapsStrikeAndLocksHold(1);
-}
+TEST_F(TutorialExitsRunTest, LevelOneLeftDuringTheHailLessonThenPlayedAgain) { leaveTheHailLessonAndPlayAgain(kLeave); }
 
 // The same lesson ended by the process: level 1 is still to be passed and
 // the lesson was not done, so the stored state the new process reads keeps
 // both spells locked.
 TEST_F(TutorialExitsRunTest, LevelOneLeftDuringTheHailLessonByTheProcessEndingThenPlayedAgain) {
-  engine::SettingsStore::instance().setBool("isUnlockHail", false);
-  playToStep(90);
-  if (HasFatalFailure()) return;
-  leaveBy(kProcessEnd);
-  if (HasFatalFailure()) return;
-  EXPECT_FALSE(engine::SettingsStore::instance().getBool("isUnlockHail", false)) << "the lesson was not done";
-  nextPlay(1);
-  if (HasFatalFailure()) return;
-  expectTapsStrikeAndLocksHold(1);
+  leaveTheHailLessonAndPlayAgain(kProcessEnd);
 }
 
 }  // namespace

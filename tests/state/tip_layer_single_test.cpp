@@ -26,6 +26,22 @@ using tiptest::TipTest;
 
 class TipLayerSingleTest : public TipTest {
  protected:
+  // A headless renderer the director draws on, over a plain green screen;
+  // null (the test skipped) without the resource tree or the renderer.
+  std::unique_ptr<engine::SdlRenderBackend> screenshotBackend() {
+    if (!std::getenv("QV_TEST_ROOT") || tree.empty()) {
+      [] { GTEST_SKIP() << "no generated resource tree"; }();
+      return nullptr;
+    }
+    std::unique_ptr<engine::SdlRenderBackend> backend = engine::SdlRenderBackend::createHeadless(800, 480);
+    if (!backend) {
+      [] { GTEST_SKIP() << "no headless renderer"; }();
+      return nullptr;
+    }
+    fx->director().setBackend(backend.get());
+    root->addChild(engine::ColorLayer::create(engine::Rgba(60, 120, 60, 255)), -1);
+    return backend;
+  }
   // A mall page under a box, as the pages leave it: dimmed, menu and
   // carousel off.
   template <class Page>
@@ -461,11 +477,8 @@ TEST_F(TipLayerSingleTest, BoxRemovedWithItsScreenInsideItsOwnCallback) {
 // side by side, each over a plain screen.
 TEST_F(TipLayerSingleTest, ScreenshotOfTwoBoxKinds) {
   const char* out = std::getenv("QV_TEST_ROOT");
-  if (!out || tree.empty()) GTEST_SKIP() << "no generated resource tree";
-  std::unique_ptr<engine::SdlRenderBackend> backend = engine::SdlRenderBackend::createHeadless(800, 480);
-  if (!backend) GTEST_SKIP() << "no headless renderer";
-  fx->director().setBackend(backend.get());
-  root->addChild(engine::ColorLayer::create(engine::Rgba(60, 120, 60, 255)), -1);
+  std::unique_ptr<engine::SdlRenderBackend> backend = screenshotBackend();
+  if (!backend) return;
 
   engine::formats::Image sheet(1600, 480);
   struct Shot {
@@ -496,11 +509,8 @@ TEST_F(TipLayerSingleTest, ScreenshotOfTwoBoxKinds) {
 // where the box puts it, and every pixel of it stays inside the window.
 TEST_F(TipLayerSingleTest, ScreenshotOfTheFailureBoxesKeepsTheirTextsInsideTheWindow) {
   const char* out = std::getenv("QV_TEST_ROOT");
-  if (!out || tree.empty()) GTEST_SKIP() << "no generated resource tree";
-  std::unique_ptr<engine::SdlRenderBackend> backend = engine::SdlRenderBackend::createHeadless(800, 480);
-  if (!backend) GTEST_SKIP() << "no headless renderer";
-  fx->director().setBackend(backend.get());
-  root->addChild(engine::ColorLayer::create(engine::Rgba(60, 120, 60, 255)), -1);
+  std::unique_ptr<engine::SdlRenderBackend> backend = screenshotBackend();
+  if (!backend) return;
 
   const char* const texts[] = {purse::kNotStoredText, purse::kOverLimitText};
   engine::formats::Image sheet(800 * std::size(texts), 480);
