@@ -23,6 +23,7 @@
 #include "tests/app/battle_run_fixture.h"
 
 using quvora::Enemy;
+using quvora::FileUtil;
 using quvora::game;
 using quvora::GameLayer;
 using quvora::GameLogic;
@@ -30,6 +31,7 @@ using quvora::GameMenu;
 using quvora::GameScene;
 using quvora::GameSOfFScene;
 using quvora::Global;
+using quvora::kPassCount;
 using quvora::Weapon;
 
 namespace {
