@@ -20,9 +20,9 @@ using engine::Vec2;
 
 namespace {
 
-constexpr const char* kFontCards = "fnt/signin1.fnt";
-constexpr const char* kFontPopup = "fnt/signin2.fnt";
-constexpr const char* kFontLines = "fnt/signin3.fnt";
+constexpr const char* kFontCards = SigninLayer::kFonts[0];
+constexpr const char* kFontPopup = SigninLayer::kFonts[1];
+constexpr const char* kFontLines = SigninLayer::kFonts[2];
 
 engine::Sprite* coinPicture(int cell) {
   return spriteOrPlaceholder(createGridCellSprite(quvora::loadViewImage("signin_money.png"), 3, 2, cell));

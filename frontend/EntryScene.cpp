@@ -5,6 +5,7 @@
 #include "engine/base/log.h"
 #include "framework/Game.h"
 #include "framework/qvDevice.h"
+#include "framework/qvScreens.h"
 #include "frontend/EntryLayer.h"
 
 namespace {
@@ -21,6 +22,9 @@ constexpr const char* kViewImages[] = {
     "modelBtn_light2.png"};
 // clang-format on
 constexpr const char* kFontPages[] = {"fnt/brim.png", "fnt/chart.png"};
+// What the menu itself shows when it opens.
+constexpr const char* kBuildImages[] = {"main_bg.png", "modelBtn_light.png", "modelBtn.png", "main_title.png",
+                                        "mainbtn.png"};
 
 }  // namespace
 
@@ -39,6 +43,14 @@ EntryScene::~EntryScene() {
     engine::SpriteFrameCache::instance().removeList(quvora::viewImagePath("mallTexture.plist"));
   }
   for (const char* page : kFontPages) cache.remove(page);
+  // Somewhere other than the loading screen: what it would have shown goes.
+  loadingAhead_.letGo();
+}
+
+std::vector<std::string> EntryScene::pictures() {
+  std::vector<std::string> keys;
+  for (const char* name : kBuildImages) keys.push_back(quvora::viewImagePath(name));
+  return keys;
 }
 
 bool EntryScene::init() {
@@ -51,5 +63,8 @@ bool EntryScene::init() {
     addChild(menu, 0);
   else
     engine::log("main menu: the menu layer could not be built");
+  // Next frame: the screen before (the sign-in) drops the background they
+  // share as it goes at the end of this one.
+  loadingAhead_.requestNextFrame(quvora::qvScreens::pictures("LoadingScene"));
   return true;
 }

@@ -77,6 +77,12 @@ LoadScene::~LoadScene() {
   for (const char* name : kOwnImages) cache.remove(quvora::viewImagePath(name));
 }
 
+std::vector<std::string> LoadScene::pictures() {
+  std::vector<std::string> keys;
+  for (const char* name : kOwnImages) keys.push_back(quvora::viewImagePath(name));
+  return keys;
+}
+
 bool LoadScene::init() {
   if (!quvora::qvScene::init()) return false;
   if (Loading* layer = Loading::create())
@@ -221,6 +227,14 @@ void Loading::loadRes() {
       if (still && *still) ++sheetsLoaded;
     });
   }
+  // Last, what the battle screen builds with and its lessons show, so that
+  // neither its first frame nor a lesson's decodes a picture.
+  std::vector<std::string> more;
+  for (const std::string& key : quvora::battlePicturesAhead(game ? game->gameMode : 0, game ? game->level : 1))
+    if (std::find(paths.begin(), paths.end(), key) == paths.end() &&
+        std::find(sheets.begin(), sheets.end(), key) == sheets.end())
+      more.push_back(key);
+  battleAhead_.request(more, requestTexture);
 }
 
 void Loading::loadingCallBack(engine::Texture* texture) {
@@ -232,7 +246,7 @@ void Loading::loadingCallBack(engine::Texture* texture) {
 void Loading::completeLoading(engine::Node*) { barFinished = true; }
 
 void Loading::update(float) {
-  if (handedOver_ || !texturesLoaded || !barFinished || sheetsLoaded < sheetCount) return;
+  if (handedOver_ || !texturesLoaded || !barFinished || sheetsLoaded < sheetCount || !battleAhead_.allIn()) return;
   handOver();
 }
 

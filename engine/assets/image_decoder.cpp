@@ -31,8 +31,12 @@ DecodedImage fromRw(SDL_RWops* rw, std::string* error) {
     if (error) *error = IMG_GetError();
     return out;
   }
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(surface);
+  // Most pictures decode as RGBA already: a conversion would only copy them.
+  SDL_Surface* rgba = surface;
+  if (surface->format->format != SDL_PIXELFORMAT_RGBA32) {
+    rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(surface);
+  }
   if (!rgba) {
     if (error) *error = SDL_GetError();
     return out;

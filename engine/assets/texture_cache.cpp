@@ -284,6 +284,19 @@ void TextureCache::waitForLoader() {
 
 std::size_t TextureCache::pendingCount() const { return requests_.size(); }
 
+void TextureCache::finishLoads(const std::function<bool()>& enough) {
+  for (;;) {
+    deliverReady();
+    if (requests_.empty() || (enough && enough())) return;
+    const std::shared_ptr<Request> next = requests_.front();
+    std::unique_lock<std::mutex> lock(mutex_);
+    // A request still queued with no loader to take it (stopped between a
+    // shutdown and the next load) would never be ready.
+    if (!next->ready && !loader_.joinable()) return;
+    idle_.wait(lock, [&next] { return next->ready; });
+  }
+}
+
 void TextureCache::deliverReady() {
   while (!requests_.empty()) {
     std::shared_ptr<Request> req = requests_.front();
