@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/ref.h"
 #include "framework/qvLayer.h"
 #include "framework/qvPicturesAhead.h"
 #include "framework/qvTexts.h"
@@ -95,7 +96,10 @@ class Loading : public quvora::qvLayer {
 
  private:
   void handOver();
+  void keep(engine::Texture* texture);
   bool handedOver_ = false;
+  // What came in for the battle, held until the hand-over.
+  std::vector<engine::RefPtr<engine::Texture>> kept_;
   quvora::qvPicturesAhead battleAhead_;
   // Completions check it: a load that ends after the screen has gone is
   // dropped.
