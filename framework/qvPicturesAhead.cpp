@@ -54,7 +54,7 @@ void qvPicturesAhead::requestNextFrame(std::vector<std::string> keys) {
   ++state->asked;
   engine::Director::instance().scheduler().handle()->post([state, keys = std::move(keys)] {
     if (!state->lettingGo) ask(state, keys, {});
-    ++state->arrived;
+    --state->asked;
   });
 }
 
