@@ -24,9 +24,9 @@ class PicturesAheadTest : public ::testing::Test {
     for (const char* n : {"v3/a.png", "v3/b.png", "v3/c.png", "fnt/f.png"})
       engine::formats::writePng(fx.resourceRoot() + n, engine::formats::Image(8, 8, engine::Rgba(9, 9, 9, 255)));
     std::ofstream(fx.resourceRoot() + "fnt/f.fnt") << "info face=\"f\" size=8\n"
-                                                    << "common lineHeight=8 base=6 scaleW=8 scaleH=8 pages=1\n"
-                                                    << "page id=0 file=\"f.png\"\n"
-                                                    << "chars count=0\n";
+                                                   << "common lineHeight=8 base=6 scaleW=8 scaleH=8 pages=1\n"
+                                                   << "page id=0 file=\"f.png\"\n"
+                                                   << "chars count=0\n";
     fx.runScene();
   }
   ~PicturesAheadTest() override {
