@@ -24,12 +24,10 @@ namespace {
 // and the countdown.
 constexpr const char* kStartPictures[] = {"figure.png",        "game_setAndMall_btn.png", "game_menu.png", "prop2.png",
                                           "tollgate_lock.png", "startGame.png",           "game_force.png"};
-// A lesson's bubble, hand, spotlight and prop icon, and the fonts of its
-// texts (the hail's own on level 1).
-constexpr const char* kLessonPictures[] = {"guide_dia1.png", "game_hand.png", "guideMask.png", "prop.png"};
+// The font of a lesson's bubble (beside its bubble, hand, spotlight and
+// prop icon), and the one of level 1's hail lesson.
 constexpr const char* kLessonFont = "fnt/newGuide.fnt";
 constexpr const char* kHailLessonFont = "fnt/showHail.fnt";
-constexpr const char* kHailPicture = "game_delayBD_light.png";
 
 void append(std::vector<std::string>& to, const std::vector<std::string>& keys) {
   to.insert(to.end(), keys.begin(), keys.end());
@@ -47,13 +45,10 @@ std::vector<std::string> battlePicturesAhead(int mode, int level) {
   if (level == 1 && game && game->unlockProp[0]) append(keys, TipLayerProp::pictures());
   // Level 1 teaches at every play, level 2 until its lesson is done.
   if (level == 1 || (level == 2 && game && !game->newGuide[0])) {
-    for (const char* name : kLessonPictures) keys.push_back(viewImagePath(name));
-    append(keys, fontPagePictures(kLessonFont));
-    if (level == 1) {
-      append(keys, fontPagePictures(kHailLessonFont));
-      // The hail that lesson has the player cast.
-      keys.push_back(viewImagePath(kHailPicture));
-    }
+    append(keys, viewPictures({"guide_dia1.png", "game_hand.png", "guideMask.png", "prop.png"}, {kLessonFont}));
+    // Level 1's hail lesson has a font of its own and has the player cast
+    // the hail.
+    if (level == 1) append(keys, viewPictures({"game_delayBD_light.png"}, {kHailLessonFont}));
   }
   return keys;
 }

@@ -19,13 +19,10 @@ SigninScene::~SigninScene() {
 }
 
 std::vector<std::string> SigninScene::pictures() {
-  std::vector<std::string> keys;
-  for (const char* name : {"signin_bg_new.png", "signin_title.png", "signin_btn.png", "comm_icon_dir.png",
-                           "signin_effect.png", "sign_light.png", "signin_money.png", "signin_bg2.png"})
-    keys.push_back(quvora::viewImagePath(name));
-  for (const char* font : SigninLayer::kFonts)
-    for (const std::string& page : quvora::fontPagePictures(font)) keys.push_back(page);
-  return keys;
+  const auto& fonts = SigninLayer::kFonts;
+  return quvora::viewPictures({"signin_bg_new.png", "signin_title.png", "signin_btn.png", "comm_icon_dir.png",
+                               "signin_effect.png", "sign_light.png", "signin_money.png", "signin_bg2.png"},
+                              {fonts[0], fonts[1], fonts[2]});
 }
 
 bool SigninScene::init() {

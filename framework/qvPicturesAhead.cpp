@@ -5,6 +5,7 @@
 #include "engine/assets/texture_cache.h"
 #include "engine/director/director.h"
 #include "engine/text/bitmap_font.h"
+#include "framework/qvDevice.h"
 
 namespace quvora {
 
@@ -23,6 +24,15 @@ std::vector<std::string> fontPagePictures(const std::string& fntFile) {
   if (engine::BitmapFont* font = engine::BitmapFont::load(fntFile))
     for (int i = 0; i < static_cast<int>(font->desc().pages.size()); ++i) pages.push_back(font->pageKey(i));
   return pages;
+}
+
+std::vector<std::string> viewPictures(std::initializer_list<const char*> images,
+                                      std::initializer_list<const char*> fonts) {
+  std::vector<std::string> keys;
+  for (const char* name : images) keys.push_back(viewImagePath(name));
+  for (const char* font : fonts)
+    for (const std::string& page : fontPagePictures(font)) keys.push_back(page);
+  return keys;
 }
 
 // Shared with the completions, which may come after the owner has gone.

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,9 @@ namespace quvora {
 // The texture-cache keys of a bitmap font's page pictures (the font is
 // parsed now if nobody used it before); none when the font is missing.
 std::vector<std::string> fontPagePictures(const std::string& fntFile);
+// Images of the view-size folder by name, then the page pictures of fonts.
+std::vector<std::string> viewPictures(std::initializer_list<const char*> images,
+                                      std::initializer_list<const char*> fonts = {});
 
 class qvPicturesAhead {
  public:

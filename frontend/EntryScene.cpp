@@ -22,9 +22,6 @@ constexpr const char* kViewImages[] = {
     "modelBtn_light2.png"};
 // clang-format on
 constexpr const char* kFontPages[] = {"fnt/brim.png", "fnt/chart.png"};
-// What the menu itself shows when it opens.
-constexpr const char* kBuildImages[] = {"main_bg.png", "modelBtn_light.png", "modelBtn.png", "main_title.png",
-                                        "mainbtn.png"};
 
 }  // namespace
 
@@ -48,9 +45,8 @@ EntryScene::~EntryScene() {
 }
 
 std::vector<std::string> EntryScene::pictures() {
-  std::vector<std::string> keys;
-  for (const char* name : kBuildImages) keys.push_back(quvora::viewImagePath(name));
-  return keys;
+  // What the menu itself shows when it opens.
+  return quvora::viewPictures({"main_bg.png", "modelBtn_light.png", "modelBtn.png", "main_title.png", "mainbtn.png"});
 }
 
 bool EntryScene::init() {

@@ -36,12 +36,9 @@ const char* const TipLayerProp::propName[kPropCount] = {quvora::texts::kPropName
                                                         quvora::texts::kPropNames[0], quvora::texts::kPropNames[4]};
 
 std::vector<std::string> TipLayerProp::pictures() {
-  std::vector<std::string> keys;
-  for (const char* name : {"sign_light.png", "tipWindow.png", "tipWindow_top.png", "tipWindow_top_prop.png",
-                           "tipWindow_new_bk.png", "sureOrcancel.png", "prop.png"})
-    keys.push_back(quvora::viewImagePath(name));
-  for (const std::string& page : quvora::fontPagePictures(kFont)) keys.push_back(page);
-  return keys;
+  return quvora::viewPictures({"sign_light.png", "tipWindow.png", "tipWindow_top.png", "tipWindow_top_prop.png",
+                               "tipWindow_new_bk.png", "sureOrcancel.png", "prop.png"},
+                              {kFont});
 }
 
 TipLayerProp* TipLayerProp::create() { return engine::createWithInit(new TipLayerProp()); }
