@@ -221,7 +221,7 @@ void GameLogic::update(float dt) {
 
   if (!isStopped) {
     rageGauge += dt;
-    if (storyLevel(1) && game->waveNumber == 1 && rageGauge >= 1.2f) guideRageStep();
+    guideRageStep();
   }
   if (rageGauge > rageMax) rageGauge = rageMax;
   drawForceSys();
@@ -329,10 +329,8 @@ void GameLogic::startWave() {
   if (!(storyLevel(1) || storyLevel(2))) decide_ve();
 
   if (game->gameMode == 0) {
-    if (game->level == 1) {
-      if (game->waveNumber == 2) guideRoadblockStep();
-      if (game->waveNumber == 3) showWaveDemonstration();
-    }
+    guideRoadblockStep();  // the tutorial's table says whether a lesson comes now
+    if (game->level == 1 && game->waveNumber == 3) showWaveDemonstration();
     initStoryMonster();
   } else {
     initLessMonster();

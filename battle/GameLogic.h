@@ -18,6 +18,7 @@
 #include "battle/GameMap.h"
 #include "battle/Prop.h"
 #include "battle/RetainedArray.h"
+#include "battle/TutorialSteps.h"
 #include "engine/actions/action.h"
 #include "engine/base/geometry.h"
 #include "engine/scene/node.h"
@@ -29,10 +30,6 @@ class MenuItem;
 class Sprite;
 class SpriteBatch;
 }  // namespace engine
-
-// A row of the story tutorial (battle/LogicTutorial.cpp).
-struct TutorialPropLesson;
-struct TutorialBubbleLesson;
 
 class GameLogic : public engine::Node {
  public:
@@ -111,12 +108,14 @@ class GameLogic : public engine::Node {
   void hailEffect(float dt);
 
   // --- Tutorial --------------------------------------------------------------
-  // The roadblock lesson that starts with wave 2 of story level 1.
+  // The battle's moments as the tutorial's table sees them: each asks the row
+  // of the step now (battle/TutorialSteps.cpp) what the moment does.
+  // A story wave starts (the roadblock lesson of level 1's wave 2).
   void guideRoadblockStep();
-  // The rage lesson, looked at each frame of wave 1 of story level 1 once the
-  // gauge has reached 1.2.
+  // A frame of the running battle after the rage gauge has grown (the rage
+  // lesson of level 1's wave 1).
   void guideRageStep();
-  // The lessons that start as a monster spawns (story levels 1 and 2).
+  // A monster has spawned (the strike, hail and rain-of-fire lessons).
   void guideSpawnStep();
 
   // --- Combat ----------------------------------------------------------------
@@ -407,13 +406,14 @@ class GameLogic : public engine::Node {
   static constexpr int kTagHailCover = 77781;
   static constexpr int kTagHailLock = 77771;
 
-  // The tutorial's step at the end of a story wave: isEndGame calls it at
-  // every story wave end, before the wave number grows.
+  // The end of a story wave: isEndGame calls it at every story wave end,
+  // before the wave number grows.
   void guideWaveEndStep();
-  // The tutorial's step at a press on the prop bar: propSelectedDone calls
-  // it after the press has selected the prop and shown its hints, and before
-  // a spell starts.
+  // A press on the prop bar: propSelectedDone calls it after the press has
+  // selected the prop and shown its hints, and before a spell starts.
   void guidePropPressed(int kind);
+  // The step now lets every prop through the prop bar's locks.
+  static bool guideOpensLocks();
   // The touch gate. The battle layer's touch-began handler asks it first on
   // every touch, with the point in screen coordinates: true hands the point
   // on to the battle touch (gameTouch), false means the tutorial kept it.
@@ -435,14 +435,24 @@ class GameLogic : public engine::Node {
   // Every item of the prop bar disabled but the one of `kind` (-1: all on).
   void enablePropItemsOnly(int kind);
   bool guideStrikeFirst(engine::Vec2 point);
-  void leaveRageStep();
-  // Resumed, menu on, dim, hand and bubble removed, then `next`.
-  void leaveGuide(int next);
   // A lesson's prop, raised to 1 for its battle only.
   void giftForLesson(int kind);
-  // The interpreters of the tutorial's rows (battle/LogicTutorial.cpp).
-  void showPropLesson(const TutorialPropLesson& row);
-  void showBubbleLesson(const TutorialBubbleLesson& row);
+  // The interpreter of the tutorial's rows (battle/LogicTutorial.cpp).
+  // The lessons of this battle's level while the tutorial plays, else null.
+  const quvora::TutorialLevel* lessonHere() const;
+  bool momentNow(const quvora::TutorialMoment& moment, quvora::TutorialCue cue) const;
+  // A battle moment: the step that begins at it whatever the step before,
+  // else the leave of the step now when the moment is what leaves it.
+  // `hook` is the update step noted when the moment does something.
+  void guideCue(quvora::TutorialCue cue, const char* hook, int kind = -1);
+  // Whether the step's monster, prop button, tile and hint are there.
+  bool stepCanShow(const quvora::TutorialStep& row);
+  void beginStep(const quvora::TutorialLevel& lesson, const quvora::TutorialStep& row);
+  void leaveStep(const quvora::TutorialLevel& lesson, const quvora::TutorialStep& row);
+  // What the step before showed goes, and step `number` begins.
+  void goToStep(const quvora::TutorialLevel& lesson, int number);
+  bool touchLeaves(const quvora::TutorialStep& row, engine::Vec2 point);
+  void liftAboveDim(quvora::TutorialAbove above, bool up);
   unsigned lessonGifts_ = 0;
 
  public:

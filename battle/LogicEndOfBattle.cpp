@@ -214,7 +214,7 @@ int GameLogic::isEndGame() {
     return 1;
   }
 
-  if ((game->level == 1 && game->waveNumber == 1) || Global::instance()->guideStep == 13) guideWaveEndStep();
+  guideWaveEndStep();  // the tutorial's table says whether a lesson comes now
   game->waveNumber += 1;
   saveGold();
   waveState = 0;

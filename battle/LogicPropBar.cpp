@@ -46,7 +46,6 @@ using quvora::kHail;
 using quvora::kLightning;
 using quvora::kRagePotion;
 using quvora::kRainOfFire;
-constexpr int kGuideAllProps = 90;
 // The help offer's hint hand.
 constexpr int kTagHintHand2 = 66670;
 
@@ -177,8 +176,7 @@ void GameLogic::pressProp(int k) {
     engine::log("prop bar: no prop kind %d", k);
     return;
   }
-  Global* global = Global::instance();
-  const bool allPropsLesson = global->guideStep == kGuideAllProps;
+  const bool allPropsLesson = guideOpensLocks();
 
   if (k == kHail) {
     // The lock is the one its cover shows: the story's level 1 passed, or

@@ -1,13 +1,14 @@
-// The story tutorial of levels 1 and 2. Global::guideStep says where it
-// stands; a step shows a bubble, the hand and often a spotlight, halts the
-// battle and lets only the expected action through. The steps are taken at
-// a monster's spawn, a wave's start and end, the rage gauge, a press on the
-// prop bar and the battle layer's touch (guideTouch, asked before the battle
-// touch).
+// The story tutorial of levels 1 and 2: the one interpreter of the step
+// table in battle/TutorialSteps.cpp. Global::guideStep says where it stands.
+// The battle hands it its moments (a monster's spawn, a wave's start and end,
+// the rage gauge on each running frame, a press on the prop bar) and asks its
+// touch gate first on every touch of the battle layer (guideTouch); the row of
+// the step now says what each of them does.
 //
 // No step may hold the game: a step whose node or target is missing is
 // skipped with a log line, and the battle goes on.
 #include "battle/GameLogic.h"
+#include "battle/TutorialSteps.h"
 #include "engine/actions/action.h"
 #include "engine/base/log.h"
 #include "engine/menu/menu.h"
@@ -25,78 +26,52 @@
 #include "widgets/SheetHelpers.h"
 
 using engine::Vec2;
+using quvora::TutorialAbove;
+using quvora::TutorialBar;
+using quvora::TutorialCue;
+using quvora::TutorialHold;
+using quvora::TutorialLevel;
+using quvora::TutorialMoment;
+using quvora::TutorialStep;
+using quvora::TutorialTouches;
 
 namespace {
 
-using quvora::kHail;
-using quvora::kRainOfFire;
-using quvora::kRoadblock;
-constexpr int kRoadblockColumn = 8;
-constexpr int kRoadblockRow = 4;
-
 bool tutorialOn = true;
-
-// A lesson keeps the battle layer's touch for its own taps (the touch gate
-// takes them) and holds the node; only a lesson that asks for a press on the
-// prop bar leaves the bar on.
-GameLogic::CoverInput heldLesson(bool propBar) {
-  GameLogic::CoverInput input;
-  input.battleTouch = true;
-  input.propBar = propBar;
-  input.pausesNode = true;
-  input.stops = false;
-  return input;
-}
-
-bool onStoryLevel(int level) { return tutorialOn && game->gameMode == 0 && game->level == level; }
 
 int& step() { return Global::instance()->guideStep; }
 
 bool inMap(Vec2 p) { return quvora::onMap(p.x, p.y); }
 
-}  // namespace
+// A lesson keeps the battle layer's touch for its own taps (the touch gate
+// takes them); the row says whether the node is held or only stopped, and
+// whether the prop bar stays on for the one press it asks for.
+GameLogic::CoverInput lessonInput(const TutorialStep& row) {
+  GameLogic::CoverInput input;
+  input.battleTouch = true;
+  input.propBar = row.bar == TutorialBar::kOnlyProp;
+  input.pausesNode = row.hold == TutorialHold::kPaused;
+  input.stops = row.hold == TutorialHold::kStopped;
+  return input;
+}
 
-// The 800x480 design's positions of the lessons' nodes.
-// A lesson that asks for one press on the prop bar: the prop is given for the
-// battle if none is held, the bar lets only it through, and the spotlight
-// lies on its button.
-struct TutorialPropLesson {
-  int step;
-  int kind;  // the prop asked for
-  int iconCell;
-  float iconScale;
-  Vec2 icon;
-  int iconZ;
-  Vec2 bubble;
-  int bubbleZ;  // the hand's too
-  int text;
-  bool flip;
-  Vec2 hand;
-  Vec2 mask;
-};
+bool leftByBubble(const TutorialStep& row) {
+  return row.leftBy.cue == TutorialCue::kBubbleTap || row.leftBy.cue == TutorialCue::kBubbleOnMap;
+}
 
-// A bubble over the dimmed, held battle, left by a tap on it; a bubble that
-// cannot be made leaves the step at once.
-struct TutorialBubbleLesson {
-  int step;
-  Vec2 bubble;
-  int text;
-  Vec2 hand;
-  int next;  // the step after it
-};
-
-namespace {
-
-// clang-format off
-//                                        step  prop         icon: cell scale  at          z   bubble      z   text flip   hand        mask
-constexpr TutorialPropLesson kHailLesson      {90, kHail,       5,    0.48f, {753, 207}, 10, {761, 212}, 11, 16,  false, {785, 170}, {752, 207}};
-constexpr TutorialPropLesson kRainOfFireLesson{12, kRainOfFire, 7,    0.4f,  {753, 50},  2,  {761, 62},  8,  7,   false, {785, 20},  {752, 51}};
-constexpr TutorialPropLesson kRoadblockLesson {8,  kRoadblock,  3,    0.38f, {40, 284},  2,  {48, 280},  8,  4,   true,  {70, 250},  {40, 280}};
-
-//                                             step  bubble      text  hand        next
-constexpr TutorialBubbleLesson kWaveEndLesson      {4,  {364, 94},  1,    {300, 18},  5};
-constexpr TutorialBubbleLesson kSecondWaveEndLesson{14, {270, 355}, 8,    {190, 295}, 19};
-// clang-format on
+// The names the log lines give the lessons' props.
+const char* lessonProp(int kind) {
+  switch (kind) {
+    case quvora::kRoadblock:
+      return "roadblock";
+    case quvora::kHail:
+      return "hail";
+    case quvora::kRainOfFire:
+      return "rain of fire";
+    default:
+      return "prop";
+  }
+}
 
 }  // namespace
 
@@ -168,248 +143,196 @@ void GameLogic::enablePropItemsOnly(int kind) {
     if (auto* item = dynamic_cast<engine::MenuItem*>(child.get())) item->setEnabled(kind < 0 || item->getTag() == kind);
 }
 
-// --- The rows' interpreters ------------------------------------------------------
+// --- The interpreter ------------------------------------------------------------
 
-void GameLogic::showPropLesson(const TutorialPropLesson& row) {
-  step() = row.step;
-  giftForLesson(row.kind);
-  holdForLesson(heldLesson(true));
-  enablePropItemsOnly(row.kind);
-  addGuideDim(2);
-  addGuideIcon(row.iconCell, row.iconScale, row.icon, row.iconZ);
-  addGuideBubble(row.bubble, row.bubbleZ, row.text, row.flip);
-  addGuideHand(row.hand, row.bubbleZ);
-  addGuideMask(row.mask, 7);
+const TutorialLevel* GameLogic::lessonHere() const {
+  if (!tutorialOn || !game || game->gameMode != 0) return nullptr;
+  return quvora::tutorialLevel(game->level);
 }
 
-void GameLogic::showBubbleLesson(const TutorialBubbleLesson& row) {
-  step() = row.step;
-  addGuideDim(2);
-  holdForLesson(heldLesson(false));
-  if (!addGuideBubble(row.bubble, 2, row.text, false)) {
-    leaveGuide(row.next);
+bool GameLogic::momentNow(const TutorialMoment& moment, TutorialCue cue) const {
+  return moment.cue == cue && (moment.wave == 0 || moment.wave == game->waveNumber) &&
+         (moment.spawn < 0 || moment.spawn == spawnIndex);
+}
+
+void GameLogic::guideCue(TutorialCue cue, const char* hook, int kind) {
+  const TutorialLevel* lesson = lessonHere();
+  if (!lesson) return;
+  for (const TutorialStep& row : lesson->steps) {
+    if (!momentNow(row.startsAt, cue)) continue;
+    if (row.doneFlag >= 0 && game->newGuide[row.doneFlag]) continue;
+    if (hook) noteStep(hook);
+    beginStep(*lesson, row);
     return;
   }
-  addGuideHand(row.hand, 2);
+  const TutorialStep* now = lesson->find(step());
+  if (!now || !momentNow(now->leftBy, cue)) return;
+  if (cue == TutorialCue::kPropPress && kind != now->prop) return;
+  if (cue == TutorialCue::kRage && (isStopped || rageGauge < quvora::kTutorialRage)) return;
+  if (hook) noteStep(hook);
+  leaveStep(*lesson, *now);
 }
 
-// --- Steps set by the battle's rules ---------------------------------------------
-
-void GameLogic::guideSpawnStep() {
-  noteStep("guideSpawnStep");
-  if (onStoryLevel(1) && game->waveNumber == 1 && spawnIndex == 0) {
+bool GameLogic::stepCanShow(const TutorialStep& row) {
+  if (row.atFirstMonster) {
     Enemy* first = enemyArray->empty() ? nullptr : enemyArray->at(0);
     if (!first || !first->body) {
-      engine::log("tutorial: step 0 has no monster to point at; skipped");
-      step() = 1;
-      return;
+      engine::log("tutorial: step %d has no monster to point at; skipped", row.step);
+      return false;
     }
-    const Vec2 b = first->body->getPosition();
-    step() = 0;
-    addGuideDim(1);
-    holdForLesson(heldLesson(false));
-    addGuideHand(Vec2(b.x + 30, b.y - 40), 8);
-    addGuideBubble(b, 8, 0, false);
-    addGuideMask(Vec2(670, 165), 7);
-  } else if (onStoryLevel(1) && game->waveNumber == 4 && spawnIndex == 9) {
-    if (!propBarItem(kHail)) {
-      engine::log("tutorial: step 90 finds no hail button on the prop bar; skipped");
-      step() = 91;
-      return;
+  }
+  if (row.needsFreeTile) {
+    // No hint can show on a tile that a prop or a wall already holds.
+    GameMap* map = game->gameMap;
+    const int c = quvora::kLessonTileColumn, r = quvora::kLessonTileRow;
+    const bool free = map && !gridCell(map->noPlaceGrid, c, r) && !gridCell(map->occupiedGrid, c, r) &&
+                      !gridCell(map->blockedGrid, c, r) && !gridCell(map->propGrid, c, r);
+    if (!free) {
+      engine::log("tutorial: tile (%d, %d) is taken; the %s lesson (steps %d to %d) is skipped", c, r,
+                  lessonProp(row.prop), row.step, row.skipTo - 1);
+      return false;
     }
-    showPropLesson(kHailLesson);
-  } else if (onStoryLevel(2) && game->waveNumber == 1 && spawnIndex == 10 && !game->newGuide[0]) {
-    if (!propBarItem(kRainOfFire)) {
-      engine::log("tutorial: step 12 finds no rain-of-fire button on the prop bar; skipped");
-      step() = 19;
-      return;
-    }
-    // The bar refuses the rain until level 1 is passed: a lesson asking for
-    // it then could never be left.
-    if (!levelPassed(1)) {
-      engine::log("tutorial: the rain of fire is still locked (level 1 not passed); step 12 skipped");
-      step() = 19;
-      return;
-    }
-    showPropLesson(kRainOfFireLesson);
+  }
+  if (row.prop >= 0 && !propBarItem(row.prop)) {
+    engine::log("tutorial: step %d finds no %s button on the prop bar; skipped", row.step, lessonProp(row.prop));
+    return false;
+  }
+  // The bar refuses a prop whose level is not passed: a lesson asking for it
+  // then could never be left.
+  if (row.afterLevel > 0 && !levelPassed(row.afterLevel)) {
+    engine::log("tutorial: the %s is still locked (level %d not passed); step %d skipped", lessonProp(row.prop),
+                row.afterLevel, row.step);
+    return false;
+  }
+  if (row.above == TutorialAbove::kTileHint && !childWithTag(kTagRoadblockHint)) {
+    engine::log("tutorial: no placement hint on tile (%d, %d); steps %d to %d skipped", quvora::kLessonTileColumn,
+                quvora::kLessonTileRow, row.step, row.skipTo - 1);
+    return false;
+  }
+  return true;
+}
+
+void GameLogic::liftAboveDim(TutorialAbove above, bool up) {
+  switch (above) {
+    case TutorialAbove::kRageGauge:
+      if (rageBar) setChildZ(rageBar, up ? 2 : 0);
+      if (engine::Node* glass = childWithTag(kTagGaugeGlass)) setChildZ(glass, up ? 3 : 1);
+      if (flameBatch) setChildZ(flameBatch, up ? 3 : 1);
+      break;
+    case TutorialAbove::kTileHint:
+      if (engine::Node* hint = childWithTag(kTagRoadblockHint)) setChildZ(hint, up ? 2 : 0);
+      break;
+    case TutorialAbove::kNothing:
+      break;
   }
 }
 
-void GameLogic::guideRageStep() {
-  noteStep("guideRageStep");
-  if (step() != 1 || !onStoryLevel(1) || game->waveNumber != 1 || spawnIndex != 2 || isStopped || rageGauge < 1.2f)
-    return;
-  step() = 2;
-  addGuideDim(2);
-  if (rageBar) setChildZ(rageBar, 2);
-  if (engine::Node* glass = childWithTag(kTagGaugeGlass)) setChildZ(glass, 3);
-  if (flameBatch) setChildZ(flameBatch, 3);
-  // The rage lesson stops the battle without holding the node: the gauge's
-  // flames burn on above the dim layer.
-  CoverInput input = heldLesson(false);
-  input.pausesNode = false;
-  input.stops = true;
-  holdForLesson(input);
-  if (!addGuideBubble(Vec2(80, 422), 3, 2, true)) {
-    leaveRageStep();
-    return;
-  }
-  addGuideHand(Vec2(305, 360), 3);
-}
-
-void GameLogic::leaveRageStep() {
-  if (rageBar) setChildZ(rageBar, 0);
-  if (engine::Node* glass = childWithTag(kTagGaugeGlass)) setChildZ(glass, 1);
-  if (flameBatch) setChildZ(flameBatch, 1);
-  endLesson();
-  removeGuideNodes({kTagGuideDim, kTagGuideHand, kTagGuideBubble});
-  step() = 3;
-}
-
-void GameLogic::guideRoadblockStep() {
-  noteStep("guideRoadblockStep");
-  if (!onStoryLevel(1)) return;
-  // The lesson ends on tile (8, 4): when a prop or a wall already holds it,
-  // no hint can show there, and steps 8 to 10 are passed over.
-  GameMap* map = game->gameMap;
-  const bool tileFree = map && !gridCell(map->noPlaceGrid, kRoadblockColumn, kRoadblockRow) &&
-                        !gridCell(map->occupiedGrid, kRoadblockColumn, kRoadblockRow) &&
-                        !gridCell(map->blockedGrid, kRoadblockColumn, kRoadblockRow) &&
-                        !gridCell(map->propGrid, kRoadblockColumn, kRoadblockRow);
-  if (!tileFree || !propBarItem(kRoadblock)) {
-    engine::log(tileFree ? "tutorial: step 8 finds no roadblock button on the prop bar; steps 8 to 10 skipped"
-                         : "tutorial: tile (8, 4) is taken; the roadblock lesson (steps 8 to 10) is skipped");
-    step() = 11;
+void GameLogic::beginStep(const TutorialLevel& lesson, const TutorialStep& row) {
+  if (!stepCanShow(row)) {
+    goToStep(lesson, row.skipTo);
     return;
   }
-  // A press on the roadblock already selected would only cancel it, and the
-  // lesson's press would never come.
-  if (selectedProp == kRoadblock) selectedProp = -1;
-  showPropLesson(kRoadblockLesson);
-}
-
-void GameLogic::guideWaveEndStep() {
-  noteStep("guideWaveEndStep");
-  if (onStoryLevel(1) && game->waveNumber == 1) {
-    showBubbleLesson(kWaveEndLesson);
-  } else if (onStoryLevel(2) && step() == 13) {
-    // Only on level 2: a later level sends every touch to the battle, so
-    // this bubble could never be dismissed there.
-    showBubbleLesson(kSecondWaveEndLesson);
+  step() = row.step;
+  if (row.prop >= 0) {
+    // A press on a ground prop already selected would only cancel it, and
+    // the lesson's press would never come.
+    if (row.prop < quvora::kGroundPropKinds && selectedProp == row.prop) selectedProp = -1;
+    giftForLesson(row.prop);
   }
+  if (row.hold == TutorialHold::kNone)
+    endLesson();
+  else
+    holdForLesson(lessonInput(row));
+  if (row.bar == TutorialBar::kOnlyProp) enablePropItemsOnly(row.prop);
+  if (row.dimZ > 0) addGuideDim(row.dimZ);
+  liftAboveDim(row.above, true);
+  if (row.icon.cell >= 0) addGuideIcon(row.icon.cell, row.icon.scale, row.icon.at, row.icon.z);
+
+  const Vec2 origin = row.atFirstMonster ? enemyArray->at(0)->body->getPosition() : Vec2(0, 0);
+  if (row.handUnderBubble && row.hand.z > 0) addGuideHand(origin + row.hand.at, row.hand.z);
+  if (row.bubble.text >= 0 && !addGuideBubble(origin + row.bubble.at, row.bubble.z, row.bubble.text, row.bubble.flip) &&
+      leftByBubble(row)) {
+    // Without its bubble the step could not be left: straight on.
+    leaveStep(lesson, row);
+    return;
+  }
+  if (!row.handUnderBubble && row.hand.z > 0) addGuideHand(origin + row.hand.at, row.hand.z);
+  if (row.hasSpotlight) addGuideMask(row.spotlight, 7);
 }
 
-void GameLogic::guidePropPressed(int kind) {
-  if (!tutorialOn || game->gameMode != 0) return;
-  if (step() == 8 && kind <= kRoadblock) {
-    enablePropItemsOnly(-1);
-    holdForLesson(heldLesson(false));
-    removeGuideNodes({kTagGuideBubble, kTagGuideIcon, kTagGuideMask, kTagGuideHand});
-    engine::Node* hint = childWithTag(kTagRoadblockHint);
-    if (!hint) {
-      engine::log("tutorial: no placement hint on tile (8, 4); steps 9 and 10 skipped");
-      removeGuideNodes({kTagGuideDim});
-      endLesson();
-      step() = 11;
-      return;
-    }
-    setChildZ(hint, 2);
-    addGuideBubble(Vec2(610, 140), 8, 5, false);
-    addGuideHand(Vec2(642, 105), 8);
-    step() = 9;
-    addGuideMask(Vec2(610, 150), 7);
-  } else if (step() == 90) {
+void GameLogic::leaveStep(const TutorialLevel& lesson, const TutorialStep& row) {
+  if (row.unlocksHail) {
     engine::SettingsStore& store = engine::SettingsStore::instance();
     store.setBool("isUnlockHail", true);
     store.flush();
-    removeGuideNodes({kTagGuideMask, kTagHailCover, kTagHailLock});
-    endLesson();
-    enablePropItemsOnly(-1);
-    removeGuideNodes({kTagGuideDim, kTagGuideHand, kTagGuideBubble, kTagGuideIcon, kTagGuideMask});
-    step() = 91;
-  } else if (step() == 12) {
-    endLesson();
-    enablePropItemsOnly(-1);
-    removeGuideNodes({kTagGuideDim, kTagGuideHand, kTagGuideBubble, kTagGuideIcon, kTagGuideMask});
-    step() = 13;
-    game->newGuide[0] = true;
-    FileUtil::saveOneNewGuide(0, true);
+    removeGuideNodes({kTagHailCover, kTagHailLock});
   }
+  if (row.doneFlag >= 0) {
+    game->newGuide[row.doneFlag] = true;
+    FileUtil::saveOneNewGuide(row.doneFlag, true);
+  }
+  if (row.reportsProgress > 0) quvora::qvSingleGame::sendGSPGameProgress(1, row.reportsProgress, 0);
+  if (row.strikeSound) Global::playWeaponEffect(game->weapon ? game->weapon->weaponId : 0);
+  // What the step changed on the battle goes back.
+  if (row.bar == TutorialBar::kOnlyProp) enablePropItemsOnly(-1);
+  liftAboveDim(row.above, false);
+  goToStep(lesson, row.next);
 }
 
-// --- The touch gate ----------------------------------------------------------------
-
-bool GameLogic::guideTouch(Vec2 point) {
-  if (!tutorialOn || game->gameMode != 0 || game->level > 2) return true;
-  int& s = step();
-
-  if (game->level == 2) {
-    switch (s) {
-      case 12:
-      case 13:
-        return false;
-      case 14:
-        if (guideBubbleHit(point)) {
-          removeGuideNodes({kTagGuideHand, kTagGuideBubble});
-          s = 15;
-          // Without its bubble this step could not be left: straight on.
-          if (!addGuideBubble(Vec2(270, 355), 2, 9, false)) {
-            leaveGuide(19);
-            return false;
-          }
-          addGuideHand(Vec2(190, 295), 2);
-        }
-        return false;
-      case 15:
-        if (guideBubbleHit(point)) leaveGuide(19);
-        return false;
-      default:
-        return true;
-    }
+void GameLogic::goToStep(const TutorialLevel& lesson, int number) {
+  const TutorialStep* row = lesson.find(number);
+  removeGuideNodes({kTagGuideHand, kTagGuideBubble, kTagGuideMask, kTagGuideIcon});
+  // A next step that dims keeps the dim layer it finds.
+  if (!row || row->dimZ == 0) removeGuideNodes({kTagGuideDim});
+  if (!row) {
+    engine::log("tutorial: level %d has no step %d; the lesson ends", lesson.level, number);
+    endLesson();
+    step() = number;
+    return;
   }
-  if (game->level != 1) return true;  // levels below 1 are not story levels
+  beginStep(lesson, *row);
+}
 
-  switch (s) {
-    case 1:
-    case 3:
-    case 5:
-    case 11:
-    case 91:
-      return true;
-    case 0:
-      if (guideStrikeFirst(point)) {
-        endLesson();
-        removeGuideNodes({kTagGuideDim, kTagGuideHand, kTagGuideBubble, kTagGuideMask});
-        s = 1;
-        Global::playWeaponEffect(game->weapon ? game->weapon->weaponId : 0);
-      }
-      return false;
-    case 2:
-      if (guideBubbleHit(point)) leaveRageStep();
-      return false;
-    case 4:
-      if (guideBubbleHit(point) && inMap(point)) leaveGuide(5);
-      return false;
-    case 9: {
+bool GameLogic::touchLeaves(const TutorialStep& row, Vec2 point) {
+  switch (row.leftBy.cue) {
+    case TutorialCue::kStrike:
+      return guideStrikeFirst(point);
+    case TutorialCue::kBubbleTap:
+      return guideBubbleHit(point);
+    case TutorialCue::kBubbleOnMap:
+      return guideBubbleHit(point) && inMap(point);
+    case TutorialCue::kHintTap: {
       engine::Node* hint = childWithTag(kTagRoadblockHint);
-      if (!hint || !hint->boundingBox().containsPoint(point)) return false;
-      setChildZ(hint, 0);
-      removeGuideNodes({kTagGuideHand, kTagGuideBubble, kTagGuideMask});
-      s = 10;
-      quvora::qvSingleGame::sendGSPGameProgress(1, 1, 0);
-      if (!addGuideBubble(Vec2(610, 140), 2, 6, false)) {
-        leaveGuide(11);
-        return true;
-      }
-      addGuideHand(Vec2(550, 60), 2);
-      return true;  // the battle touch places the roadblock on the tile
+      return hint && hint->boundingBox().containsPoint(point);
     }
-    case 10:
-      if (guideBubbleHit(point)) leaveGuide(11);
-      return false;
     default:
       return false;
   }
+}
+
+bool GameLogic::guideOpensLocks() {
+  const TutorialStep* row = quvora::tutorialStepOfAnyLevel(step());
+  return row && row->opensLocks;
+}
+
+// --- The battle's moments and the touch gate ----------------------------------------
+
+void GameLogic::guideSpawnStep() { guideCue(TutorialCue::kSpawn, "guideSpawnStep"); }
+void GameLogic::guideRageStep() { guideCue(TutorialCue::kRage, "guideRageStep"); }
+void GameLogic::guideRoadblockStep() { guideCue(TutorialCue::kWaveStart, "guideRoadblockStep"); }
+void GameLogic::guideWaveEndStep() { guideCue(TutorialCue::kWaveEnd, "guideWaveEndStep"); }
+void GameLogic::guidePropPressed(int kind) { guideCue(TutorialCue::kPropPress, nullptr, kind); }
+
+bool GameLogic::guideTouch(Vec2 point) {
+  const TutorialLevel* lesson = lessonHere();
+  if (!lesson) return true;
+  const TutorialStep* row = lesson->find(step());
+  const TutorialTouches touches = row ? row->touches : lesson->otherSteps;
+  if (touches != TutorialTouches::kLeaveTest) return touches == TutorialTouches::kBattle;
+  if (!touchLeaves(*row, point)) return false;
+  const bool goesOn = row->touchGoesOn;
+  leaveStep(*lesson, *row);
+  return goesOn;
 }
 
 bool GameLogic::guideStrikeFirst(Vec2 point) {
@@ -428,12 +351,6 @@ bool GameLogic::guideStrikeFirst(Vec2 point) {
   first->hitApplied = false;
   first->stunTime = 0.2f;
   return true;
-}
-
-void GameLogic::leaveGuide(int next) {
-  endLesson();
-  removeGuideNodes({kTagGuideDim, kTagGuideHand, kTagGuideBubble});
-  step() = next;
 }
 
 void GameLogic::giftForLesson(int kind) {

@@ -253,9 +253,7 @@ void GameLogic::randCreateEntry(float /*scale*/) {
 
   enemy->getPath(entryArray->at(static_cast<std::size_t>(entrance))->tile, map->targetEntry->tile);
 
-  if ((onStoryLevel(1) && waveNo == 1 && spawnIndex == 0) || (onStoryLevel(1) && waveNo == 4 && spawnIndex == 9) ||
-      (onStoryLevel(2) && waveNo == 1 && spawnIndex == 10 && !game->newGuide[0]))
-    guideSpawnStep();
+  guideSpawnStep();  // the tutorial's table says whether a lesson comes now
   if (onStoryLevel(2) && waveNo == 2 && spawnIndex == 6) quvora::qvSingleGame::sendGSPGameProgress(1, 3, 0);
 
   enemy->talkIndex = waveSpawned;

@@ -95,8 +95,8 @@ bool GameLayer::inMapRect(engine::Vec2 point) { return quvora::onMap(point.x, po
 bool GameLayer::onTouchBegan(engine::Touch* touch) {
   const engine::Vec2 point = touch->getLocation();
   if (!game || !gameLogic) return true;
-  const bool tutorialLevel = game->gameMode == 0 && (game->level == 1 || game->level == 2);
-  if (tutorialLevel && !gameLogic->guideTouch(point)) return true;
+  // The tutorial's gate passes every touch of a level without lessons.
+  if (!gameLogic->guideTouch(point)) return true;
   gameTouch(point);
   return true;
 }

@@ -56,17 +56,73 @@ const char* const kWinImages[] = {"startGameLight.png", "game_success.png",  "ga
 const char* const kLossImages[] = {"failtalk.png",   "game_fail.png",  "game_faildescribe.png", "game_hand.png",
                                    "game_hand2.png", "handEffect.png", "game_hand2_light.png",  "game_frame_point.png"};
 
-float winHeight() { return Global::instance()->winSize.height; }
-
 engine::Size sizeOf(engine::Texture* t) { return t ? t->contentSize() : engine::Size(); }
 
-engine::Sprite* addImage(engine::Node* parent, const char* name, Vec2 anchor, Vec2 pos, int z, int tag = -1) {
-  return quvora::place(parent, createViewImageSprite(name), anchor, pos, z, tag);
+using quvora::layoutRow;
+using quvora::Placement;
+
+// The overlay, in the design's 800x480. Most pictures hang from a line
+// measured down from the top edge: those rows keep the line, and the
+// picture's height (or half of it, for a centred one) is taken off where it
+// is placed. Rows of pictures repeat at a pitch of their width plus a gap.
+constexpr Placement kLayout[] = {
+    {"frame", "game_gameBg.png", {0.5f, 0.5f}, {400, 190}, 0},
+    // The win.
+    {"win panel", "game_success.png", {0, 0}, {144, 480 - 35}, 1},
+    {"win title left", "game_sheng.png", {0, 0}, {75, 40}, 1},  // on the panel
+    {"win title right", "game_li.png", {0, 0}, {330, 33}, 1},   // on the panel
+    {"win light", "startGameLight.png", {0.5f, 0.5f}, {400, 480 - 42}, 0},
+    {"star slot", "game_starback.png", {0, 0}, {236, 480 - 221}, 0},
+    {"star total title", "game_starNum.png", {0, 0}, {342, 480 - 312}, 0},
+    {"star total", "digtal.png", {0, 0}, {351, 480 - 320}, 0, GameSOfFScene::kTagStarTotal},
+    {"star slash", "digtal.png", {0, 0}, {385, 480 - 320}, 0},
+    {"star most", "digtal.png", {0, 0}, {417, 480 - 320}, 0, GameSOfFScene::kTagMaxStars},
+    {"star total icon", "game_star.png", {0.5f, 0.5f}, {490, 152}, 0},
+    {"won star", "game_star.png", {0.5f, 0.5f}, {242, 480 - 227}, 0},  // its box's left and top
+    {"star sparks", "p0.plist", {0.5f, 0.5f}, {253, 480 - 221}, 0, GameSOfFScene::kTagParticles},  // likewise
+    {"win button", "game_btn.png", {0.5f, 0.5f}, {240, 480 - 395}, 0},
+    {"guide hand", nullptr, {0.5f, 0.5f}, {570, 55}, 11, GameSOfFScene::kTagGuideHand},
+    {"unlock dim", nullptr, {0, 0}, {0, 0}, 1, kTagBattleDim},  // on the battle layer
+    // The loss.
+    {"loss panel", "game_fail.png", {0, 0}, {145, 480 - 10}, 1},
+    {"loss title left", "game_shi.png", {0, 0}, {75, 40}, 1},    // on the panel
+    {"loss title right", "game_bai.png", {0, 0}, {330, 33}, 1},  // on the panel
+    {"crying figure", "failtalk.png", {0, 0}, {262, 480 - 296}, 0, GameSOfFScene::kTagFigure},
+    {"pointing hand", "game_hand.png", {0.5f, 0.5f}, {460, 480 - 210}, 1},
+    {"hand sparkle", "handEffect.png", {0, 0}, {305, 480 - 120}, 0, GameSOfFScene::kTagSparkle},  // on the hand
+    {"score frame", "game_frame_point.png", {0, 0}, {272, 480 - 345}, 0},
+    {"score", nullptr, {0.5f, 0.5f}, {408, 480 - 325}, 0, GameSOfFScene::kTagParticles},
+    {"wave line", "game_faildescribe.png", {0, 0}, {272, 480 - 307}, 0},
+    {"wave digit", "digtal.png", {0, 0}, {405, 480 - 313}, 0},
+    {"back button", "game_btn.png", {0.5f, 0.5f}, {308, 480 - 397}, 0},
+    {"retry button", "game_btn.png", {0.5f, 0.5f}, {493, 480 - 397}, 0},
+};
+// The star total grows to the left by a digit's width.
+constexpr float kDigitWidth = 12;
+constexpr float kStarSlotGap = 38, kWonStarGap = 49, kSparksGap = 31;
+constexpr float kWinButtonPitch = 145;
+constexpr float kWonStarSeconds = 0.05f;
+// The crying figure's two frames and the sparkle's four.
+constexpr float kFigureFrameSeconds = 0.2f, kSparkleFrameSeconds = 0.3f;
+// The hand points at the figure: 20 pt up and down.
+constexpr float kHandBob = 20, kHandBobSeconds = 0.8f;
+constexpr float kHandTurn = 340;
+// Slid in, the overlay swings 10 pt down and back, as the pause dialog does.
+constexpr float kSwing = 10, kSwingSeconds = 0.2f;
+
+engine::Sprite* addImage(engine::Node* parent, const Placement& row) {
+  return quvora::place(parent, createViewImageSprite(row.picture), row);
+}
+engine::Sprite* addImage(engine::Node* parent, const Placement& row, Vec2 pos) {
+  return quvora::place(parent, createViewImageSprite(row.picture), row, pos);
 }
 
-engine::Sprite* addFrame(engine::Node* parent, const char* frame, Vec2 anchor, Vec2 pos, int z) {
-  return quvora::place(parent, spriteOrPlaceholder(createFrameCellSprite(frame, 1, 1, 0)), anchor, pos, z);
+engine::Sprite* addFrame(engine::Node* parent, const Placement& row) {
+  return quvora::place(parent, spriteOrPlaceholder(createFrameCellSprite(row.picture, 1, 1, 0)), row);
 }
+
+// How high the picture of `row` is.
+float heightOf(const Placement& row) { return sizeOf(quvora::loadViewImage(row.picture)).height; }
 
 // Cell `index` of the digit strip, anchor (0, 0), at pos; nothing (logged)
 // outside the strip.
@@ -152,7 +208,7 @@ bool GameSOfFScene::init() {
   if (!qvLayer::init()) return false;
   enableTargetedTouch(1, true);
   setTouchEnabled(false);
-  addFrame(this, "game_gameBg.png", Vec2(0.5f, 0.5f), Vec2(400, 190), 0);
+  addFrame(this, layoutRow(kLayout, "frame"));
   addChild(quvora::qvMenu::create(-128), 0, kTagMenu);
   if (!game) return true;
   if (game->battleResult == 1) {
@@ -177,27 +233,29 @@ void GameSOfFScene::drawStarTotal(long value) {
   const float d = sizeOf(strip).height;
   int digits = 1;
   for (long v = value; v >= 10; v /= 10) ++digits;
-  Global::showFigure(this, strip, Vec2(351 - 12 * (digits - 1), winHeight() - d - 320), kStripCells, value, 3, 0,
-                     kTagStarTotal, true, 1, 0);
+  constexpr const Placement& row = layoutRow(kLayout, "star total");
+  Global::showFigure(this, strip, Vec2(row.pos.x - kDigitWidth * (digits - 1), row.pos.y - d), kStripCells, value, 3,
+                     row.z, row.tag, true, 1, 0);
 }
 
 void GameSOfFScene::drawSuccess() {
   layout_ = 1;
-  const float H = winHeight();
-  engine::Texture* panelImage = quvora::loadViewImage("game_success.png");
-  const float panelH = sizeOf(panelImage).height;
-  engine::Sprite* panel = addImage(this, "game_success.png", Vec2(0, 0), Vec2(144, H - panelH - 35), 1);
-  addFrame(panel, "game_sheng.png", Vec2(0, 0), Vec2(75, 40), 1);
-  addFrame(panel, "game_li.png", Vec2(0, 0), Vec2(330, 33), 1);
+  constexpr const Placement& panelRow = layoutRow(kLayout, "win panel");
+  const float panelH = heightOf(panelRow);
+  engine::Sprite* panel = addImage(this, panelRow, Vec2(panelRow.pos.x, panelRow.pos.y - panelH));
+  addFrame(panel, layoutRow(kLayout, "win title left"));
+  addFrame(panel, layoutRow(kLayout, "win title right"));
 
-  engine::Sprite* light = addImage(this, "startGameLight.png", Vec2(0.5f, 0.5f), Vec2(400, H - panelH / 2 - 42), 0);
+  constexpr const Placement& lightRow = layoutRow(kLayout, "win light");
+  engine::Sprite* light = addImage(this, lightRow, Vec2(lightRow.pos.x, lightRow.pos.y - panelH / 2));
   Global::rotateObject(light, 20.0f);
 
-  const engine::Size slot = sizeOf(quvora::loadViewImage("game_starback.png"));
+  constexpr const Placement& slotRow = layoutRow(kLayout, "star slot");
+  const engine::Size slot = sizeOf(quvora::loadViewImage(slotRow.picture));
   for (int i = 0; i < 3; ++i)
-    addImage(this, "game_starback.png", Vec2(0, 0), Vec2(236 + i * (slot.width + 38), H - slot.height - 221), 0);
-  const float numH = sizeOf(quvora::loadViewImage("game_starNum.png")).height;
-  addImage(this, "game_starNum.png", Vec2(0, 0), Vec2(342, H - numH - 312), 0);
+    addImage(this, slotRow, Vec2(slotRow.pos.x + i * (slot.width + kStarSlotGap), slotRow.pos.y - slot.height));
+  constexpr const Placement& numRow = layoutRow(kLayout, "star total title");
+  addImage(this, numRow, Vec2(numRow.pos.x, numRow.pos.y - heightOf(numRow)));
 
   newStars = 0;
   newStarsShown = 0;
@@ -223,21 +281,21 @@ void GameSOfFScene::drawSuccess() {
 
   engine::Texture* strip = quvora::loadViewImage(kStrip);
   const float d = sizeOf(strip).height;
-  addStripCell(this, kSlashCell, Vec2(385, H - d - 320));
-  Global::showFigure(this, strip, Vec2(417, H - d - 320), kStripCells, 96, 3, 0, kTagMaxStars, true, 1, 0);
+  constexpr const Placement& slash = layoutRow(kLayout, "star slash");
+  addStripCell(this, kSlashCell, Vec2(slash.pos.x, slash.pos.y - d));
+  constexpr const Placement& most = layoutRow(kLayout, "star most");
+  Global::showFigure(this, strip, Vec2(most.pos.x, most.pos.y - d), kStripCells, 96, 3, most.z, most.tag, true, 1, 0);
 
-  engine::Sprite* small = addImage(this, "game_star.png", Vec2(0.5f, 0.5f), Vec2(490, 152), 0);
+  engine::Sprite* small = addImage(this, layoutRow(kLayout, "star total icon"));
   small->setScale(0.5f);
 
   addTimer(&GameSOfFScene::scaleStar, kRevealSeconds);
 
   engine::Node* menu = childWithTag(kTagMenu);
-  for (int i = 0; i < 3; ++i) {
-    if (engine::MenuItem* item = frameButton(this, i, i)) {
-      item->setPosition(Vec2(240 + 145 * i, H - 395));
-      menu->addChild(item);
-    }
-  }
+  constexpr const Placement& button = layoutRow(kLayout, "win button");
+  for (int i = 0; i < 3; ++i)
+    if (engine::MenuItem* item = frameButton(this, i, i))
+      quvora::place(menu, item, button, Vec2(button.pos.x + kWinButtonPitch * i, button.pos.y));
   disEnableMenu();
   if (won == 0) {
     starsDone = true;
@@ -247,23 +305,25 @@ void GameSOfFScene::drawSuccess() {
 
 void GameSOfFScene::scaleStar(float) {
   if (starsShown >= stars()) return;
-  const float H = winHeight();
-  const engine::Size s = sizeOf(quvora::loadViewImage("game_star.png"));
+  constexpr const Placement& row = layoutRow(kLayout, "won star");
+  const engine::Size s = sizeOf(quvora::loadViewImage(row.picture));
   const int n = starsShown;
-  engine::Sprite* star = addImage(this, "game_star.png", Vec2(0.5f, 0.5f),
-                                  Vec2(s.width / 2 + 242 + n * (s.width + 49), H - s.height - 227 + s.height / 2), 0);
-  Global::scaleObject(this, star, &GameSOfFScene::scaleCallback, 0.05f, 0, 1);
+  engine::Sprite* star = addImage(
+      this, row, Vec2(s.width / 2 + row.pos.x + n * (s.width + kWonStarGap), row.pos.y - s.height + s.height / 2));
+  Global::scaleObject(this, star, &GameSOfFScene::scaleCallback, kWonStarSeconds, 0, 1);
 }
 
 void GameSOfFScene::scaleCallback(engine::Node*) {
-  const float H = winHeight();
-  const engine::Size s = sizeOf(quvora::loadViewImage("game_star.png"));
+  const engine::Size s = sizeOf(quvora::loadViewImage(layoutRow(kLayout, "won star").picture));
   const int n = starsShown;
   const int won = stars();
   if (!Global::instance()->lowSpecDevice) {
-    engine::ParticleSystem* sparks = engine::ParticleSystem::create(quvora::viewImagePath("p0.plist"));
-    sparks->setPosition(Vec2(s.width / 2 + 253 + n * (s.width + 31), H - s.height - 221 + s.height / 2));
-    addChild(sparks, 0, kTagParticles + n);
+    // Placed by its position alone: the sparks fly from there whatever the anchor.
+    constexpr const Placement& row = layoutRow(kLayout, "star sparks");
+    engine::ParticleSystem* sparks = engine::ParticleSystem::create(quvora::viewImagePath(row.picture));
+    sparks->setPosition(
+        Vec2(s.width / 2 + row.pos.x + n * (s.width + kSparksGap), row.pos.y - s.height + s.height / 2));
+    addChild(sparks, row.z, row.tag + n);
   }
   engine::AudioEngine& audio = engine::AudioEngine::instance();
   if (n == 0) {
@@ -285,69 +345,65 @@ void GameSOfFScene::scaleCallback(engine::Node*) {
   removeTimer(&GameSOfFScene::scaleStar);
   starsDone = true;
   enableMenu();
-  if (game && game->gameMode == 0 && game->level == 1) Global::handMove(this, 570, 55, 11, kTagGuideHand);
+  constexpr const Placement& hand = layoutRow(kLayout, "guide hand");
+  if (game && game->gameMode == 0 && game->level == 1) Global::handMove(this, hand.pos.x, hand.pos.y, hand.z, hand.tag);
 }
 
 // --- The loss -------------------------------------------------------------------
 
 void GameSOfFScene::drawFail() {
   layout_ = 2;
-  const float H = winHeight();
-  const float panelH = sizeOf(quvora::loadViewImage("game_fail.png")).height;
-  engine::Sprite* panel = addImage(this, "game_fail.png", Vec2(0, 0), Vec2(145, H - panelH - 10), 1);
-  addFrame(panel, "game_shi.png", Vec2(0, 0), Vec2(75, 40), 1);
-  addFrame(panel, "game_bai.png", Vec2(0, 0), Vec2(330, 33), 1);
+  constexpr const Placement& panelRow = layoutRow(kLayout, "loss panel");
+  engine::Sprite* panel = addImage(this, panelRow, Vec2(panelRow.pos.x, panelRow.pos.y - heightOf(panelRow)));
+  addFrame(panel, layoutRow(kLayout, "loss title left"));
+  addFrame(panel, layoutRow(kLayout, "loss title right"));
 
+  constexpr const Placement& figureRow = layoutRow(kLayout, "crying figure");
   engine::Sprite* figure = Game::create();
-  figure->setAnchorPoint(Vec2(0, 0));
-  figure->setPosition(Vec2(262, H - 296));
-  engine::Texture* talk = quvora::loadViewImage("failtalk.png");
+  engine::Texture* talk = quvora::loadViewImage(figureRow.picture);
   engine::Rect cell;
   if (gridCellRect(talk, 2, 1, 0, cell)) figure->setContentSize(cell.size);
-  if (engine::Animation* anim = createGridAnimation(talk, 2, 1, 0, 1, 0.2f))
+  if (engine::Animation* anim = createGridAnimation(talk, 2, 1, 0, 1, kFigureFrameSeconds))
     figure->runAction(engine::RepeatForever::create(engine::Animate::create(anim)));
-  addChild(figure, 0, kTagFigure);
+  quvora::place(this, figure, figureRow);
 
-  const float handH = sizeOf(quvora::loadViewImage("game_hand.png")).height;
-  engine::Sprite* hand = addImage(this, "game_hand.png", Vec2(0.5f, 0.5f), Vec2(460, H - handH - 210), 1);
-  hand->setRotation(340);
+  constexpr const Placement& handRow = layoutRow(kLayout, "pointing hand");
+  engine::Sprite* hand = addImage(this, handRow, Vec2(handRow.pos.x, handRow.pos.y - heightOf(handRow)));
+  hand->setRotation(kHandTurn);
   hand->runAction(engine::RepeatForever::create(
-      engine::Sequence::create({engine::MoveBy::create(0.8f, Vec2(0, 20)), engine::MoveBy::create(0.8f, Vec2(0, -20)),
+      engine::Sequence::create({engine::MoveBy::create(kHandBobSeconds, Vec2(0, kHandBob)),
+                                engine::MoveBy::create(kHandBobSeconds, Vec2(0, -kHandBob)),
                                 engine::CallFuncN::create(this, &GameSOfFScene::handCallback)})));
 
   if (game && game->gameMode == 1) {
-    addImage(this, "game_frame_point.png", Vec2(0, 0), Vec2(272, H - 345), 0);
+    addImage(this, layoutRow(kLayout, "score frame"));
     scoreShown = 0;
     addTimer(&GameSOfFScene::point_alter, 1e-5f);
   } else {
-    const float h = sizeOf(quvora::loadViewImage("game_faildescribe.png")).height;
-    addImage(this, "game_faildescribe.png", Vec2(0, 0), Vec2(272, H - h - 307), 0);
-    const float d = sizeOf(quvora::loadViewImage(kStrip)).height;
-    addStripCell(this, waveReached, Vec2(405, H - d - 313));
+    constexpr const Placement& line = layoutRow(kLayout, "wave line");
+    addImage(this, line, Vec2(line.pos.x, line.pos.y - heightOf(line)));
+    constexpr const Placement& digit = layoutRow(kLayout, "wave digit");
+    addStripCell(this, waveReached, Vec2(digit.pos.x, digit.pos.y - heightOf(digit)));
   }
 
   engine::Node* menu = childWithTag(kTagMenu);
-  if (engine::MenuItem* back = frameButton(this, kBack, 1)) {
-    back->setPosition(Vec2(308, H - 397));
-    menu->addChild(back);
-  }
-  if (engine::MenuItem* retry = frameButton(this, kRetry, 0)) {
-    retry->setPosition(Vec2(493, H - 397));
-    menu->addChild(retry);
-  }
+  if (engine::MenuItem* back = frameButton(this, kBack, 1))
+    quvora::place(menu, back, layoutRow(kLayout, "back button"));
+  if (engine::MenuItem* retry = frameButton(this, kRetry, 0))
+    quvora::place(menu, retry, layoutRow(kLayout, "retry button"));
   setTouchEnabled(true);
 }
 
 void GameSOfFScene::handCallback(engine::Node* hand) {
   hand->removeChildWithTag(kTagSparkle, true);
-  engine::Texture* sheet = quvora::loadViewImage("handEffect.png");
+  constexpr const Placement& row = layoutRow(kLayout, "hand sparkle");
+  engine::Texture* sheet = quvora::loadViewImage(row.picture);
   engine::Sprite* sparkle = createGridCellSprite(sheet, 2, 2, 0);
   if (!sparkle) return;
-  sparkle->setAnchorPoint(Vec2(0, 0));
-  sparkle->setPosition(Vec2(305, winHeight() - sizeOf(sheet).height / 2 - 120));
-  hand->addChild(sparkle, 0, kTagSparkle);
-  sparkle->runAction(engine::Sequence::create({engine::Animate::create(createGridAnimation(sheet, 2, 2, 0, 3, 0.3f)),
-                                               engine::CallFuncN::create(this, &GameSOfFScene::waveCallback)}));
+  quvora::place(hand, sparkle, row, Vec2(row.pos.x, row.pos.y - sizeOf(sheet).height / 2));
+  sparkle->runAction(
+      engine::Sequence::create({engine::Animate::create(createGridAnimation(sheet, 2, 2, 0, 3, kSparkleFrameSeconds)),
+                                engine::CallFuncN::create(this, &GameSOfFScene::waveCallback)}));
 }
 
 void GameSOfFScene::waveCallback(engine::Node* sparkle) {
@@ -363,9 +419,7 @@ void GameSOfFScene::point_alter(float) {
   removeChildWithTag(kTagParticles, true);
   engine::BitmapLabel* label = engine::BitmapLabel::create(
       quvora::utilStringFormat(2048, 1, quvora::texts::kScoreFormat, scoreShown), "fnt/chart.fnt");
-  label->setAnchorPoint(Vec2(0.5f, 0.5f));
-  label->setPosition(Vec2(408, winHeight() - 325));
-  addChild(label, 0, kTagParticles);
+  quvora::place(this, label, layoutRow(kLayout, "score"));
   ++scoreShown;
 }
 
@@ -385,7 +439,7 @@ void GameSOfFScene::disEnableMenu() {
 }
 
 void GameSOfFScene::popBoxCallback(engine::Node*) {
-  Global::swingObject(this, this, &GameSOfFScene::swingCallback, 0.2f, Vec2(0, 0), Vec2(0, -10));
+  Global::swingObject(this, this, &GameSOfFScene::swingCallback, kSwingSeconds, Vec2(0, 0), Vec2(0, -kSwing));
 }
 
 void GameSOfFScene::swingCallback(engine::Node*) {
@@ -463,10 +517,7 @@ void GameSOfFScene::winButton(int tag) {
     const std::string key = quvora::utilStringFormat(2048, 1, "tollTip%d", i);
     game->tollTip[i] = store.getBool(key, false);
     if (game->tollTip[i] || !layer) break;
-    engine::ColorLayer* dim = engine::ColorLayer::create(Global::instance()->maskColor);
-    dim->setAnchorPoint(Vec2(0, 0));
-    dim->setPosition(Vec2(0, 0));
-    layer->addChild(dim, 1, kTagBattleDim);
+    quvora::place(layer, engine::ColorLayer::create(Global::instance()->maskColor), layoutRow(kLayout, "unlock dim"));
     game->resultChoice = tag;
     game->tollTip[i] = true;
     store.setBool(key, true);

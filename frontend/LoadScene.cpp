@@ -13,6 +13,7 @@
 #include "framework/Game.h"
 #include "framework/GameConstants.h"
 #include "framework/qvDevice.h"
+#include "framework/qvPlace.h"
 #include "framework/qvScreens.h"
 #include "framework/qvStage.h"
 #include "state/Global.h"
@@ -36,15 +37,31 @@ constexpr float kHopHeight = 10;
 // Map image, vegetable icons and vegetables of each season.
 constexpr const char* kSeasonNames[quvora::kSeasons] = {"spring", "summer", "autumn", "winter"};
 
-struct Vegetable {
-  const char* image;
-  Vec2 position;
-  int z;
+using quvora::layoutRow;
+using quvora::Placement;
+
+// The loading screen, in the design's 800x480: the bar in the lower board,
+// the tip above it, the three vegetables on the upper board.
+constexpr Placement kLayout[] = {
+    {"background", "signin_bg_new.png", {0, 0}, {0, 0}, 0},
+    {"dim", nullptr, {0, 0}, {0, 0}, 0},
+    {"lower board", "loadingback1.png", {0.5f, 0.5f}, {400, 68}, 2},
+    {"upper board", "loadingback2.png", {0.5f, 0.5f}, {400, 150}, 0},
+    {"cabbage", "loading_cabbage.png", {0.5f, 0.5f}, {322, 185}, 0},
+    {"tomato", "loading_tomato.png", {0.5f, 0.5f}, {400, 185}, 1},  // in front of its neighbours
+    {"carrot", "loading_carrot.png", {0.5f, 0.5f}, {477, 185}, 0},
+    {"bar", kProgressImage, {0.5f, 0.5f}, {400, 70}, 3, Loading::kTagBar},
+    {"tip", nullptr, {0.5f, 0.5f}, {400, 120}, 3, Loading::kTagTip},
+};
+
+// The vegetables hop one after the other, each once a second.
+struct Hop {
+  const Placement& vegetable;
   float before, after;  // the delays around the hop; every cycle lasts 1.0 s
 };
-constexpr Vegetable kVegetables[] = {{"loading_cabbage.png", {322, 185}, 0, 0.0f, 0.7f},
-                                     {"loading_tomato.png", {400, 185}, 1, 0.3f, 0.4f},
-                                     {"loading_carrot.png", {477, 185}, 0, 0.6f, 0.1f}};
+constexpr Hop kHops[] = {{layoutRow(kLayout, "cabbage"), 0.0f, 0.7f},
+                         {layoutRow(kLayout, "tomato"), 0.3f, 0.4f},
+                         {layoutRow(kLayout, "carrot"), 0.6f, 0.1f}};
 
 Loading::TextureRequester& requester() {
   static Loading::TextureRequester r;
@@ -106,54 +123,40 @@ bool Loading::init() {
   if (!quvora::qvLayer::init()) return false;
   const engine::Size win = Global::instance()->winSize;
 
-  engine::Sprite* background = createViewImageSprite("signin_bg_new.png");
-  background->setAnchorPoint(Vec2(0, 0));
-  background->setPosition(Vec2(0, 0));
-  addChild(background, 0);
+  constexpr const Placement& background = layoutRow(kLayout, "background");
+  quvora::place(this, createViewImageSprite(background.picture), background);
 
   if (engine::ColorLayer* dim = engine::ColorLayer::create(engine::Rgba(0, 0, 0, 255), win.width, win.height)) {
     dim->setOpacity(128);
-    dim->setAnchorPoint(Vec2(0, 0));
-    dim->setPosition(Vec2(0, 0));
-    addChild(dim, 0);
+    quvora::place(this, dim, layoutRow(kLayout, "dim"));
   }
 
-  engine::Sprite* lower = createViewImageSprite("loadingback1.png");
-  lower->setAnchorPoint(Vec2(0.5f, 0.5f));
-  lower->setPosition(Vec2(400, 68));
-  addChild(lower, 2);
-  engine::Sprite* upper = createViewImageSprite("loadingback2.png");
-  upper->setAnchorPoint(Vec2(0.5f, 0.5f));
-  upper->setPosition(Vec2(400, 150));
-  addChild(upper, 0);
+  constexpr const Placement& lower = layoutRow(kLayout, "lower board");
+  quvora::place(this, createViewImageSprite(lower.picture), lower);
+  constexpr const Placement& upper = layoutRow(kLayout, "upper board");
+  quvora::place(this, createViewImageSprite(upper.picture), upper);
 
-  for (const Vegetable& v : kVegetables) {
-    engine::Sprite* sprite = createViewImageSprite(v.image);
-    sprite->setAnchorPoint(Vec2(0.5f, 0.5f));
-    sprite->setPosition(v.position);
-    addChild(sprite, v.z);
+  for (const Hop& v : kHops) {
+    engine::Sprite* sprite = quvora::place(this, createViewImageSprite(v.vegetable.picture), v.vegetable);
     sprite->runAction(engine::RepeatForever::create(engine::Sequence::create(
         {engine::DelayTime::create(v.before), engine::MoveBy::create(kHopSeconds, Vec2(0, kHopHeight)),
          engine::MoveBy::create(kHopSeconds, Vec2(0, -kHopHeight)), engine::DelayTime::create(v.after)})));
   }
 
+  constexpr const Placement& barRow = layoutRow(kLayout, "bar");
   engine::Sprite* barImage =
-      spriteOrPlaceholder(createWholeSprite(engine::TextureCache::instance().load(kProgressImage)));
+      spriteOrPlaceholder(createWholeSprite(engine::TextureCache::instance().load(barRow.picture)));
   if (engine::ProgressTimer* bar = engine::ProgressTimer::create(barImage)) {
     bar->runAction(engine::Sequence::create({engine::ProgressFromTo::create(kBarSeconds, 0, 100),
                                              engine::CallFuncN::create(this, &Loading::completeLoading)}));
-    bar->setAnchorPoint(Vec2(0.5f, 0.5f));
-    bar->setPosition(Vec2(400, 70));
-    addChild(bar, 3, kTagBar);
+    quvora::place(this, bar, barRow);
   }
 
   gameSeed(static_cast<long>(gameTime()));
   tipIndex = static_cast<int>(lrand48() % kLoadingTipCount);
   engine::TrueTypeLabel* tip = engine::TrueTypeLabel::create(loadingTipTable[tipIndex], "", 24);
   tip->setColor(engine::Rgb(255, 255, 255));
-  tip->setAnchorPoint(Vec2(0.5f, 0.5f));
-  tip->setPosition(Vec2(400, 120));
-  addChild(tip, 3, kTagTip);
+  quvora::place(this, tip, layoutRow(kLayout, "tip"));
 
   pathList.clear();
   texturesLoaded = false;

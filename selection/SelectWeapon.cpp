@@ -41,21 +41,60 @@ constexpr const char* kScrollSound = "tone/scroll.mp3";
 constexpr float kPictureCell = 150;
 constexpr float kPlateWidth = 118;
 constexpr float kPlateHeight = 30;
-// The list: one card every 124 points, card 1 in the middle of the view.
-constexpr float kCardX = 258;
+using quvora::layoutRow;
+using quvora::Placement;
+
+// The weapon choice, in the design's 800x480: the list of cards on the left,
+// the held weapon, the gold and the start button on the right.
+constexpr Placement kLayout[] = {
+    {"background", "signin_bg_new.png", {0, 0}, {0, 0}, 0},
+    {"darkening", nullptr, {0, 0}, {0, 0}, 0},
+    {"weapon board", "weapon_bg.png", {0, 0}, {505, 178}, 0},
+    {"list board", "weapon_scroll_bg.png", {0, 0}, {70, 22}, 0},
+    {"gold board", "weapon_money_bg.png", {0, 0}, {500, 117}, 0},
+    // Hangs 8 pt under the top edge; its height is taken off where it is placed.
+    {"back button", "back.png", {0, 0}, {10, 480 - 8}, 0, SelectWeapon::kBack},
+    {"start button", "weapon_start_btn.png", {0.5f, 0.5f}, {630, 74}, 0, SelectWeapon::kStart},
+    {"held weapon", "sweapon.png", {0.5f, 0.5f}, {632, 323}, 0, SelectWeapon::kTagPicture},
+    {"name plate", "weapon_name.png", {0.5f, 0.5f}, {635, 222}, 0, SelectWeapon::kTagNamePlate},
+    {"gold digits", "digtal.png", {0, 0}, {560, 153}, 0, SelectWeapon::kTagGold},  // the digits' top left
+    {"selection frame", "weapon_frame.png", {0, 0}, {0, 0}, 1},                    // moves onto the card tapped
+    // The list: one card every kCardPitch points, card 1 in the middle of the view.
+    {"first card", nullptr, {0.5f, 0.5f}, {258, 480 - 364.5f}, 0},
+    {"card sign", "weapon_sign.png", {0.5f, 0.5f}, {0, 0}, 0, SelectWeapon::kTagSign},     // on the card
+    {"card badge", "weapon_get.png", {0.5f, 0.5f}, {95, 67}, 0, SelectWeapon::kTagBadge},  // on the sign
+    // The first visit's guide: everything but the start button dimmed, a
+    // hand under it and the spotlight closing on it.
+    {"guide left dim", nullptr, {0, 0}, {0, 0}, 10},
+    {"guide top dim", nullptr, {0, 0}, {460, 115}, 10},
+    {"guide hand", "game_hand.png", {0.5f, 0.5f}, {640, 30}, 1},
+    {"guide spot", "guideMask.png", {0.5f, 0.5f}, {630, 74}, 6},
+    // The message windows, centred; their text 10 pt over the window's middle.
+    {"window", "tipWindow.png", {0, 0}, {400, 240}, SelectWeapon::kWindowZ, SelectWeapon::kTagWindow},
+    {"window text", nullptr, {0.5f, 0.5f}, {0, 10}, 0},
+    // A window's buttons; "from the top right" ones count from that corner.
+    {"buy button", "sureOrcancel.png", {0, 0}, {55, 30}, 0},
+    {"cancel button", "sureOrcancel.png", {0, 0}, {195, 30}, 0},
+    {"ok button", "sureOrcancel.png", {0, 0}, {0, 30}, 0},       // centred across the window
+    {"close button", "back.png", {0, 0}, {-55, -55}, 0},         // from the top right
+    {"locked close button", "back.png", {0, 0}, {-35, -40}, 0},  // from the top right
+};
+constexpr engine::Rect kListView{84, 480 - 416, 348, 351};
 constexpr float kCardPitch = 124;
-constexpr float kFirstCardBelowTop = 364.5f;
-constexpr Vec2 kBadgePos(95, 67);
 constexpr float kBadgeScale = 0.54f;
-constexpr Vec2 kStartPos(630, 74);
+// The start button breathes, and the guide's hand bobs by 20 pt.
+constexpr float kPulseSeconds = 0.8f;
+constexpr float kHandBob = 20, kHandBobSeconds = 0.8f, kHandTurn = 340;
+// The spotlight closes from 30 times its size to 3.
+constexpr float kSpotFromScale = 30, kSpotToScale = 3, kSpotSeconds = 0.4f;
 
 void play(const char* sound) { engine::AudioEngine::instance().playEffect(sound); }
 
 // The registered layer, which most of the layer's own operations act on.
 SelectWeapon* registered() { return game ? game->selectWeapon : nullptr; }
 
-engine::Sprite* addWhole(engine::Node* parent, const char* name, Vec2 anchor, Vec2 pos, int z) {
-  return quvora::place(parent, createViewImageSprite(name), anchor, pos, z);
+engine::Sprite* addWhole(engine::Node* parent, const Placement& row) {
+  return quvora::place(parent, createViewImageSprite(row.picture), row);
 }
 
 bool validCardWeapon(int weaponId) { return weaponId >= 1 && weaponId < kWeaponCount; }
@@ -63,11 +102,13 @@ bool validCardWeapon(int weaponId) { return weaponId >= 1 && weaponId < kWeaponC
 }  // namespace
 
 engine::Sprite* createWeaponBadge(bool owned) {
+  // Placed, but added by the caller (under a tag of its own).
+  constexpr const Placement& row = layoutRow(kLayout, "card badge");
   engine::Sprite* badge =
-      spriteOrPlaceholder(createGridCellSprite(quvora::loadViewImage("weapon_get.png"), 1, 2, owned ? 0 : 1));
+      spriteOrPlaceholder(createGridCellSprite(quvora::loadViewImage(row.picture), 1, 2, owned ? 0 : 1));
   badge->setScale(kBadgeScale);
-  badge->setAnchorPoint(Vec2(0.5f, 0.5f));
-  badge->setPosition(kBadgePos);
+  badge->setAnchorPoint(row.anchor);
+  badge->setPosition(row.pos);
   return badge;
 }
 
@@ -122,60 +163,51 @@ bool SelectWeapon::init() {
   // The mall's prop animations, under the names the mall uses.
   animationsAdded_ = Mall::addPropAnimations();
 
-  addWhole(this, "signin_bg_new.png", Vec2(0, 0), Vec2(0, 0), 0);
-  darken->setAnchorPoint(Vec2(0, 0));
-  darken->setPosition(Vec2(0, 0));
-  addChild(darken, 0);
-  addWhole(this, "weapon_bg.png", Vec2(0, 0), Vec2(505, 178), 0);
-  addWhole(this, "weapon_scroll_bg.png", Vec2(0, 0), Vec2(70, 22), 0);
-  addWhole(this, "weapon_money_bg.png", Vec2(0, 0), Vec2(500, 117), 0);
+  addWhole(this, layoutRow(kLayout, "background"));
+  quvora::place(this, darken, layoutRow(kLayout, "darkening"));
+  addWhole(this, layoutRow(kLayout, "weapon board"));
+  addWhole(this, layoutRow(kLayout, "list board"));
+  addWhole(this, layoutRow(kLayout, "gold board"));
 
   quvora::qvMenu* menu = quvora::qvMenu::create(-128);
   if (menu) {
     addChild(menu, 0, kTagMenu);
-    if (engine::TwoImageMenuItem* back =
-            createSheetMenuItem(this, &SelectWeapon::menuCallback, kBack, quvora::loadViewImage("back.png"), 1, 1, 0)) {
-      back->setAnchorPoint(Vec2(0, 0));
-      back->setPosition(Vec2(10, win.height - back->getContentSize().height - 8));
-      menu->addChild(back, 0);
-    }
+    constexpr const Placement& backRow = layoutRow(kLayout, "back button");
+    if (engine::TwoImageMenuItem* back = createSheetMenuItem(this, &SelectWeapon::menuCallback, kBack,
+                                                             quvora::loadViewImage(backRow.picture), 1, 1, 0))
+      quvora::place(menu, back, backRow, Vec2(backRow.pos.x, backRow.pos.y - back->getContentSize().height));
+    constexpr const Placement& startRow = layoutRow(kLayout, "start button");
     if (engine::TwoImageMenuItem* start = createSheetMenuItem(this, &SelectWeapon::menuCallback, kStart,
-                                                              quvora::loadViewImage("weapon_start_btn.png"), 1, 1, 0)) {
-      start->setAnchorPoint(Vec2(0.5f, 0.5f));
-      start->setPosition(kStartPos);
-      menu->addChild(start, 0);
+                                                              quvora::loadViewImage(startRow.picture), 1, 1, 0)) {
+      quvora::place(menu, start, startRow);
       start->runAction(engine::RepeatForever::create(engine::Sequence::create(
-          {engine::ScaleTo::create(0.8f, 1.1f, 1.0f), engine::ScaleTo::create(0.8f, 1.0f, 1.1f)})));
+          {engine::ScaleTo::create(kPulseSeconds, 1.1f, 1.0f), engine::ScaleTo::create(kPulseSeconds, 1.0f, 1.1f)})));
     }
   }
 
   const int held = currentWeaponId();
-  engine::Sprite* picture = spriteOrPlaceholder(createGridCellSprite(quvora::loadViewImage("sweapon.png"), 6, 2, held));
-  picture->setAnchorPoint(Vec2(0.5f, 0.5f));
-  picture->setPosition(Vec2(632, 323));
-  addChild(picture, 0, kTagPicture);
-  engine::Sprite* plate =
-      spriteOrPlaceholder(createGridCellSprite(quvora::loadViewImage("weapon_name.png"), 2, 6, held));
-  plate->setAnchorPoint(Vec2(0.5f, 0.5f));
-  plate->setPosition(Vec2(635, 222));
-  addChild(plate, 0, kTagNamePlate);
+  constexpr const Placement& pictureRow = layoutRow(kLayout, "held weapon");
+  quvora::place(this, spriteOrPlaceholder(createGridCellSprite(quvora::loadViewImage(pictureRow.picture), 6, 2, held)),
+                pictureRow);
+  constexpr const Placement& plateRow = layoutRow(kLayout, "name plate");
+  quvora::place(this, spriteOrPlaceholder(createGridCellSprite(quvora::loadViewImage(plateRow.picture), 2, 6, held)),
+                plateRow);
 
   drawGold();
 
   weaponList = ScrollView::create();
   if (weaponList) {
     addChild(weaponList, 0);
-    weaponList->setViewRect(Rect(84, win.height - 416, 348, 351));
+    weaponList->setViewRect(kListView);
     weaponList->setScrollDirection(ScrollVertical);
     weaponList->setAttribute(103, 103, 21, kCardCount, 3);
     for (int i = 0; i < kCardCount; ++i) weaponList->addElement(makeCard(i), 0);
   }
 
-  selectionFrame = createViewImageSprite("weapon_frame.png");
+  constexpr const Placement& frameRow = layoutRow(kLayout, "selection frame");
+  selectionFrame = createViewImageSprite(frameRow.picture);
   selectionFrame->setVisible(false);
-  selectionFrame->setAnchorPoint(Vec2(0, 0));
-  selectionFrame->setPosition(Vec2(0, 0));
-  addChild(selectionFrame, 1);
+  quvora::place(this, selectionFrame, frameRow);
 
   if (game && game->firstEntryWeapon) addGuide();
   return true;
@@ -183,38 +215,35 @@ bool SelectWeapon::init() {
 
 ScrollViewMarkS* SelectWeapon::makeCard(int index) {
   ScrollViewMarkS* card = ScrollViewMarkS::create();
-  engine::Sprite* sign =
-      spriteOrPlaceholder(createGridCellSprite(quvora::loadViewImage("weapon_sign.png"), 2, 5, 9 - index));
-  sign->setAnchorPoint(Vec2(0.5f, 0.5f));
-  sign->setPosition(Vec2(0, 0));
-  card->addChild(sign, 0, kTagSign);
+  constexpr const Placement& signRow = layoutRow(kLayout, "card sign");
+  engine::Sprite* sign = quvora::place(
+      card, spriteOrPlaceholder(createGridCellSprite(quvora::loadViewImage(signRow.picture), 2, 5, 9 - index)),
+      signRow);
   sign->addChild(createWeaponBadge(isOwned(index + 1)), 0, kTagBadge);
-  const float h = Global::instance()->winSize.height;
-  card->setPosition(Vec2(kCardX, h - kFirstCardBelowTop + kCardPitch * static_cast<float>(index)));
+  // The list takes the card where it stands; its anchor is the list's affair.
+  constexpr const Placement& first = layoutRow(kLayout, "first card");
+  card->setPosition(Vec2(first.pos.x, first.pos.y + kCardPitch * static_cast<float>(index)));
   return card;
 }
 
 void SelectWeapon::addGuide() {
-  engine::ColorLayer* left = engine::ColorLayer::create(engine::Rgba(0, 0, 0, 180), 460, 480);
-  left->setAnchorPoint(Vec2(0, 0));
-  left->setPosition(Vec2(0, 0));
-  addChild(left, 10);
-  engine::ColorLayer* top = engine::ColorLayer::create(engine::Rgba(0, 0, 0, 180), 340, 365);
-  top->setAnchorPoint(Vec2(0, 0));
-  top->setPosition(Vec2(460, 115));
-  addChild(top, 10);
+  quvora::place(this, engine::ColorLayer::create(engine::Rgba(0, 0, 0, 180), 460, 480),
+                layoutRow(kLayout, "guide left dim"));
+  quvora::place(this, engine::ColorLayer::create(engine::Rgba(0, 0, 0, 180), 340, 365),
+                layoutRow(kLayout, "guide top dim"));
 
   if (weaponList) weaponList->setTouchEnabled(false);
   setTouchEnabled(false);
 
-  engine::Sprite* hand = addWhole(this, "game_hand.png", Vec2(0.5f, 0.5f), Vec2(640, 30), 1);
-  hand->setRotation(340);
-  hand->runAction(engine::RepeatForever::create(engine::Sequence::create(
-      {engine::MoveBy::create(0.8f, Vec2(0, 20)), engine::MoveBy::create(0.8f, Vec2(0, -20))})));
+  engine::Sprite* hand = addWhole(this, layoutRow(kLayout, "guide hand"));
+  hand->setRotation(kHandTurn);
+  hand->runAction(engine::RepeatForever::create(
+      engine::Sequence::create({engine::MoveBy::create(kHandBobSeconds, Vec2(0, kHandBob)),
+                                engine::MoveBy::create(kHandBobSeconds, Vec2(0, -kHandBob))})));
 
-  engine::Sprite* spot = addWhole(this, "guideMask.png", Vec2(0.5f, 0.5f), kStartPos, 6);
-  spot->setScale(30);
-  spot->runAction(engine::ScaleTo::create(0.4f, 3.0f));
+  engine::Sprite* spot = addWhole(this, layoutRow(kLayout, "guide spot"));
+  spot->setScale(kSpotFromScale);
+  spot->runAction(engine::ScaleTo::create(kSpotSeconds, kSpotToScale));
 }
 
 // --- Display ----------------------------------------------------------------------
@@ -234,8 +263,9 @@ void SelectWeapon::drawGold() { showGold(game ? game->gold : 0); }
 void SelectWeapon::showGold(int gold) {
   engine::Texture* digits = quvora::loadViewImage("digtal.png");
   const float h = digits ? digits->contentSize().height : 0;
-  Global::showFigure(this, digits, Vec2(560, 153 - h), 13, std::min(gold, kGoldShownMax), 3, 0, kTagGold, true, 1.0f,
-                     1);
+  constexpr const Placement& row = layoutRow(kLayout, "gold digits");
+  Global::showFigure(this, digits, Vec2(row.pos.x, row.pos.y - h), 13, std::min(gold, kGoldShownMax), 3, row.z, row.tag,
+                     true, 1.0f, 1);
 }
 
 ScrollViewMarkS* SelectWeapon::cardOf(int weaponId) const {
@@ -246,18 +276,15 @@ ScrollViewMarkS* SelectWeapon::cardOf(int weaponId) const {
 // --- Message windows ----------------------------------------------------------------
 
 engine::Node* SelectWeapon::addWindow(const char* text, float labelScale) {
-  const Size win = Global::instance()->winSize;
-  engine::Sprite* window = createViewImageSprite("tipWindow.png");
+  constexpr const Placement& row = layoutRow(kLayout, "window");
+  engine::Sprite* window = createViewImageSprite(row.picture);
   const Size s = window->getContentSize();
-  window->setAnchorPoint(Vec2(0, 0));
-  window->setPosition(Vec2((win.width - s.width) / 2, (win.height - s.height) / 2));
-  addChild(window, kWindowZ, kTagWindow);
+  quvora::place(this, window, row, Vec2(row.pos.x - s.width / 2, row.pos.y - s.height / 2));
 
+  constexpr const Placement& textRow = layoutRow(kLayout, "window text");
   engine::BitmapLabel* label = engine::BitmapLabel::create(text, kFont);
-  label->setAnchorPoint(Vec2(0.5f, 0.5f));
-  label->setPosition(Vec2(s.width / 2, s.height / 2 + 10));
   label->setScale(labelScale);
-  window->addChild(label, 0);
+  quvora::place(window, label, textRow, Vec2(s.width / 2 + textRow.pos.x, s.height / 2 + textRow.pos.y));
 
   if (quvora::qvMenu* menu = quvora::qvMenu::create(-128)) window->addChild(menu, 0, kTagWindowMenu);
   return window;
@@ -265,22 +292,31 @@ engine::Node* SelectWeapon::addWindow(const char* text, float labelScale) {
 
 namespace {
 
-// A window button: anchor (0, 0) at `pos` in the window.
-void addWindowButton(SelectWeapon* layer, engine::Node* window, int tag, const char* image, int rows, int cell,
+// A window button of `row` at `pos` in the window.
+void addWindowButton(SelectWeapon* layer, engine::Node* window, int tag, const Placement& row, int rows, int cell,
                      Vec2 pos) {
   engine::Node* menu = window->childWithTag(SelectWeapon::kTagWindowMenu);
   if (!menu) return;
-  engine::TwoImageMenuItem* item =
-      createSheetMenuItem(layer, &SelectWeapon::popmenuCallback, tag, quvora::loadViewImage(image), 1, rows, cell);
+  engine::TwoImageMenuItem* item = createSheetMenuItem(layer, &SelectWeapon::popmenuCallback, tag,
+                                                       quvora::loadViewImage(row.picture), 1, rows, cell);
   if (!item) return;
-  item->setAnchorPoint(Vec2(0, 0));
-  item->setPosition(pos);
-  menu->addChild(item, 0);
+  quvora::place(menu, item, row, pos);
+}
+void addWindowButton(SelectWeapon* layer, engine::Node* window, int tag, const Placement& row, int rows, int cell) {
+  addWindowButton(layer, window, tag, row, rows, cell, row.pos);
 }
 
-float okWidth() {
-  engine::Texture* t = quvora::loadViewImage("sureOrcancel.png");
-  return t ? t->contentSize().width : 0;
+// The ok button, centred across a window `size` wide and high.
+void addOkButton(SelectWeapon* layer, engine::Node* window, Size size) {
+  constexpr const Placement& row = layoutRow(kLayout, "ok button");
+  engine::Texture* t = quvora::loadViewImage(row.picture);
+  const float okWidth = t ? t->contentSize().width : 0;
+  addWindowButton(layer, window, 0, row, 2, 0, Vec2((size.width - okWidth) / 2, row.pos.y));
+}
+
+// A close button of `row`, placed from the window's top right corner.
+void addCloseButton(SelectWeapon* layer, engine::Node* window, Size size, const Placement& row) {
+  addWindowButton(layer, window, 0, row, 1, 0, Vec2(size.width + row.pos.x, size.height + row.pos.y));
 }
 
 }  // namespace
@@ -288,9 +324,9 @@ float okWidth() {
 engine::Node* SelectWeapon::addPurchaseWindow(int weaponId) {
   engine::Node* window = addWindow(quvora::texts::kWeaponNotOwned, 1.0f);
   const Size s = window->getContentSize();
-  addWindowButton(this, window, weaponId, "sureOrcancel.png", 2, 0, Vec2(55, 30));
-  addWindowButton(this, window, 0, "sureOrcancel.png", 2, 1, Vec2(195, 30));
-  addWindowButton(this, window, 0, "back.png", 1, 0, Vec2(s.width - 55, s.height - 55));
+  addWindowButton(this, window, weaponId, layoutRow(kLayout, "buy button"), 2, 0);
+  addWindowButton(this, window, 0, layoutRow(kLayout, "cancel button"), 2, 1);
+  addCloseButton(this, window, s, layoutRow(kLayout, "close button"));
   return window;
 }
 
@@ -299,8 +335,8 @@ engine::Node* SelectWeapon::addLockedWindow(int weaponId) {
   const std::string text = quvora::utilStringFormat(2048, 1, quvora::texts::kWeaponLockedFormat, level);
   engine::Node* window = addWindow(text.c_str(), 0.95f);
   const Size s = window->getContentSize();
-  addWindowButton(this, window, 0, "sureOrcancel.png", 2, 0, Vec2((s.width - okWidth()) / 2, 30));
-  addWindowButton(this, window, 0, "back.png", 1, 0, Vec2(s.width - 35, s.height - 40));
+  addOkButton(this, window, s);
+  addCloseButton(this, window, s, layoutRow(kLayout, "locked close button"));
   return window;
 }
 
@@ -310,8 +346,8 @@ engine::Node* SelectWeapon::addDoneWindow(int weaponId) {
   std::free(name);
   engine::Node* window = addWindow(text.c_str(), 1.0f);
   const Size s = window->getContentSize();
-  addWindowButton(this, window, 0, "sureOrcancel.png", 2, 0, Vec2((s.width - okWidth()) / 2, 30));
-  addWindowButton(this, window, 0, "back.png", 1, 0, Vec2(s.width - 55, s.height - 55));
+  addOkButton(this, window, s);
+  addCloseButton(this, window, s, layoutRow(kLayout, "close button"));
   return window;
 }
 

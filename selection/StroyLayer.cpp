@@ -15,8 +15,10 @@
 #include "framework/Game.h"
 #include "framework/GameConstants.h"
 #include "framework/qvDevice.h"
+#include "framework/qvPlace.h"
 #include "framework/qvScreens.h"
 #include "framework/qvStage.h"
+#include "selection/StoryTopBar.h"
 #include "selection/TollScene.h"
 #include "state/Global.h"
 #include "widgets/SheetHelpers.h"
@@ -31,12 +33,37 @@ constexpr const char* kCards[StroyLayer::kSeasons] = {"map_cspring.png", "map_cs
                                                       "map_cwinter.png"};
 constexpr long kGoldShownAtMost = 1000000000;
 constexpr int kLevelsPerSeason = 8;
-constexpr Vec2 kBadgeOffset{156, 352};
+using quvora::layoutRow;
+using quvora::Placement;
+
+// The picker, in the design's 800x480. The arrows sit 9 pt in from the
+// sides halfway up (their picture's size is taken off where they are placed). The season cards and
+// their badges are on the pages, one 800-pt page a season; these are the
+// first page's places.
+constexpr Placement kLayout[] = {
+    {"background", "signin_bg_new.png", {0, 0}, {0, 0}, 0},
+    quvora::kStoryBackButton,
+    quvora::kStoryMallButton,
+    quvora::kStoryGoldIcon,
+    quvora::kStoryGoldDigits,
+    {"left arrow", "comm_icon_dir.png", {0, 0}, {9, 240}, 0, StroyLayer::kTagLeftArrow},
+    {"right arrow", "comm_icon_dir.png", {0, 0}, {800 - 9, 240}, 0, StroyLayer::kTagRightArrow},
+    // Centred, its top 100 pt under the top edge.
+    {"season card", nullptr, {0, 0}, {400, 480 - 100}, 0},
+    {"season badge", "story_prize.png", {0.5f, 0.5f}, {156, 352}, 0},
+    {"season title", "title_season.png", {0, 0}, {288, 385}, 0, StroyLayer::kTagTitle},
+};
+static_assert(layoutRow(kLayout, "back button").tag == StroyLayer::kTagBack &&
+              layoutRow(kLayout, "mall button").tag == StroyLayer::kTagMall &&
+              layoutRow(kLayout, "gold digits").tag == StroyLayer::kTagGold);
 constexpr float kBadgeScale = 0.6f;
-constexpr Vec2 kTitlePos{288, 385};
-constexpr float kCardLift = 100;
+// A new badge pops: down to 0.4 and back to its size.
+constexpr float kBadgePopSeconds = 0.2f, kBadgeBackSeconds = 0.15f;
+// The passed season's card swings 10 pt right and back before the pages move on.
 constexpr float kSwing = 10;
 constexpr float kSwingSeconds = 0.2f;
+constexpr float kSwingRestSeconds = 0.5f;
+constexpr float kNextSeasonSeconds = 1.0f;
 
 // The card menu lives inside the scroll layer and gets its touches only from
 // it. Switching its touch on again (as the mall does when it closes) must not
@@ -100,31 +127,23 @@ bool StroyLayer::init() {
   if (!quvora::qvLayer::init()) return false;
   const engine::Size win = Global::instance()->winSize;
 
-  engine::Sprite* background = createViewImageSprite("signin_bg_new.png");
-  background->setAnchorPoint(Vec2(0, 0));
-  background->setPosition(Vec2(0, 0));
-  addChild(background, 0);
+  constexpr const Placement& background = layoutRow(kLayout, "background");
+  quvora::place(this, createViewImageSprite(background.picture), background);
 
   quvora::qvMenu* top = quvora::qvMenu::create(-128);
   addChild(top, 1, kTagTopMenu);
   const float hb = imageSize("back.png").height;
+  constexpr const Placement& backRow = layoutRow(kLayout, "back button");
   if (engine::MenuItem* back = createSheetMenuItem(this, &StroyLayer::backSelectedCallback, kTagBack,
-                                                   quvora::loadViewImage("back.png"), 1, 1, 0, -1)) {
-    back->setAnchorPoint(Vec2(0, 0));
-    back->setPosition(Vec2(20, win.height - hb - 3));
-    top->addChild(back, 1);
-  }
+                                                   quvora::loadViewImage(backRow.picture), 1, 1, 0, -1))
+    quvora::place(top, back, backRow, Vec2(backRow.pos.x, backRow.pos.y - hb));
+  constexpr const Placement& mallRow = layoutRow(kLayout, "mall button");
   if (engine::MenuItem* mall = createSheetMenuItem(this, &StroyLayer::gotomall, kTagMall,
-                                                   quvora::loadViewImage("game_setAndMall_btn.png"), 2, 1, 0, -1)) {
-    mall->setAnchorPoint(Vec2(0, 0));
-    mall->setPosition(Vec2(90, win.height - hb - 3));
-    top->addChild(mall, 1);
-  }
+                                                   quvora::loadViewImage(mallRow.picture), 2, 1, 0, -1))
+    quvora::place(top, mall, mallRow, Vec2(mallRow.pos.x, mallRow.pos.y - hb));
 
-  engine::Sprite* goldIcon = createViewImageSprite("game_gold.png");
-  goldIcon->setAnchorPoint(Vec2(0, 0));
-  goldIcon->setPosition(Vec2(575, 430));
-  addChild(goldIcon, 0);
+  constexpr const Placement& goldIcon = layoutRow(kLayout, "gold icon");
+  quvora::place(this, createViewImageSprite(goldIcon.picture), goldIcon);
   drawGold();
 
   // The arrow picture points left; the right arrow is its mirror image.
@@ -138,16 +157,12 @@ bool StroyLayer::init() {
   leftArrow = engine::TwoImageMenuItem::create(images[0], images[1], this, &StroyLayer::menuCallback);
   rightArrow = engine::TwoImageMenuItem::create(images[2], images[3], this, &StroyLayer::menuCallback);
   if (leftArrow) {
-    leftArrow->setTag(kTagLeftArrow);
-    leftArrow->setAnchorPoint(Vec2(0, 0));
-    leftArrow->setPosition(Vec2(9, (win.height - arrow.height) / 2));
-    top->addChild(leftArrow, 0);
+    constexpr const Placement& row = layoutRow(kLayout, "left arrow");
+    quvora::place(top, leftArrow, row, Vec2(row.pos.x, row.pos.y - arrow.height / 2));
   }
   if (rightArrow) {
-    rightArrow->setTag(kTagRightArrow);
-    rightArrow->setAnchorPoint(Vec2(0, 0));
-    rightArrow->setPosition(Vec2(win.width - arrow.width - 9, (win.height - arrow.height) / 2));
-    top->addChild(rightArrow, 0);
+    constexpr const Placement& row = layoutRow(kLayout, "right arrow");
+    quvora::place(top, rightArrow, row, Vec2(row.pos.x - arrow.width, row.pos.y - arrow.height / 2));
   }
 
   scrollLayer = quvora::qvScrollLayer::create();
@@ -186,8 +201,9 @@ void StroyLayer::drawGold() {
   engine::Texture* digits = quvora::loadViewImage("digtal.png");
   if (!digits) return;
   const long gold = game ? std::min<long>(game->gold, kGoldShownAtMost) : 0;
-  Global::showFigure(this, digits, Vec2(612, 460 - digits->contentSize().height), 13, gold, 3, 0, kTagGold, true, 1.0f,
-                     1);
+  constexpr const Placement& row = layoutRow(kLayout, "gold digits");
+  Global::showFigure(this, digits, Vec2(row.pos.x, row.pos.y - digits->contentSize().height), 13, gold, 3, row.z,
+                     row.tag, true, 1.0f, 1);
 }
 
 int StroyLayer::badgeCell(int season) {
@@ -206,22 +222,21 @@ void StroyLayer::drawInfterface() {
   scrollLayer->addInnerTouch(cards);
   // Every card is placed with the spring card's size.
   const engine::Size card = imageSize(kCards[0]);
+  constexpr const Placement& cardRow = layoutRow(kLayout, "season card");
   for (int i = 0; i < kSeasons; ++i) {
     engine::MenuItem* item =
         createSheetMenuItem(this, &StroyLayer::menuCallback, i, quvora::loadViewImage(kCards[i]), 1, 1, 0, 0);
     if (!item) continue;
-    item->setAnchorPoint(Vec2(0, 0));
-    item->setPosition(Vec2((win.width - card.width) / 2 + i * win.width, win.height - card.height - kCardLift));
-    cards->addChild(item, 0);
+    quvora::place(cards, item, cardRow,
+                  Vec2(cardRow.pos.x - card.width / 2 + i * win.width, cardRow.pos.y - card.height));
   }
+  constexpr const Placement& badgeRow = layoutRow(kLayout, "season badge");
   for (int i = 0; i < kSeasons; ++i) {
     if (!store().getBool(passKey(i), false)) continue;
-    engine::Sprite* badge = createGridCellSprite(quvora::loadViewImage("story_prize.png"), 2, 1, badgeCell(i));
+    engine::Sprite* badge = createGridCellSprite(quvora::loadViewImage(badgeRow.picture), 2, 1, badgeCell(i));
     if (!badge) continue;
     badge->setScale(kBadgeScale);
-    badge->setAnchorPoint(Vec2(0.5f, 0.5f));
-    badge->setPosition(Vec2(i * win.width, 0) + kBadgeOffset);
-    scrollLayer->addChild(badge, 0);
+    quvora::place(scrollLayer, badge, badgeRow, Vec2(i * win.width, 0) + badgeRow.pos);
   }
 }
 
@@ -240,12 +255,10 @@ void StroyLayer::refreshPage(quvora::qvScrollLayer* scroll, bool fromArrow) {
     if (picker->childWithTag(kTagTitleMenu)) picker->removeChildWithTag(kTagTitleMenu, true);
     quvora::qvMenu* titles = quvora::qvMenu::create(-128);
     picker->addChild(titles, 0, kTagTitleMenu);
+    constexpr const Placement& row = layoutRow(kLayout, "season title");
     if (engine::MenuItem* title = createSheetMenuItem(picker, &StroyLayer::backSelectedCallback, kTagTitle,
-                                                      quvora::loadViewImage("title_season.png"), 1, 4, page, page)) {
-      title->setAnchorPoint(Vec2(0, 0));
-      title->setPosition(kTitlePos);
-      titles->addChild(title, 0);
-    }
+                                                      quvora::loadViewImage(row.picture), 1, 4, page, page))
+      quvora::place(titles, title, row);
   }
   auto* owner = dynamic_cast<StroyLayer*>(scroll->getParent());
   if (fromArrow && owner) {
@@ -288,13 +301,12 @@ void StroyLayer::moveSrollLayerCallback(engine::Node* node, void* data) {
   if (!scroll || !game) return;
   const int cell = static_cast<int>(reinterpret_cast<intptr_t>(data));
   const int k = game->level / kLevelsPerSeason - 1;
-  if (engine::Sprite* badge = createGridCellSprite(quvora::loadViewImage("story_prize.png"), 2, 1, cell)) {
-    badge->setAnchorPoint(Vec2(0.5f, 0.5f));
-    badge->setPosition(Vec2(k * Global::instance()->winSize.width, 0) + kBadgeOffset);
-    scroll->addChild(badge, 0);
-    badge->runAction(
-        engine::Sequence::create({engine::ScaleTo::create(0.2f, 0.4f), engine::ScaleTo::create(0.15f, kBadgeScale),
-                                  engine::CallFuncN::create(this, &StroyLayer::swingSrollLayerCallback)}));
+  constexpr const Placement& row = layoutRow(kLayout, "season badge");
+  if (engine::Sprite* badge = createGridCellSprite(quvora::loadViewImage(row.picture), 2, 1, cell)) {
+    quvora::place(scroll, badge, row, Vec2(k * Global::instance()->winSize.width, 0) + row.pos);
+    badge->runAction(engine::Sequence::create({engine::ScaleTo::create(kBadgePopSeconds, 0.4f),
+                                               engine::ScaleTo::create(kBadgeBackSeconds, kBadgeScale),
+                                               engine::CallFuncN::create(this, &StroyLayer::swingSrollLayerCallback)}));
   } else {
     swingSrollLayerCallback(nullptr);
   }
@@ -319,15 +331,15 @@ void StroyLayer::swingSrollLayerCallback(engine::Node*) {
                                           : engine::CallFuncN::create(this, &StroyLayer::endPassSequence);
   picture->runAction(engine::Sequence::create({engine::MoveBy::create(kSwingSeconds, Vec2(kSwing, 0)),
                                                engine::MoveBy::create(kSwingSeconds, Vec2(-kSwing, 0)),
-                                               engine::DelayTime::create(goesOn ? 0.5f : 0.0f), next}));
+                                               engine::DelayTime::create(goesOn ? kSwingRestSeconds : 0.0f), next}));
 }
 
 void StroyLayer::moveSrollLayerCallback2(engine::Node*) {
   if (!scrollLayer || !game) return;
   // To the next season's page itself, wherever the pages stand now.
   const int next = std::clamp(game->level / kLevelsPerSeason, 0, kSeasons - 1);
-  Global::moveToObject(this, scrollLayer, &StroyLayer::moveSrollLayerCallback3, 1.0f, scrollLayer->getPosition(),
-                       pagePosition(next));
+  Global::moveToObject(this, scrollLayer, &StroyLayer::moveSrollLayerCallback3, kNextSeasonSeconds,
+                       scrollLayer->getPosition(), pagePosition(next));
 }
 
 void StroyLayer::moveSrollLayerCallback3(engine::Node* node) {

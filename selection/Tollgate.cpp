@@ -14,10 +14,12 @@
 #include "framework/Game.h"
 #include "framework/qvDevice.h"
 #include "framework/qvMenu.h"
+#include "framework/qvPlace.h"
 #include "framework/qvScreens.h"
 #include "framework/qvStage.h"
 #include "framework/qvTexts.h"
 #include "selection/ModelScene.h"
+#include "selection/StoryTopBar.h"
 #include "state/FileUtil.h"
 #include "state/Global.h"
 #include "widgets/SheetHelpers.h"
@@ -33,13 +35,41 @@ constexpr const char* kTipFont = "fnt/tollgate2.fnt";
 constexpr const char* kLockedText = quvora::texts::kLevelLocked;
 constexpr long kGoldShownAtMost = 1000000000;
 constexpr int kLevelsPerSeason = 8;
-constexpr Vec2 kNumberPos{74, 100};
-constexpr Vec2 kCellLockPos{80, 100};
+using quvora::layoutRow;
+using quvora::Placement;
+
+// The grid, in the design's 800x480. The eight cells stand in two rows of
+// four under the title bar with even gaps (cellOrigin()); what a cell holds
+// is placed on it, the lock's animation and the locked tip over it, from
+// its bottom left.
+constexpr Placement kLayout[] = {
+    {"background", "signin_bg_new.png", {0, 0}, {0, 0}, 0},
+    {"title bar", "tollgate_title_bg.png", {0, 0}, {0, 480 - Tollgate::kTitleBarHeight}, 0},
+    {"title", "tollgate_title.png", {0.5f, 0.5f}, {400, 32.5f}, 0},  // on the bar
+    quvora::kStoryBackButton,
+    quvora::kStoryMallButton,
+    quvora::kStoryGoldIcon,
+    quvora::kStoryGoldDigits,
+    {"cell", "tollgate_frame_bg.png", {0, 0}, {0, 0}, 0},
+    // On the cell.
+    {"cell number", nullptr, {0.5f, 0.5f}, {74, 100}, 0},
+    {"cell cover", "tollgate_mask.png", {0, 0}, {0, 0}, 0},
+    {"cell lock", "tollgate_lock.png", {0.5f, 0.5f}, {80, 100}, 0},
+    {"cell star", "tollgate_star.png", {0.5f, 0.5f}, {37, 26}, 0},  // the first; kStarPitch apart
+    // Over the cell whose level was just unlocked, and over a locked one tapped.
+    {"breaking cover", "tollgate_mask.png", {0, 0}, {0, 0}, 0, Tollgate::kTagLockMask},
+    {"breaking lock", "tollgate_lock.png", {0.5f, 0.5f}, {73, 100}, 0},
+    {"locked tip", nullptr, {0.5f, 0.5f}, {85, 50}, 0},
+    // The first visit's spotlight on the second level's cell.
+    {"guide spot", "guideMask.png", {0.5f, 0.5f}, {305, 315}, 6},
+};
+static_assert(layoutRow(kLayout, "gold digits").tag == Tollgate::kTagGold);
+constexpr float kStarPitch = 36;
 constexpr float kCellLockTurn = 8;
-constexpr Vec2 kLockOffset{73, 100};
-constexpr Vec2 kTipOffset{85, 50};
 constexpr float kTipHeight = 25;
-constexpr Vec2 kGuidePos{305, 315};
+constexpr float kTipRise = 100;
+// The spotlight closes from 30 times its size to 3.
+constexpr float kGuideFromScale = 30, kGuideToScale = 3, kGuideSeconds = 0.4f;
 // The third cell of "tollgate_lock.png": the broken lock.
 const engine::Rect kBrokenLock(224, 0, 112, 134);
 
@@ -61,8 +91,6 @@ bool Tollgate::init() {
   if (!quvora::qvLayer::init()) return false;
   touchActive = false;
   cells = std::make_unique<engine::RefArray<engine::Sprite>>();
-  Global* global = Global::instance();
-  const engine::Size win = global->winSize;
 
   int level = game ? game->level : 1;
   if (level < 1 || level > kPassCount) {
@@ -73,42 +101,30 @@ bool Tollgate::init() {
   }
   season_ = (level - 1) / kLevelsPerSeason;
 
-  engine::Sprite* background = createViewImageSprite("signin_bg_new.png");
-  background->setAnchorPoint(Vec2(0, 0));
-  background->setPosition(Vec2(0, 0));
-  addChild(background, 0);
+  constexpr const Placement& background = layoutRow(kLayout, "background");
+  quvora::place(this, createViewImageSprite(background.picture), background);
 
-  engine::Sprite* titleBar = createViewImageSprite("tollgate_title_bg.png");
-  titleBar->setAnchorPoint(Vec2(0, 0));
-  titleBar->setPosition(Vec2(0, win.height - kTitleBarHeight));
-  addChild(titleBar, 0);
-  engine::Sprite* title =
-      spriteOrPlaceholder(createGridCellSprite(quvora::loadViewImage("tollgate_title.png"), 1, 4, season_));
-  title->setAnchorPoint(Vec2(0.5f, 0.5f));
-  title->setPosition(Vec2(400, 32.5f));
-  titleBar->addChild(title, 0);
+  constexpr const Placement& titleBarRow = layoutRow(kLayout, "title bar");
+  engine::Sprite* titleBar = quvora::place(this, createViewImageSprite(titleBarRow.picture), titleBarRow);
+  constexpr const Placement& title = layoutRow(kLayout, "title");
+  quvora::place(titleBar,
+                spriteOrPlaceholder(createGridCellSprite(quvora::loadViewImage(title.picture), 1, 4, season_)), title);
 
   quvora::qvMenu* menu = quvora::qvMenu::create(-128);
   addChild(menu, 1, kTagMenu);
-  engine::Texture* backPicture = quvora::loadViewImage("back.png");
+  constexpr const Placement& backRow = layoutRow(kLayout, "back button");
+  engine::Texture* backPicture = quvora::loadViewImage(backRow.picture);
   const float b = backPicture ? backPicture->contentSize().height : 0;
   if (engine::MenuItem* back =
-          createSheetMenuItem(this, &Tollgate::backSelectedCallback, 0, backPicture, 1, 1, 0, -1)) {
-    back->setAnchorPoint(Vec2(0, 0));
-    back->setPosition(Vec2(20, win.height - b - 3));
-    menu->addChild(back, 1);
-  }
-  if (engine::MenuItem* mall = createSheetMenuItem(this, &Tollgate::gotomall, 0,
-                                                   quvora::loadViewImage("game_setAndMall_btn.png"), 2, 1, 0, -1)) {
-    mall->setAnchorPoint(Vec2(0, 0));
-    mall->setPosition(Vec2(90, win.height - b - 3));
-    menu->addChild(mall, 1);
-  }
+          createSheetMenuItem(this, &Tollgate::backSelectedCallback, backRow.tag, backPicture, 1, 1, 0, -1))
+    quvora::place(menu, back, backRow, Vec2(backRow.pos.x, backRow.pos.y - b));
+  constexpr const Placement& mallRow = layoutRow(kLayout, "mall button");
+  if (engine::MenuItem* mall = createSheetMenuItem(this, &Tollgate::gotomall, mallRow.tag,
+                                                   quvora::loadViewImage(mallRow.picture), 2, 1, 0, -1))
+    quvora::place(menu, mall, mallRow, Vec2(mallRow.pos.x, mallRow.pos.y - b));
 
-  engine::Sprite* goldIcon = createViewImageSprite("game_gold.png");
-  goldIcon->setAnchorPoint(Vec2(0, 0));
-  goldIcon->setPosition(Vec2(575, 430));
-  addChild(goldIcon, 0);
+  constexpr const Placement& goldIcon = layoutRow(kLayout, "gold icon");
+  quvora::place(this, createViewImageSprite(goldIcon.picture), goldIcon);
   drawGold();
 
   drawGollgate();
@@ -135,8 +151,9 @@ void Tollgate::drawGold() {
   engine::Texture* digits = quvora::loadViewImage("digtal.png");
   if (!digits) return;
   const long gold = game ? std::min<long>(game->gold, kGoldShownAtMost) : 0;
-  Global::showFigure(this, digits, Vec2(612, 460 - digits->contentSize().height), 13, gold, 3, 0, kTagGold, true, 1.0f,
-                     1);
+  constexpr const Placement& row = layoutRow(kLayout, "gold digits");
+  Global::showFigure(this, digits, Vec2(row.pos.x, row.pos.y - digits->contentSize().height), 13, gold, 3, row.z,
+                     row.tag, true, 1.0f, 1);
 }
 
 engine::Vec2 Tollgate::cellOrigin(int index) const {
@@ -166,36 +183,24 @@ void Tollgate::drawGollgate() {
   for (int i = 0; i < kCells; ++i) {
     const int n = season_ * kLevelsPerSeason + i + 1;
     const PassInfo& record = records[n - 1];
-    engine::Sprite* cell = spriteOrPlaceholder(createWholeSprite(frame));
-    cell->setAnchorPoint(Vec2(0, 0));
-    cell->setPosition(cellOrigin(i));
-    addChild(cell, 0);
+    engine::Sprite* cell =
+        quvora::place(this, spriteOrPlaceholder(createWholeSprite(frame)), layoutRow(kLayout, "cell"), cellOrigin(i));
     cells->append(cell);
 
     const std::string number = quvora::utilStringFormat(2048, 0, n <= 9 ? "0%d" : "%d", n);
-    engine::BitmapLabel* label = engine::BitmapLabel::create(number, kNumberFont);
-    label->setAnchorPoint(Vec2(0.5f, 0.5f));
-    label->setPosition(kNumberPos);
-    cell->addChild(label, 0);
+    quvora::place(cell, engine::BitmapLabel::create(number, kNumberFont), layoutRow(kLayout, "cell number"));
 
     if (record.unlocked == 0) {
-      engine::Sprite* cover = spriteOrPlaceholder(createWholeSprite(mask));
-      cover->setAnchorPoint(Vec2(0, 0));
-      cover->setPosition(Vec2(0, 0));
-      cell->addChild(cover, 0);
+      quvora::place(cell, spriteOrPlaceholder(createWholeSprite(mask)), layoutRow(kLayout, "cell cover"));
       engine::Sprite* padlock = spriteOrPlaceholder(createGridCellSprite(lock, 3, 1, 0));
       padlock->setRotation(kCellLockTurn);
-      padlock->setAnchorPoint(Vec2(0.5f, 0.5f));
-      padlock->setPosition(kCellLockPos);
-      cell->addChild(padlock, 0);
+      quvora::place(cell, padlock, layoutRow(kLayout, "cell lock"));
     }
     const int stars = std::clamp(record.stars, 0, 3);
-    for (int j = 0; j < stars; ++j) {
-      engine::Sprite* s = spriteOrPlaceholder(createWholeSprite(star));
-      s->setAnchorPoint(Vec2(0.5f, 0.5f));
-      s->setPosition(Vec2(37 + 36 * j, 26));
-      cell->addChild(s, 0);
-    }
+    constexpr const Placement& starRow = layoutRow(kLayout, "cell star");
+    for (int j = 0; j < stars; ++j)
+      quvora::place(cell, spriteOrPlaceholder(createWholeSprite(star)), starRow,
+                    Vec2(starRow.pos.x + kStarPitch * j, starRow.pos.y));
   }
 }
 
@@ -222,16 +227,13 @@ void Tollgate::openLevels() {
   }
 
   const int k = (level - 1) % kLevelsPerSeason;
-  lockPoint = cellOrigin(k) + kLockOffset;
-  engine::Sprite* cover = createViewImageSprite("tollgate_mask.png");
-  cover->setAnchorPoint(Vec2(0, 0));
-  cover->setPosition(lockPoint - kLockOffset);
-  addChild(cover, 0, kTagLockMask);
-  engine::Texture* lockSheet = quvora::loadViewImage("tollgate_lock.png");
-  engine::Sprite* lock = spriteOrPlaceholder(createGridCellSprite(lockSheet, 3, 1, 0));
-  lock->setAnchorPoint(Vec2(0.5f, 0.5f));
-  lock->setPosition(lockPoint);
-  addChild(lock, 0);
+  constexpr const Placement& coverRow = layoutRow(kLayout, "breaking cover");
+  constexpr const Placement& lockRow = layoutRow(kLayout, "breaking lock");
+  lockPoint = cellOrigin(k) + lockRow.pos;
+  quvora::place(this, createViewImageSprite(coverRow.picture), coverRow, lockPoint - lockRow.pos + coverRow.pos);
+  engine::Texture* lockSheet = quvora::loadViewImage(lockRow.picture);
+  engine::Sprite* lock =
+      quvora::place(this, spriteOrPlaceholder(createGridCellSprite(lockSheet, 3, 1, 0)), lockRow, lockPoint);
   engine::Animation* shake = createGridAnimation(lockSheet, 3, 1, 0, 1, kLockFrameSeconds);
   engine::FiniteTimeAction* shaking =
       shake
@@ -259,12 +261,11 @@ void Tollgate::showGuide() {
   game->firstEntryTollgate = false;
   engine::SettingsStore::instance().setBool("firstEntryTollgate", false);
   engine::SettingsStore::instance().flush();
-  engine::Sprite* spot = createViewImageSprite("guideMask.png");
-  spot->setScale(30);
-  spot->setAnchorPoint(Vec2(0.5f, 0.5f));
-  spot->setPosition(kGuidePos);
-  addChild(spot, 6);
-  spot->runAction(engine::ScaleTo::create(0.4f, 3.0f));
+  constexpr const Placement& row = layoutRow(kLayout, "guide spot");
+  engine::Sprite* spot = createViewImageSprite(row.picture);
+  spot->setScale(kGuideFromScale);
+  quvora::place(this, spot, row);
+  spot->runAction(engine::ScaleTo::create(kGuideSeconds, kGuideToScale));
 }
 
 // --- Taps ---------------------------------------------------------------------------
@@ -291,12 +292,11 @@ void Tollgate::onTouchEnded(engine::Touch* touch) {
   }
   if (tipShowing) return;
   tipShowing = true;
-  engine::Node* tip = createTip(quvora::utilStringFormat(2048, 0, "%s", kLockedText));
-  tip->setAnchorPoint(Vec2(0.5f, 0.5f));
-  tip->setPosition(cellOrigin(i) + kTipOffset);
-  addChild(tip, 0);
+  constexpr const Placement& row = layoutRow(kLayout, "locked tip");
+  engine::Node* tip = quvora::place(this, createTip(quvora::utilStringFormat(2048, 0, "%s", kLockedText)), row,
+                                    cellOrigin(i) + row.pos);
   tip->runAction(engine::Sequence::create({engine::DelayTime::create(kTipWaitSeconds),
-                                           engine::MoveBy::create(kTipRiseSeconds, Vec2(0, 100)),
+                                           engine::MoveBy::create(kTipRiseSeconds, Vec2(0, kTipRise)),
                                            engine::CallFuncN::create(this, &Tollgate::removeNode)}));
 }
 

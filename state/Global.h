@@ -160,6 +160,9 @@ class Global : public Singleton<Global> {
   // The speech bubble with tutorial text `textIndex`; it grows in while
   // sliding by (±120, -20). Returns the bubble.
   static engine::Sprite* dialogScale(engine::Node* parent, float x, float y, int z, int tag, int textIndex, bool flip);
+  // The bitmap font a bubble draws tutorial text `textIndex` in (the hail's
+  // line has a font of its own).
+  static const char* guideBubbleFont(int textIndex);
 
   // --- Sounds ---------------------------------------------------------------
   // The strike sound of weapon 0..10; nothing for any other id.

@@ -270,6 +270,8 @@ engine::Sprite* Global::handMove2(engine::Node* parent, float x, float y, int z,
   return hand;
 }
 
+const char* Global::guideBubbleFont(int textIndex) { return textIndex == 16 ? "fnt/showHail.fnt" : "fnt/newGuide.fnt"; }
+
 engine::Sprite* Global::dialogScale(engine::Node* parent, float x, float y, int z, int tag, int textIndex, bool flip) {
   if (!checkNode(parent, "dialogScale")) return nullptr;
   engine::Sprite* bubble = engine::Sprite::createWithTexture(quvora::loadViewImage("guide_dia1.png"));
@@ -282,8 +284,7 @@ engine::Sprite* Global::dialogScale(engine::Node* parent, float x, float y, int 
   // The text is data: it goes through "%s", never as the format itself.
   const std::string text = quvora::utilStringFormat(2048, 1, "%s", raw ? raw : "");
   std::free(raw);
-  engine::BitmapLabel* label =
-      engine::BitmapLabel::create(text, textIndex == 16 ? "fnt/showHail.fnt" : "fnt/newGuide.fnt");
+  engine::BitmapLabel* label = engine::BitmapLabel::create(text, guideBubbleFont(textIndex));
   label->setAnchorPoint(Vec2(0.5f, 0.5f));
   label->setPosition(flip ? Vec2(110, 42) : Vec2(85, 42));
   bubble->addChild(label, 0);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "state/TipLayerSingle.h"
 #include "state/Weapon.h"
 #include "tests/battle/battle_fixture.h"
+#include "tests/support/screen_capture.h"
 
 namespace {
 
@@ -58,6 +60,22 @@ const std::vector<StepRow> kLevelOne = {
 const std::vector<StepRow> kLevelTwo = {
     {-1, Input::kPlay, 0},          {12, Input::kPressBarItem, 6},  {13, Input::kNone, 0},
     {14, Input::kTapNode, kBubble}, {15, Input::kTapNode, kBubble}, {19, Input::kPlay, 0},
+};
+
+// Where the shot lessons' nodes stand once the bubble has grown, in the
+// design's points: the bubble grows in while it slides 120 pt sideways (to
+// the right when it is flipped) and 20 pt down from where the lesson puts it.
+struct LessonShot {
+  int step;
+  Vec2 bubble;
+  std::optional<Vec2> icon;  // the prop's picture beside its button
+  std::optional<Vec2> mask;  // the spotlight on the button
+};
+const std::vector<LessonShot> kLessonShots = {
+    {8, {48 + 120, 280 - 20}, Vec2(40, 284), Vec2(40, 280)},      // the roadblock, bubble flipped
+    {90, {761 - 120, 212 - 20}, Vec2(753, 207), Vec2(752, 207)},  // the hail
+    {12, {761 - 120, 62 - 20}, Vec2(753, 50), Vec2(752, 51)},     // the rain of fire
+    {14, {270 - 120, 355 - 20}, std::nullopt, std::nullopt},      // the second wave's end
 };
 
 class TutorialRunTest : public battle_testing::BattleFixture {
@@ -161,7 +179,10 @@ class TutorialRunTest : public battle_testing::BattleFixture {
       note(frame);
       if (backend && frame - stepEnteredAt == 38)
         for (std::size_t i = 0; i < shootAt.size(); ++i)
-          if (shootAt[i] == step()) shots.emplace_back(shotName(step()), shoot());
+          if (shootAt[i] == step()) {
+            shots.emplace_back(shotName(step()), shoot());
+            expectLessonPlaced();
+          }
       act(table, frame);
       if (::testing::Test::HasFatalFailure()) break;
       note(frame);  // a step may last no frame: the tap's next frame may set the next
@@ -182,6 +203,25 @@ class TutorialRunTest : public battle_testing::BattleFixture {
     return shot;
   }
   static std::string shotName(int s) { return "tutorial_run_step" + std::to_string(s) + ".png"; }
+  // The lesson on the screen shows its bubble, picture and spotlight where
+  // the design has them (the hand bobs, and is left out).
+  void expectLessonPlaced() {
+    SCOPED_TRACE("step " + std::to_string(step()));
+    const LessonShot* shot = nullptr;
+    for (const LessonShot& s : kLessonShots)
+      if (s.step == step()) shot = &s;
+    ASSERT_NE(shot, nullptr) << "no places for this step";
+    std::vector<qvtest::Placed> nodes = {
+        {"the bubble", logic->childWithTag(GameLogic::kTagGuideBubble), shot->bubble, {0.5f, 0.5f}}};
+    if (shot->icon)
+      nodes.push_back(
+          {"the prop's picture", logic->childWithTag(GameLogic::kTagGuideIcon), *shot->icon, {0.5f, 0.5f}, 0.2f});
+    // A ring, partly off the screen: it paints little of its box.
+    if (shot->mask)
+      nodes.push_back(
+          {"the spotlight", logic->childWithTag(GameLogic::kTagGuideMask), *shot->mask, {0.5f, 0.5f}, 0.05f});
+    qvtest::expectPlaced(*backend, nodes);
+  }
   void writeShots() {
     for (const auto& [name, shot] : shots) {
       ASSERT_TRUE(shot.valid()) << name;

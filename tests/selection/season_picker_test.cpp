@@ -89,6 +89,13 @@ class SeasonPickerTest : public SelectionTest {
     }
     fx->touchUp(0, from + Vec2(dx, 0));
   }
+  // The sprite of the gold counter's icon.
+  engine::Sprite* goldIcon() const {
+    engine::Texture* icon = quvora::loadViewImage("game_gold.png");
+    for (const auto& c : picker()->getChildren())
+      if (auto* s = dynamic_cast<engine::Sprite*>(c.get()); s && s->getTexture() == icon) return s;
+    return nullptr;
+  }
   static bool touchOf(engine::Node* n) { return dynamic_cast<engine::Layer*>(n)->isTouchEnabled(); }
   bool anyPassKey() const {
     for (int k = 0; k < 4; ++k)
@@ -468,6 +475,19 @@ TEST_F(SeasonPickerTest, Screenshot) {
       [this] {
         open(16);
         fx->advance(0.7);
+      },
+      [this](qvtest::ScreenCapture& capture) {
+        // The design's places: the buttons hang 3 pt under the top edge by
+        // the back button's height (the taller mall button reaches past the
+        // edge), the right arrow stands 9 pt in from the right edge halfway
+        // up, and the card is centred with its top 100 pt under the top edge.
+        const float backHeight = back()->getContentSize().height;
+        capture.expectPlaced({{"the back button", back(), {20, 480 - 3}, {0, 1}},
+                              {"the mall button", mall(), {90, 480 - 3 - backHeight}, {0, 0}},
+                              {"the gold icon", goldIcon(), {575, 430}, {0, 0}},
+                              {"the right arrow", picker()->rightArrow, {800 - 9, 240}, {1, 0.5f}},
+                              {"the spring card", card(0), {400, 480 - 100}, {0.5f, 1}},
+                              {"the season's title", title(), {288, 385}, {0, 0}, 0.1f}});
       });
 }
 

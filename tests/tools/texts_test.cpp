@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "battle/TutorialSteps.h"
 #include "framework/qvTexts.h"
+#include "state/Global.h"
 #include "tools/resgen/manifest.h"
 
 namespace {
@@ -68,6 +70,23 @@ TEST_F(TextTable, EveryTextTheCodeDrawsIsARowOfItsFont) {
   ASSERT_EQ(bubbles.size(), 17u);
   for (std::size_t i = 0; i + 1 < bubbles.size(); ++i) EXPECT_TRUE(hasRow("fnt/newGuide.fnt", bubbles[i])) << i;
   EXPECT_TRUE(hasRow("fnt/showHail.fnt", bubbles.back()));
+}
+
+// Every bubble of the tutorial's table shows a text of the table, in the
+// font its bubble draws it with, so no lesson shows an empty bubble or
+// letters its font lacks.
+TEST_F(TextTable, EveryLessonBubbleIsARowOfTheFontItIsDrawnIn) {
+  int bubbles = 0;
+  for (const quvora::TutorialLevel& lesson : quvora::tutorialLevels())
+    for (const quvora::TutorialStep& row : lesson.steps) {
+      const int text = row.bubble.text;
+      if (text < 0) continue;
+      ++bubbles;
+      ASSERT_LT(text, static_cast<int>(std::size(texts::kGuideBubbles))) << "step " << row.step;
+      const char* font = Global::guideBubbleFont(text);
+      EXPECT_TRUE(hasRow(font, texts::kGuideBubbles[text])) << "step " << row.step << ", " << font << ": " << text;
+    }
+  EXPECT_GT(bubbles, 0);
 }
 
 TEST_F(TextTable, LineBreaksReachTheCodeAsLineBreaks) {

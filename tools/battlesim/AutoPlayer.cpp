@@ -4,6 +4,7 @@
 
 #include "battle/Enemy.h"
 #include "battle/GameLogic.h"
+#include "battle/TutorialSteps.h"
 #include "battle_scene/GameLayer.h"
 #include "engine/menu/menu.h"
 #include "engine/menu/menu_item.h"
@@ -19,8 +20,6 @@ namespace battlesim {
 namespace {
 
 constexpr int kTrialBoxTag = 3333;
-constexpr int kLessonBubbleTag = 6668;
-constexpr int kLessonHintTag = 30084;
 
 template <class T>
 void collect(engine::Node* node, std::vector<T*>& out) {
@@ -94,28 +93,23 @@ bool AutoPlayer::tapNodeTagged(int tag) {
 void AutoPlayer::answerLesson() {
   const int step = Global::instance()->guideStep;
   if (step < 0 || step == lessonDone_) return;
+  const quvora::TutorialStep* row = quvora::tutorialStepOfAnyLevel(step);
+  if (!row) return;
   bool done = false;
-  switch (step) {
-    case 0:
+  switch (row->leftBy.cue) {
+    case quvora::TutorialCue::kStrike:
       done = tapEnemy(0);
       break;
-    case 2:
-    case 4:
-    case 10:
-    case 14:
-    case 15:
-      done = tapNodeTagged(kLessonBubbleTag);
+    case quvora::TutorialCue::kBubbleTap:
+    case quvora::TutorialCue::kBubbleOnMap:
+      done = tapNodeTagged(GameLogic::kTagGuideBubble);
       break;
-    case 8:
-    case 90:
-    case 12: {
-      const int item = step == 8 ? 3 : step == 90 ? 5 : 6;
+    case quvora::TutorialCue::kPropPress:
       if (GameLogic* l = battleLogic())
-        done = press(dynamic_cast<engine::Menu*>(l->childWithTag(GameLogic::kTagPropBarMenu)), item);
+        done = press(dynamic_cast<engine::Menu*>(l->childWithTag(GameLogic::kTagPropBarMenu)), row->prop);
       break;
-    }
-    case 9:
-      done = tapNodeTagged(kLessonHintTag);
+    case quvora::TutorialCue::kHintTap:
+      done = tapNodeTagged(GameLogic::kTagRoadblockHint);
       break;
     default:
       break;

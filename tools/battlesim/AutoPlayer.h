@@ -39,10 +39,10 @@ class AutoPlayer {
 
   explicit AutoPlayer(engine::testing::HeadlessFixture& fx) : fx_(fx) {}
 
-  // Gives the tutorial's current step its tap or bar press, once, as soon as
-  // what it points at is there: 0 taps the first monster; 2, 4, 10, 14 and
-  // 15 tap the bubble; 8, 90 and 12 press bar items 3, 5 and 6; 9 taps the
-  // hint. Call once a frame.
+  // Gives the tutorial's current step the tap or bar press that its row says
+  // leaves it (battle/TutorialSteps.cpp), once, as soon as what it points at
+  // is there: the first monster, the bubble, the prop's button or the hint.
+  // Call once a frame.
   void answerLesson();
   // Presses OK on the box on top once it has stood `frames` frames. Call
   // once a frame.

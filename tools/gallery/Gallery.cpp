@@ -66,7 +66,7 @@ void collect(engine::Node* node, std::vector<T*>& out) {
 // software renderer drawing every frame.
 class Session {
  public:
-  Session(const std::string& resources, Result& result) : result_(result) {
+  Session(const std::string& resources, Result& result, const ShotHook& atShot) : result_(result), atShot_(atShot) {
     engine::testing::HeadlessFixture::Options options;
     options.dt = kFrame;
     fx_ = std::make_unique<engine::testing::HeadlessFixture>(options);
@@ -166,6 +166,7 @@ class Session {
       fault(name + ": the same picture as " + result_.shots.back().name);
     std::printf("[gallery] %-28s %s\n", name.c_str(), what.c_str());
     result_.shots.push_back(std::move(s));
+    if (atShot_) atShot_(name, *renderer_);
   }
 
   std::string currentName() const {
@@ -174,6 +175,7 @@ class Session {
 
  private:
   Result& result_;
+  const ShotHook& atShot_;
   std::unique_ptr<engine::testing::HeadlessFixture> fx_;
   std::unique_ptr<engine::SdlRenderBackend> renderer_;
 };
@@ -482,12 +484,12 @@ fmt::Image contactSheet(const std::vector<Shot>& shots, int columns) {
   return sheet;
 }
 
-Result run(const std::string& resources, const std::string& outDir) {
+Result run(const std::string& resources, const std::string& outDir, const ShotHook& atShot) {
   Result result;
   {
     // The battles' draws and clock fixed, so every run shows the same frames.
     ScopedFixedRandom fixed(1, 1767225600);  // 2026-01-01 00:00 UTC
-    Session s(resources, result);
+    Session s(resources, result, atShot);
     if (s.ready() && signIn(s)) {
       mainMenuPanels(s);
       if (firstBattle(s)) afterTheWin(s);

@@ -4,10 +4,15 @@
 // all, so the whole game can be looked at at once.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/formats/image.h"
+
+namespace engine {
+class SdlRenderBackend;
+}
 
 namespace gallery {
 
@@ -23,9 +28,13 @@ struct Result {
   std::vector<std::string> faults;
 };
 
+// Told of every shot as it is taken, while its screen is still up: the
+// shot's name and the renderer that drew it (a test looks at the nodes then).
+using ShotHook = std::function<void(const std::string& name, engine::SdlRenderBackend& renderer)>;
+
 // Walks the game with the resource tree `resources` and writes "<nn>_<name>.png"
 // for every shot and "contact-sheet.png" into `outDir`.
-Result run(const std::string& resources, const std::string& outDir);
+Result run(const std::string& resources, const std::string& outDir, const ShotHook& atShot = {});
 
 // The thumbnails of `shots` in rows of `columns`, each with its name under it.
 engine::formats::Image contactSheet(const std::vector<Shot>& shots, int columns);
