@@ -1,6 +1,9 @@
 #include "engine/assets/texture_cache.h"
 
 #include <algorithm>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "engine/assets/image_decoder.h"
 #include "engine/base/log.h"
@@ -243,6 +246,7 @@ void TextureCache::loadAsync(const std::string& path, Completion done) {
 void TextureCache::loaderMain() {
   for (;;) {
     std::shared_ptr<Request> job;
+    bool runDry = false;
     {
       std::unique_lock<std::mutex> lock(mutex_);
       wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
@@ -272,8 +276,16 @@ void TextureCache::loaderMain() {
       // thread from here on: never let the last reference go on this one.
       job.reset();
       busy_ = false;
+      runDry = jobs_.empty();
     }
     idle_.notify_all();
+    // The decodes' scratch memory sits in this thread's own malloc arena,
+    // which keeps it from the system: handed back once a batch is done, so
+    // that decoding here costs the process no more memory than decoding on
+    // the render thread did.
+#ifdef __GLIBC__
+    if (runDry) malloc_trim(0);
+#endif
   }
 }
 
