@@ -9,6 +9,8 @@
 #include "app/ScriptProbe.h"
 #include "app/entry.h"
 #include "app/game_hooks.h"
+#include "battle/GameLogic.h"
+#include "battle_scene/GameLayer.h"
 #include "engine/director/director.h"
 #include "engine/effects/transition.h"
 #include "engine/platform/save_writer.h"
@@ -107,6 +109,11 @@ engine::GameHooks gameHooks() {
   h.onLoad = [](engine::HostBridge* bridge) { return onLibraryLoad(bridge); };
   h.rendererInit = onRendererInit;
   h.shutdown = [] {
+    // Coins still flying to the HUD are the player's. The battle would pay
+    // them as it leaves the scene, but at the end of a process that comes
+    // after the last save (or after the stage has gone), so they are paid
+    // here, before the saves are waited for.
+    if (game && game->gameLayer && game->gameLayer->gameLogic) game->gameLayer->gameLogic->payDropsInFlight();
     stopOnlineClient();
     engine::SaveWriter::instance().waitAll();  // the process ends next
   };

@@ -60,7 +60,7 @@ std::optional<std::string> JniPlatformBridge::callStatic(const char* cls, const 
   if (returnsText) {
     auto text = static_cast<jstring>(e->CallStaticObjectMethodA(klass, method, values));
     if (clearPending(e)) {
-      engine::log("host: %s.%s threw", cls, name);
+      engine::log(engine::LogLevel::kError, "host: %s.%s threw", cls, name);
     } else if (text) {
       if (const char* chars = e->GetStringUTFChars(text, nullptr)) {
         result = chars;
@@ -70,7 +70,7 @@ std::optional<std::string> JniPlatformBridge::callStatic(const char* cls, const 
     }
   } else {
     e->CallStaticVoidMethodA(klass, method, values);
-    if (clearPending(e)) engine::log("host: %s.%s threw", cls, name);
+    if (clearPending(e)) engine::log(engine::LogLevel::kError, "host: %s.%s threw", cls, name);
   }
   // 4. Release the local references.
   for (jstring j : jargs)

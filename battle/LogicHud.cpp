@@ -163,7 +163,7 @@ void GameLogic::openMall() {
   playButton();
   engine::Layer* layer = battleLayer();
   if (!layer) {
-    engine::log("battle: no battle layer to open the mall on");
+    engine::log(engine::LogLevel::kError, "battle: no battle layer to open the mall on");
     return;
   }
   stopBattle(Cover::kMall);
@@ -171,7 +171,7 @@ void GameLogic::openMall() {
   engine::Node* mall = quvora::qvScreens::create<engine::Node>("Mall", {.code = kMallCode});
   if (!mall) {
     // Nothing opened: the battle takes its input back at once.
-    engine::log("battle: the mall could not be opened; the battle goes on");
+    engine::log(engine::LogLevel::kError, "battle: the mall could not be opened; the battle goes on");
     resumeBattle(Cover::kMall);
     return;
   }

@@ -331,10 +331,11 @@ void GameLogic::buyPropWithGold(int k) {
 
   purse::Purchase bought{.cost = n * price};
   bought.props[k] = n;
-  if (!purse::buy(bought, "prop bar")) {
-    // Nothing bought: the box says so, and closing it gives the battle back.
+  const char* refusal = nullptr;
+  if (!purse::buy(bought, "prop bar", &refusal)) {
+    // Nothing bought: the box says why, and closing it gives the battle back.
     selectedProp = -1;
-    TipLayerSingle::showInBattle(11, purse::kNotStoredText);
+    TipLayerSingle::showInBattle(11, refusal);
     return;
   }
 
@@ -365,8 +366,9 @@ void GameLogic::purchaseProp() {
   purse::Purchase bought{.cost = game->gold - gold};
   bought.props[kLightning] = lightning;
   bought.props[kRainOfFire] = rain;
-  if (!purse::buy(bought, "prop offer")) {
-    TipLayerSingle::showInBattle(11, purse::kNotStoredText);
+  const char* refusal = nullptr;
+  if (!purse::buy(bought, "prop offer", &refusal)) {
+    TipLayerSingle::showInBattle(11, refusal);
     return;
   }
   TipLayerSingle::showInBattle(11, quvora::texts::kPropsBought);

@@ -38,7 +38,8 @@ void GameLogic::resumeBattle(Cover cover) {
     return;
   }
   if (!covers_.empty()) {
-    engine::log("battle: a resume found no cover of its kind; %zu covers stay", covers_.size());
+    engine::log(engine::LogLevel::kError, "battle: a resume found no cover of its kind; %zu covers stay",
+                covers_.size());
     return;
   }
   // A stop made by hand (without stopBattle) counts as one cover.

@@ -56,7 +56,7 @@ void GameLayer::switchScene() {
       break;
   }
   // Nothing to slide in: the dim layer stays over the battle.
-  engine::log("battle: no overlay for battle status %d", game->battleStatus);
+  engine::log(engine::LogLevel::kError, "battle: no overlay for battle status %d", game->battleStatus);
 }
 
 void GameLayer::stopBattle() {

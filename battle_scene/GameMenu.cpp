@@ -148,7 +148,7 @@ void GameMenu::menuCallback(engine::Ref* sender) {
       if (next) {
         game->relpaceScene(scene.get(), next);
       } else {
-        engine::log("pause dialog: no screen to go on to");
+        engine::log(engine::LogLevel::kError, "pause dialog: no screen to go on to");
       }
       break;
     }

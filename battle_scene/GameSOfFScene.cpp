@@ -176,7 +176,7 @@ void leaveBattle(engine::RefPtr<GameScene> scene, int keepTextures, quvora::qvSc
     scene->removeAllChildren(true);
   }
   if (!next) {
-    engine::log("result overlay: no screen to go on to");
+    engine::log(engine::LogLevel::kError, "result overlay: no screen to go on to");
     return;
   }
   if (game) game->relpaceScene(scene.get(), next);
@@ -221,7 +221,8 @@ bool GameSOfFScene::init() {
     waveReached = game->waveNumber;
     drawFail();
   } else {
-    engine::log("result overlay: battle result %d is neither a win nor a loss", game->battleResult);
+    engine::log(engine::LogLevel::kError, "result overlay: battle result %d is neither a win nor a loss",
+                game->battleResult);
   }
   return true;
 }

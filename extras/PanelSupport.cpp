@@ -35,7 +35,8 @@ void setMenuTouch(engine::Node* owner, int tag, bool on) {
 bool enableHost(int hostCode, const char* panel) {
   quvora::qvMenuHost* host = quvora::qvMenuHost::forCode(hostCode);
   if (!host) {
-    engine::log("%s: no screen registered under opener code %d; nothing re-enabled", panel, hostCode);
+    engine::log(engine::LogLevel::kError, "%s: no screen registered under opener code %d; nothing re-enabled", panel,
+                hostCode);
     return false;
   }
   host->enableMenu();

@@ -304,7 +304,7 @@ void SigninLayer::nextState() {
   removeChildWithTag(kTagPopup, true);
   quvora::qvScene* menu = quvora::qvScreens::create<quvora::qvScene>("EntryScene");
   if (!menu) {
-    engine::log("sign-in: the main menu could not be opened; the sign-in screen stays");
+    engine::log(engine::LogLevel::kError, "sign-in: the main menu could not be opened; the sign-in screen stays");
     return;
   }
   menu->showInNewScene(0, 0);

@@ -63,7 +63,7 @@ void startStreak(int y, int m, int d, bool first, int lastClaimed = 0) {
   store.setInt(kKeyLast, lastClaimed);
   // Set last, so that the flag never stands without its date.
   if (first) store.setBool(kKeyFirst, true);
-  if (!store.flush()) engine::log("sign-in: the new streak could not be saved");
+  if (!store.flush()) engine::log(engine::LogLevel::kError, "sign-in: the new streak could not be saved");
 }
 
 int clampToInt(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
@@ -148,7 +148,7 @@ bool SigninLayer::isEntrySignin(bool signedInBefore) {
                 static_cast<long long>(last), static_cast<long long>(day));
     if (day >= 1) {
       store.setInt(kKeyLast, clampToInt(day));
-      if (!store.flush()) engine::log("sign-in: the streak set back could not be saved");
+      if (!store.flush()) engine::log(engine::LogLevel::kError, "sign-in: the streak set back could not be saved");
     } else {
       // Even the streak's first day lies ahead: it begins again today, with
       // today counted as claimed.
@@ -174,7 +174,7 @@ bool SigninLayer::claimDay(int day) {
   if (g) g->gold = gold;
   store.setInt(kKeyGold, gold);
   store.setInt(kKeyLast, day);
-  if (!store.flush()) engine::log("sign-in: the claimed gold could not be saved");
+  if (!store.flush()) engine::log(engine::LogLevel::kError, "sign-in: the claimed gold could not be saved");
   return true;
 }
 

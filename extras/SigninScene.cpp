@@ -30,6 +30,6 @@ bool SigninScene::init() {
   if (SigninLayer* layer = SigninLayer::create())
     addChild(layer, 0);
   else
-    engine::log("sign-in: the sign-in page could not be built");
+    engine::log(engine::LogLevel::kError, "sign-in: the sign-in page could not be built");
   return true;
 }

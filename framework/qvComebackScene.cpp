@@ -30,7 +30,7 @@ void qvComebackScene::setReloadSource(ComebackReloadSource* s) { source = s ? s 
 void qvComebackScene::active() {
   engine::Scene* scene = engine::Director::instance().runningScene();
   if (!scene) {
-    engine::log("qvComebackScene: no running scene");
+    engine::log(engine::LogLevel::kError, "qvComebackScene: no running scene");
     return;
   }
   bool tagTaken = false;

@@ -48,18 +48,18 @@ void qvScreens::clear() {
 engine::Node* qvScreens::createNode(const std::string& name, const ScreenArgs& args) {
   auto it = factories().find(name);
   if (it == factories().end()) {
-    engine::log("screens: no screen named \"%s\" is installed", name.c_str());
+    engine::log(engine::LogLevel::kError, "screens: no screen named \"%s\" is installed", name.c_str());
     return nullptr;
   }
   // Copy: a factory may install other screens while it runs.
   Factory factory = it->second;
   engine::Node* node = factory(args);
-  if (!node) engine::log("screens: \"%s\" could not be built", name.c_str());
+  if (!node) engine::log(engine::LogLevel::kError, "screens: \"%s\" could not be built", name.c_str());
   return node;
 }
 
 void qvScreens::reportWrongType(const std::string& name) {
-  engine::log("screens: \"%s\" is not the kind of screen its caller expects", name.c_str());
+  engine::log(engine::LogLevel::kError, "screens: \"%s\" is not the kind of screen its caller expects", name.c_str());
 }
 
 }  // namespace quvora

@@ -43,7 +43,7 @@ bool qvStage::open() {
   d.setAnimationInterval(1.0 / 60.0);
   engine::Scene* root = initScene();
   if (!root) {
-    engine::log("stage: the root scene could not be made");
+    engine::log(engine::LogLevel::kError, "stage: the root scene could not be made");
     return false;
   }
   pendingRoot_ = root;

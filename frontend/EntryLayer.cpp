@@ -204,7 +204,7 @@ void EntryLayer::leaveFor(quvora::qvScene* next, const char* what) {
   auto* own = dynamic_cast<quvora::qvScene*>(getParent());
   quvora::qvStage* stage = quvora::qvStage::sharedInstance();
   if (!next || !stage) {
-    engine::log("main menu: %s could not be opened; staying on the main menu", what);
+    engine::log(engine::LogLevel::kError, "main menu: %s could not be opened; staying on the main menu", what);
     respondBtn();
     if (Global::instance()->musicState == 0) audio().playBackgroundMusic(kMenuMusic, true);
     return;
@@ -403,7 +403,7 @@ void EntryLayer::openPanel(int tag) {
   if (game) game->screenId = kHostCode;
   auto* panel = quvora::qvScreens::create<quvora::qvLayer>(p.name, {.code = kHostCode});
   if (!panel) {
-    engine::log("main menu: %s could not be opened; staying on the main menu", p.what);
+    engine::log(engine::LogLevel::kError, "main menu: %s could not be opened; staying on the main menu", p.what);
     return;
   }
   Global* global = Global::instance();
@@ -431,7 +431,7 @@ void EntryLayer::openMall() {
   if (game) game->screenId = kHostCode;
   auto* mall = quvora::qvScreens::create<quvora::qvLayer>("Mall", {.code = kHostCode});
   if (!mall) {
-    engine::log("main menu: the mall could not be opened; staying on the main menu");
+    engine::log(engine::LogLevel::kError, "main menu: the mall could not be opened; staying on the main menu");
     return;
   }
   pauseNode();

@@ -58,7 +58,7 @@ bool EntryScene::init() {
   if (EntryLayer* menu = EntryLayer::create())
     addChild(menu, 0);
   else
-    engine::log("main menu: the menu layer could not be built");
+    engine::log(engine::LogLevel::kError, "main menu: the menu layer could not be built");
   // Next frame: the screen before (the sign-in) drops the background they
   // share as it goes at the end of this one.
   loadingAhead_.requestNextFrame(quvora::qvScreens::pictures("LoadingScene"));

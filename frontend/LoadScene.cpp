@@ -105,7 +105,7 @@ bool LoadScene::init() {
   if (Loading* layer = Loading::create())
     addChild(layer, 0);
   else
-    engine::log("loading screen: the loading layer could not be built");
+    engine::log(engine::LogLevel::kError, "loading screen: the loading layer could not be built");
   return true;
 }
 
@@ -289,11 +289,11 @@ void Loading::handOver() {
   quvora::qvScene* battle = quvora::qvScreens::create<quvora::qvScene>("GameScene", {.level = level});
   if (!battle) {
     // Better the main menu than a full bar for ever.
-    engine::log("loading screen: the battle could not be built; back to the main menu");
+    engine::log(engine::LogLevel::kError, "loading screen: the battle could not be built; back to the main menu");
     battle = quvora::qvScreens::create<quvora::qvScene>("EntryScene");
   }
   if (!battle || !stage) {
-    engine::log("loading screen: nothing to hand over to");
+    engine::log(engine::LogLevel::kError, "loading screen: nothing to hand over to");
     return;
   }
   stage->relpaceScene(own, battle);

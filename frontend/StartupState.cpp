@@ -118,7 +118,8 @@ void loadStartupState() {
       g->gold = gifted;
       global->gameFirst = 1;
     } else {
-      engine::log("start-up: the first-launch gold could not be stored; the next start gives it");
+      engine::log(engine::LogLevel::kError,
+                  "start-up: the first-launch gold could not be stored; the next start gives it");
     }
   }
 
@@ -154,7 +155,8 @@ void loadStartupState() {
       std::memcpy(g->propCount, counts, sizeof counts);
       std::memcpy(g->newGuide, guides, sizeof guides);
       std::memcpy(g->unlockProp, unlocks, sizeof unlocks);
-      engine::log("start-up: the first-entry props could not be stored; the next start gives them");
+      engine::log(engine::LogLevel::kError,
+                  "start-up: the first-entry props could not be stored; the next start gives them");
     }
   }
 

@@ -23,7 +23,7 @@ RequestPump::~RequestPump() { shutdown(); }
 bool RequestPump::start() {
   if (started_) return workerAlive_.load();
   if (sem_init(&semaphore_, 0, 0) != 0) {
-    engine::log("Init HttpRequest Semaphore failed");
+    engine::log(engine::LogLevel::kError, "Init HttpRequest Semaphore failed");
     return false;
   }
   quit_ = false;
@@ -31,7 +31,7 @@ bool RequestPump::start() {
   try {
     worker_ = std::thread([this] { workerLoop(); });
   } catch (const std::system_error& e) {
-    engine::log("online: the HTTP worker thread could not start: %s", e.what());
+    engine::log(engine::LogLevel::kError, "online: the HTTP worker thread could not start: %s", e.what());
     workerAlive_ = false;
     sem_destroy(&semaphore_);
     return false;
@@ -67,7 +67,7 @@ bool RequestPump::runDetached(HttpRequest* request) {
     });
     detached_.push_back(Detached{std::move(t), done});
   } catch (const std::system_error& e) {
-    engine::log("online: a request thread could not start: %s", e.what());
+    engine::log(engine::LogLevel::kError, "online: a request thread could not start: %s", e.what());
     return false;
   }
   return true;
@@ -111,7 +111,7 @@ void RequestPump::workerLoop() {
   for (;;) {
     if (sem_wait(&semaphore_) != 0) {
       if (errno == EINTR) continue;
-      engine::log("HttpRequest async thread semaphore error: %s\n", std::strerror(errno));
+      engine::log(engine::LogLevel::kError, "HttpRequest async thread semaphore error: %s\n", std::strerror(errno));
       break;
     }
     if (quit_.load()) break;

@@ -92,7 +92,7 @@ void showMessage(engine::Node* page, int kind, const std::string& text) {
   TipLayerSingle* box = TipLayerSingle::create();
   if (!box) {
     // Without a box nothing would give the page its input back.
-    engine::log("mall: the message box could not be built: \"%s\"", text.c_str());
+    engine::log(engine::LogLevel::kError, "mall: the message box could not be built: \"%s\"", text.c_str());
     Global::removeMask(page, TipLayerSingle::kTagPageDim);
     return;
   }
@@ -105,7 +105,7 @@ void showMessage(engine::Node* page, int kind, const std::string& text) {
 void storeInt(const char* key, int value) {
   engine::SettingsStore& store = engine::SettingsStore::instance();
   store.setInt(key, value);
-  if (!store.flush()) engine::log("mall: \"%s\" could not be stored", key);
+  if (!store.flush()) engine::log(engine::LogLevel::kError, "mall: \"%s\" could not be stored", key);
 }
 
 void playButton() { engine::AudioEngine::instance().playEffect(kButtonSound); }
@@ -198,7 +198,8 @@ void Mall::menuCallback(engine::Ref* sender) {
       if (page) {
         addChild(page);
       } else {
-        engine::log("mall: the %s page could not be built", tag == kTagWeapons ? "weapon" : "prop");
+        engine::log(engine::LogLevel::kError, "mall: the %s page could not be built",
+                    tag == kTagWeapons ? "weapon" : "prop");
         if (menu) menu->setTouchEnabled(true);
       }
       break;
@@ -215,7 +216,7 @@ void giveControlBack(int code) {
   if (quvora::qvMenuHost* host = quvora::qvMenuHost::forCode(code))
     host->enableMenu();
   else
-    engine::log("mall: no screen under code %d takes control back", code);
+    engine::log(engine::LogLevel::kError, "mall: no screen under code %d takes control back", code);
 }
 }  // namespace
 
@@ -240,7 +241,7 @@ void Mall::leave(int code) {
       removeFromParent(true);
       break;
     default:
-      engine::log("mall: opened under unknown code %d; closing it all the same", code);
+      engine::log(engine::LogLevel::kError, "mall: opened under unknown code %d; closing it all the same", code);
       removeFromParent(true);
       giveControlBack(code);
       break;

@@ -231,8 +231,9 @@ void PropPage::purchaseProp() {
   setControls(false);
   purse::Purchase pack{.cost = pendingCost};
   pack.props[kind] = packSize;
-  if (!purse::buy(pack, "prop page")) {
-    MallParts::showMessage(this, global->tipKind, purse::kNotStoredText);
+  const char* refusal = nullptr;
+  if (!purse::buy(pack, "prop page", &refusal)) {
+    MallParts::showMessage(this, global->tipKind, refusal);
     return;
   }
   if (MallBattle::battleUnder(game->screenId)) MallBattle::redrawPropCounts();

@@ -167,7 +167,7 @@ bool StroyLayer::init() {
 
   scrollLayer = quvora::qvScrollLayer::create();
   if (!scrollLayer) {
-    engine::log("season picker: the pages could not be built");
+    engine::log(engine::LogLevel::kError, "season picker: the pages could not be built");
     return true;
   }
   scrollLayer->setTouchPriority(-127);
@@ -407,7 +407,7 @@ void StroyLayer::openGrid(int level) {
   quvora::qvStage* stage = quvora::qvStage::sharedInstance();
   TollScene* grid = TollScene::create();
   if (!grid || !stage) {
-    engine::log("season picker: the level grid could not be opened; staying on the picker");
+    engine::log(engine::LogLevel::kError, "season picker: the level grid could not be opened; staying on the picker");
     enableMenu();
     updatePageDrag();
     return;
@@ -446,7 +446,7 @@ void StroyLayer::backSelectedCallback(engine::Ref* sender) {
     quvora::qvStage* stage = quvora::qvStage::sharedInstance();
     quvora::qvScene* menu = quvora::qvScreens::create<quvora::qvScene>("EntryScene");
     if (!menu || !stage) {
-      engine::log("season picker: the main menu could not be opened; staying on the picker");
+      engine::log(engine::LogLevel::kError, "season picker: the main menu could not be opened; staying on the picker");
       enableMenu();
       if (scrollLayer) scrollLayer->setTouchEnabled(true);
       return;
@@ -479,7 +479,7 @@ void StroyLayer::gotomall(engine::Ref* sender) {
                                                quvora::viewImagePath("mallTexture.png"));
   quvora::qvLayer* mall = quvora::qvScreens::create<quvora::qvLayer>("Mall", {.code = kMallCode});
   if (!mall) {
-    engine::log("season picker: the mall could not be opened; staying on the picker");
+    engine::log(engine::LogLevel::kError, "season picker: the mall could not be opened; staying on the picker");
     game->screenId = opener;
     return;
   }

@@ -41,6 +41,6 @@ bool TollScene::init() {
   if (Tollgate* grid = Tollgate::create())
     addChild(grid);
   else
-    engine::log("level grid: the grid layer could not be built");
+    engine::log(engine::LogLevel::kError, "level grid: the grid layer could not be built");
   return true;
 }

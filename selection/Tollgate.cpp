@@ -339,7 +339,7 @@ void Tollgate::chooseLevel(int level) {
   quvora::qvScene* battle = quvora::qvScreens::create<quvora::qvScene>(next, {.level = level});
   quvora::qvStage* stage = quvora::qvStage::sharedInstance();
   if (!battle || !stage) {
-    engine::log("level grid: level %d could not be started; staying on the grid", level);
+    engine::log(engine::LogLevel::kError, "level grid: level %d could not be started; staying on the grid", level);
     inputOn(true);
     return;
   }
@@ -360,7 +360,7 @@ void Tollgate::backSelectedCallback(engine::Ref*) {
   quvora::qvStage* stage = quvora::qvStage::sharedInstance();
   ModelScene* picker = ModelScene::create();
   if (!picker || !stage) {
-    engine::log("level grid: the season picker could not be opened; staying on the grid");
+    engine::log(engine::LogLevel::kError, "level grid: the season picker could not be opened; staying on the grid");
     if (game) game->level = level;
     inputOn(true);
     return;
@@ -378,7 +378,7 @@ void Tollgate::gotomall(engine::Ref*) {
                                                quvora::viewImagePath("mallTexture.png"));
   quvora::qvLayer* mall = quvora::qvScreens::create<quvora::qvLayer>("Mall", {.code = kMallCode});
   if (!mall) {
-    engine::log("level grid: the mall could not be opened; staying on the grid");
+    engine::log(engine::LogLevel::kError, "level grid: the mall could not be opened; staying on the grid");
     game->screenId = opener;
     return;
   }

@@ -114,7 +114,8 @@ bool saveRecords(const char* name, const T* records, int count, engine::SaveWrit
   const std::string path = FileUtil::savePath(name);
   if (path.empty()) return false;  // logged by savePath
   if (unkeptFiles().count(path)) {
-    engine::log("save: %s could not be read nor kept aside; nothing is written over it", path.c_str());
+    engine::log(engine::LogLevel::kError, "save: %s could not be read nor kept aside; nothing is written over it",
+                path.c_str());
     return false;
   }
   if (!records || count < 0) {
@@ -151,21 +152,24 @@ bool readRecords(const char* name, T* records, int count) {
         readError = errno;
         break;
       }
-      std::printf("file write error\n");
+      // Told once for the whole file below, with its length.
       if (firstMissing < 0) firstMissing = i;
       continue;
     }
     const Check c = checkRecord(rec, i);
     if (c.keep) {
       records[i] = rec;
-      if (!c.problem.empty()) engine::log("read: %s record %d: %s", path.c_str(), i, c.problem.c_str());
+      if (!c.problem.empty())
+        engine::log(engine::LogLevel::kWarning, "read: %s record %d: %s", path.c_str(), i, c.problem.c_str());
     } else {
       records[i] = defaultRecord<T>(i);
-      engine::log("read: %s record %d is damaged (%s); reset to its default", path.c_str(), i, c.problem.c_str());
+      engine::log(engine::LogLevel::kWarning, "read: %s record %d is damaged (%s); reset to its default", path.c_str(),
+                  i, c.problem.c_str());
     }
   }
   const bool longer = readError == 0 && std::fgetc(f) != EOF;
   if (readError == 0 && std::ferror(f)) readError = errno;
+  const long length = std::ftell(f);
   std::fclose(f);
   if (readError != 0) {
     keepUnreadable(path, std::strerror(readError));
@@ -175,15 +179,20 @@ bool readRecords(const char* name, T* records, int count) {
   // A good file newer than every kept copy: the oldest copies may go.
   engine::pruneCorruptCopies(path);
   if (firstMissing >= 0) {
+    const std::size_t whole = sizeof(T) * static_cast<std::size_t>(count);
     if (firstMissing == count - 1) {
-      engine::log("read: %s is short: record %d is missing and keeps its previous contents", path.c_str(),
-                  firstMissing);
+      engine::log(engine::LogLevel::kWarning,
+                  "read: %s is short (%ld of %zu bytes): record %d is missing and keeps its previous contents",
+                  path.c_str(), length, whole, firstMissing);
     } else {
-      engine::log("read: %s is short: records %d to %d are missing and keep their previous contents", path.c_str(),
-                  firstMissing, count - 1);
+      engine::log(engine::LogLevel::kWarning,
+                  "read: %s is short (%ld of %zu bytes): records %d to %d are missing and keep their previous contents",
+                  path.c_str(), length, whole, firstMissing, count - 1);
     }
   }
-  if (longer) engine::log("read: %s is longer than %d records; the rest is ignored", path.c_str(), count);
+  if (longer)
+    engine::log(engine::LogLevel::kWarning, "read: %s is longer than %d records; the rest is ignored", path.c_str(),
+                count);
   return true;
 }
 

@@ -27,6 +27,8 @@ constexpr int kPropCountMax = 99999;
 
 // The text of the message box for a purchase that could not be stored.
 constexpr const char* kNotStoredText = quvora::texts::kNotStored;
+// The text of the message box for props that would pass kPropCountMax.
+constexpr const char* kOverLimitText = quvora::texts::kPropsOverLimit;
 
 // `gold + amount` (or `count + amount`) held to the bounds; amounts may be
 // negative.
@@ -51,8 +53,11 @@ struct Purchase {
 
 // Stores the purchase as one change and then applies it to the Game record
 // (gold, the prop count, the held weapon). False (logged with `who`) when
-// the gold is short or any write failed: then nothing changed, and the weapon
-// record on disk is put back.
-bool buy(const Purchase& purchase, const char* who);
+// the gold is short, when a prop count cannot take all it is given (a pack
+// is sold whole or not at all), or when any write failed: then nothing
+// changed, and the weapon record on disk is put back. `refusal`, when given,
+// then gets the text of the box that tells the player why (kOverLimitText
+// or kNotStoredText).
+bool buy(const Purchase& purchase, const char* who, const char** refusal = nullptr);
 
 }  // namespace purse

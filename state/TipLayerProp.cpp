@@ -104,7 +104,7 @@ void TipLayerProp::menuCallback(engine::Ref*) {
     battle->resumeBattle();
     if (engine::Node* logic = battle->logicNode()) logic->resumeNode();
   } else {
-    engine::log("prop tip: no battle layer to resume");
+    engine::log(engine::LogLevel::kError, "prop tip: no battle layer to resume");
   }
 
   // The first-wave tip of level 1 just returns to the battle.

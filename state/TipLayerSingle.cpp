@@ -187,7 +187,7 @@ void TipLayerSingle::buildButtons(engine::Node* menu, int kind) {
 
 TipLayerSingle* TipLayerSingle::show(engine::Node* parent, int z, int kind, const std::string& text, int param) {
   if (!parent) {
-    engine::log("tip box: kind %d has no screen to show on", kind);
+    engine::log(engine::LogLevel::kError, "tip box: kind %d has no screen to show on", kind);
     return nullptr;
   }
   Global* global = Global::instance();
@@ -196,7 +196,7 @@ TipLayerSingle* TipLayerSingle::show(engine::Node* parent, int z, int kind, cons
   if (kind == 7) global->tipParam = param;
   TipLayerSingle* box = create();
   if (!box) {
-    engine::log("tip box: kind %d could not be built", kind);
+    engine::log(engine::LogLevel::kError, "tip box: kind %d could not be built", kind);
     return nullptr;
   }
   box->disEnableMenu();
@@ -236,7 +236,7 @@ void TipLayerSingle::stopBattle() {
 void TipLayerSingle::resumeBattle() {
   TipBattle* battle = runningBattle();
   if (!battle) {
-    engine::log("tip box: no battle to resume");
+    engine::log(engine::LogLevel::kError, "tip box: no battle to resume");
     return;
   }
   Global::removeMask(battle->battleLayer(), kTagBattleDim);
@@ -433,7 +433,7 @@ void TipLayerSingle::lockWeaponOperate() {
     if (engine::Node* logic = running->logicNode()) logic->removeAllTimers();
     if (auto* parent = dynamic_cast<quvora::qvScene*>(layer->getParent())) scene = parent;
   } else {
-    engine::log("tip box: no battle layer; going on from the current screen");
+    engine::log(engine::LogLevel::kError, "tip box: no battle layer; going on from the current screen");
   }
   // From here on the battle layer may be gone: only the scene is used.
   auto* battle = dynamic_cast<TipBattleScreen*>(scene.get());
@@ -447,7 +447,7 @@ void TipLayerSingle::lockWeaponOperate() {
     if (quvora::qvScene* picker = openScreen("ModelScene"))
       picker->showInNewScene(0, 0);
     else
-      engine::log("tip box: the season picker could not be built");
+      engine::log(engine::LogLevel::kError, "tip box: the season picker could not be built");
   };
 
   const int level = game->level;
@@ -493,11 +493,11 @@ void TipLayerSingle::lockWeaponOperate() {
       }
       break;
     default:
-      engine::log("tip box: result choice %d continues nowhere", game->resultChoice);
+      engine::log(engine::LogLevel::kError, "tip box: result choice %d continues nowhere", game->resultChoice);
       return;
   }
   if (!next) {
-    engine::log("tip box: the next screen could not be built");
+    engine::log(engine::LogLevel::kError, "tip box: the next screen could not be built");
     return;
   }
   if (stage) stage->relpaceScene(scene.get(), next);

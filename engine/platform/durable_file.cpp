@@ -116,11 +116,11 @@ bool keepAside(const std::string& path, const std::string& why, const char* who,
   std::error_code ec;
   fs::rename(path, copy, ec);
   if (ec) {
-    log("%s: \"%s\" is corrupt (%s) and cannot be kept as \"%s\": %s", who, path.c_str(), why.c_str(), copy.c_str(),
-        ec.message().c_str());
+    log(LogLevel::kError, "%s: \"%s\" is corrupt (%s) and cannot be kept as \"%s\": %s", who, path.c_str(), why.c_str(),
+        copy.c_str(), ec.message().c_str());
     return false;
   }
-  log("%s: \"%s\" is corrupt (%s); kept as \"%s\"", who, path.c_str(), why.c_str(), copy.c_str());
+  log(LogLevel::kWarning, "%s: \"%s\" is corrupt (%s); kept as \"%s\"", who, path.c_str(), why.c_str(), copy.c_str());
   syncParentFolder(path);
   return true;
 }
@@ -133,7 +133,7 @@ bool writeFileDurably(const std::string& path, const std::string& bytes, const c
   const std::string tmp = path + ".tmp";
   FILE* f = std::fopen(tmp.c_str(), "wb");
   if (!f) {
-    log("%s: cannot write \"%s\": %s", who, tmp.c_str(), std::strerror(errno));
+    log(LogLevel::kError, "%s: cannot write \"%s\": %s", who, tmp.c_str(), std::strerror(errno));
     return false;
   }
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
@@ -141,13 +141,14 @@ bool writeFileDurably(const std::string& path, const std::string& bytes, const c
   ok = ::fsync(fileno(f)) == 0 && ok;
   ok = std::fclose(f) == 0 && ok;
   if (!ok) {
-    log("%s: \"%s\" not written completely (%s); the previous save is kept", who, path.c_str(), std::strerror(errno));
+    log(LogLevel::kError, "%s: \"%s\" not written completely (%s); the previous save is kept", who, path.c_str(),
+        std::strerror(errno));
     std::remove(tmp.c_str());
     return false;
   }
   if (beforeRename) beforeRename();
   if (!replaceFile(tmp, path)) {
-    log("%s: cannot replace \"%s\": %s", who, path.c_str(), std::strerror(errno));
+    log(LogLevel::kError, "%s: cannot replace \"%s\": %s", who, path.c_str(), std::strerror(errno));
     std::remove(tmp.c_str());
     return false;
   }

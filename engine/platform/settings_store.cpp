@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlerror.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <string>
 
 #include "engine/base/log.h"
 #include "engine/platform/durable_file.h"
@@ -30,9 +32,24 @@ std::unique_ptr<SettingsStore>& slot() {
   return p;
 }
 
+void quietXml(void*, const char*, ...) {}
+
 void initXml() {
   static std::once_flag once;
   std::call_once(once, [] { xmlInitParser(); });
+  // A damaged file is told by our own log line, with the parser's reason;
+  // libxml2 would also print some errors (bad encodings) to stderr. Its
+  // handler is per thread, so it is set on the reading one.
+  xmlSetGenericErrorFunc(nullptr, quietXml);
+}
+
+// The parser's reason for the last document it refused.
+std::string xmlReason() {
+  const xmlError* e = xmlGetLastError();
+  std::string msg = e && e->message ? e->message : "";
+  while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
+  if (msg.empty()) return "not well-formed XML";
+  return "not well-formed XML: line " + std::to_string(e->line) + ": " + msg;
 }
 
 std::string format(const char* fmt, double v) {
@@ -189,10 +206,11 @@ void SettingsStore::load() {
     return;
   }
   initXml();
+  xmlResetLastError();
   xmlDoc* doc = xmlReadMemory(data.data(), static_cast<int>(data.size()), path_.c_str(), nullptr,
                               XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
   if (!doc) {
-    moveAside("not well-formed XML");
+    moveAside(xmlReason().c_str());
     return;
   }
   xmlNode* root = xmlDocGetRootElement(doc);
@@ -210,26 +228,28 @@ void SettingsStore::load() {
   for (xmlNode* n = root->children; n; n = n->next) {
     if (n->type != XML_ELEMENT_NODE) continue;
     if (std::strcmp(reinterpret_cast<const char*>(n->name), "entry") != 0 || !hasAttr(n, "key")) {
-      log("SettingsStore: skipped an unknown element <%s> in \"%s\"", reinterpret_cast<const char*>(n->name),
-          path_.c_str());
+      log(LogLevel::kWarning, "SettingsStore: skipped an unknown element <%s> in \"%s\"",
+          reinterpret_cast<const char*>(n->name), path_.c_str());
       continue;
     }
     const std::string key = attr(n, "key");
     const std::string value = literalText(n);
     if (hasChildElement(n)) {
-      log("SettingsStore: \"%s\" in \"%s\" holds child elements (text \"%s\"); it keeps its default", key.c_str(),
+      log(LogLevel::kWarning,
+          "SettingsStore: \"%s\" in \"%s\" holds child elements (text \"%s\"); it keeps its default", key.c_str(),
           path_.c_str(), value.c_str());
       continue;
     }
     if (duplicates.count(key)) {
-      log("SettingsStore: \"%s\" appears again in \"%s\" (value \"%s\"); it keeps its default", key.c_str(),
-          path_.c_str(), value.c_str());
+      log(LogLevel::kWarning, "SettingsStore: \"%s\" appears again in \"%s\" (value \"%s\"); it keeps its default",
+          key.c_str(), path_.c_str(), value.c_str());
       continue;
     }
     auto it = values_.find(key);
     if (it != values_.end()) {
       // Which of the two is meant cannot be told.
-      log("SettingsStore: \"%s\" appears twice in \"%s\" (values \"%s\" and \"%s\"); it keeps its default", key.c_str(),
+      log(LogLevel::kWarning,
+          "SettingsStore: \"%s\" appears twice in \"%s\" (values \"%s\" and \"%s\"); it keeps its default", key.c_str(),
           path_.c_str(), it->second.text.c_str(), value.c_str());
       values_.erase(it);
       duplicates.insert(key);
@@ -251,7 +271,8 @@ const std::string* SettingsStore::text(const std::string& key) const {
 void SettingsStore::notParsed(const std::string& key, const char* type) const {
   if (!notParsedLogged_.insert(key).second) return;
   const std::string* t = text(key);
-  log("SettingsStore: \"%s\" = \"%s\" is not a valid %s; its default is used", key.c_str(), t ? t->c_str() : "", type);
+  log(LogLevel::kWarning, "SettingsStore: \"%s\" = \"%s\" is not a valid %s; its default is used", key.c_str(),
+      t ? t->c_str() : "", type);
 }
 
 int SettingsStore::getInt(const std::string& key, int def) const {
@@ -389,7 +410,7 @@ bool SettingsStore::Batch::end(bool wait) {
   store_.flushHeld_ = false;
   if (store_.write(wait)) return true;
   store_.values_.swap(before);
-  log("SettingsStore: the change was not stored; its values are put back");
+  log(LogLevel::kError, "SettingsStore: the change was not stored; its values are put back");
   return false;
 }
 
@@ -406,7 +427,7 @@ std::string SettingsStore::serialized() const {
 
 bool SettingsStore::write(bool wait) {
   if (writeBlocked_) {
-    log("SettingsStore: \"%s\" could not be kept aside; nothing is written over it", path_.c_str());
+    log(LogLevel::kError, "SettingsStore: \"%s\" could not be kept aside; nothing is written over it", path_.c_str());
     return false;
   }
   SaveWriter& writer = SaveWriter::instance();

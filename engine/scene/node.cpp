@@ -83,11 +83,11 @@ void Node::addChild(Node* child, int z) { addChild(child, z, child ? child->tag_
 
 void Node::addChild(Node* child, int z, int tag) {
   if (!child) {
-    log("addChild: null child ignored");
+    log(LogLevel::kError, "addChild: null child ignored");
     return;
   }
   if (child->parent_) {
-    log("addChild: node already has a parent; ignored");
+    log(LogLevel::kError, "addChild: node already has a parent; ignored");
     return;
   }
   if (child == this) return;

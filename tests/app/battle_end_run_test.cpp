@@ -1,7 +1,8 @@
 // The end of a battle through the real application on level 3: coins still
 // flying to the HUD when a button takes the battle away (the pause dialog's
-// leave and restart, the loss and win overlays' buttons pressed at once)
-// are paid into the gold and the store, and the win's record holds them.
+// leave and restart, the loss and win overlays' buttons pressed at once, the
+// application's end) are paid into the gold and the store, and the win's
+// record holds them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -127,6 +128,32 @@ TEST_F(BattleEndRunTest, CoinsInFlightArePaidWhenAButtonEndsTheBattleAtOnce) {
       game->relpaceScene(game->currentScene, next);
     }
   }
+}
+
+// The application ended mid-battle, as at the end of a process, with coins
+// still flying to the HUD: they are in the gold the settings file holds.
+TEST_F(BattleEndRunTest, CoinsInFlightArePaidWhenTheApplicationEnds) {
+  reachQuietBattle();
+  if (HasFatalFailure()) return;
+  Gold* drop = coinsInFlight();
+  ASSERT_NE(drop, nullptr);
+  ASSERT_GT(drop->amount, 0);
+  const int owed = game->gold + drop->amount;
+  ASSERT_NE(storedGold(), owed) << "not paid before the end";
+
+  // The end of the process: the game's shutdown hook, then the application
+  // and the scenes go.
+  shutdown();
+  engine::Director::reset();
+  EXPECT_EQ(storedGold(), owed);
+
+  // The next process reads it.
+  engine::host::ensureView(800, 480);
+  engine::Director::instance().setClock(&fx->clock());
+  engine::SettingsStore::reset();
+  boot();
+  ASSERT_GE(stepUntil<GameScene>(900), 0) << currentName();
+  EXPECT_EQ(store().getInt("gold", -1), owed);
 }
 
 }  // namespace

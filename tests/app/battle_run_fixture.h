@@ -18,12 +18,13 @@ namespace qvtest {
 
 class BattleRunFixture : public AppRunFixture {
  protected:
-  // The story level the application starts in; a derived fixture sets it in
-  // its constructor.
+  // The mode (0 story, 1 endless) and the level or round the application
+  // starts in; a derived fixture sets them in its constructor.
+  int firstMode = 0;
   int firstLevel = 1;
 
   void SetUp() override {
-    quvora::app::setFirstBattle(0, firstLevel);
+    quvora::app::setFirstBattle(firstMode, firstLevel);
     AppRunFixture::SetUp();
   }
   void TearDown() override {

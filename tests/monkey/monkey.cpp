@@ -138,18 +138,9 @@ bool takesTouches(engine::Node* scene) {
   return false;
 }
 
-bool isErrorLine(const std::string& line) {
-  static const char* const kFaults[] = {
-      "takes control back",  "could not be built", "no running scene",  "threw",
-      "no battle to resume", "no battle layer",    "continues nowhere", "not written completely",
-      "cannot replace",      "use after",          "no screen named",
-  };
-  // A local hunt can set aside a fault it already knows of.
-  if (const char* known = std::getenv("QV_MONKEY_KNOWN"); known && *known && line.find(known) != std::string::npos)
-    return false;
-  for (const char* f : kFaults)
-    if (line.find(f) != std::string::npos) return true;
-  return false;
+bool isKnownError(const std::string& line) {
+  const char* known = std::getenv("QV_MONKEY_KNOWN");
+  return known && *known && line.find(known) != std::string::npos;
 }
 
 std::string Monkey::draw(std::mt19937_64& rng) {
@@ -248,8 +239,9 @@ bool Monkey::play(const std::string& line, std::string* why) {
 }
 
 void Monkey::checkLog(Failure& f, int step) {
-  for (const std::string& line : d_.takeLog()) {
-    if (!f.failed && isErrorLine(line)) f = {true, "fault in the log: " + line, step};
+  // Whatever the run did, a line the game logs as an error is a fault.
+  for (const std::string& line : d_.takeErrors()) {
+    if (!f.failed && !isKnownError(line)) f = {true, "fault in the log: " + line, step};
   }
 }
 

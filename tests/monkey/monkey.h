@@ -62,8 +62,8 @@ class Driver {
   virtual void relaunch() = 0;
   virtual bool appEnded() const = 0;
   virtual engine::Node* runningScene() const = 0;
-  // Log lines since the last call.
-  virtual std::vector<std::string> takeLog() = 0;
+  // The lines logged as errors since the last call.
+  virtual std::vector<std::string> takeErrors() = 0;
 };
 
 // One enabled, visible item of a menu that takes touches, with where to tap
@@ -130,7 +130,8 @@ class Monkey {
 std::vector<std::string> reduce(const std::vector<std::string>& steps,
                                 const std::function<bool(const std::vector<std::string>&)>& fails, int budget);
 
-// Log lines that mean a fault whatever the run did.
-bool isErrorLine(const std::string& line);
+// Whether an error line is one a local hunt set aside as already known
+// (QV_MONKEY_KNOWN holds a piece of its text).
+bool isKnownError(const std::string& line);
 
 }  // namespace qvtest::monkey

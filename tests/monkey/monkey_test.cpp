@@ -81,9 +81,12 @@ class MonkeyFixture : public qvtest::AppRunFixture, public qvtest::monkey::Drive
   }
   bool appEnded() const override { return engine::Director::instance().hasEnded(); }
   engine::Node* runningScene() const override { return engine::Director::instance().runningScene(); }
-  std::vector<std::string> takeLog() override {
+  std::vector<std::string> takeErrors() override {
     const auto& lines = fx->log().lines();
-    std::vector<std::string> out(lines.begin() + static_cast<long>(std::min(logSeen_, lines.size())), lines.end());
+    const auto& levels = fx->log().levels();
+    std::vector<std::string> out;
+    for (std::size_t i = std::min(logSeen_, lines.size()); i < lines.size(); ++i)
+      if (levels[i] == engine::LogLevel::kError) out.push_back(lines[i]);
     logSeen_ = lines.size();
     return out;
   }

@@ -25,6 +25,7 @@
 #include "engine/assets/sprite_frame_cache.h"
 #include "engine/assets/texture_cache.h"
 #include "engine/formats/image.h"
+#include "engine/platform/save_writer.h"
 #include "engine/platform/settings_store.h"
 #include "engine/scene/layer.h"
 #include "engine/sdl/sdl_render_backend.h"
@@ -264,6 +265,13 @@ TEST_F(MallTest, BackGivesControlToTheOpenerOfEachCode) {
   press(item(mall, Mall::kTagBack));
   EXPECT_EQ(keep->getParent(), nullptr);
   EXPECT_TRUE(fx.log().contains("code 7"));
+  // A fault of the game's own wiring: logged as an error, which the monkey
+  // fails on.
+  for (std::size_t i = 0; i < fx.log().lines().size(); ++i) {
+    if (fx.log().lines()[i].find("code 7") != std::string::npos) {
+      EXPECT_EQ(fx.log().levels()[i], engine::LogLevel::kError) << fx.log().lines()[i];
+    }
+  }
 }
 
 // The battle screens as real openers: the HUD (code 1) and the pause dialog
@@ -687,17 +695,95 @@ TEST_F(MallTest, FailedRecordSaveTakesNoGold) {
   EXPECT_TRUE(fx.log().contains("file write error"));
 }
 
-// A pack on a count near the largest stops at 99,999; the gold is taken.
-TEST_F(MallTest, PackOnANearlyFullCountStopsAtTheLargest) {
-  game->gold = 10000;
-  game->propPageIndex = 1;  // rain of fire, kind 6
-  game->propCount[6] = 99995;
-  PropPage* page = openPage<PropPage>(openMall(2), Mall::kTagProps);
-  press(item(page, 3));
-  EXPECT_EQ(game->propCount[6], 99999);
-  EXPECT_EQ(game->gold, 4000);
-  EXPECT_EQ(storedInt("prop6"), 99999);
-  EXPECT_EQ(storedInt("gold"), 4000);
+// A pack is sold whole or not at all: one that fits up to 99,999 is bought;
+// one that would pass it is refused with the box that says so, charging
+// nothing, in memory or on disk, and the page answers after its OK. Over a
+// battle (the HUD's mall) the battle gets its input back afterwards.
+TEST_F(MallTest, PackThatWouldPassTheLargestCountIsRefusedWhole) {
+  struct Case {
+    const char* what;
+    bool overBattle;  // the HUD's mall, else the main menu's
+    int slot, kind;
+    int button;  // 1 two, 2 five, 3 ten
+    int held;
+    bool bought;
+  };
+  const Case cases[] = {
+      {"ten rain of fire up to the largest", false, 1, 6, 3, 99989, true},
+      {"ten rain of fire one past the largest", false, 1, 6, 3, 99990, false},
+      {"two traps on a full count, over a battle", true, 7, 0, 1, 99999, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Mall* mall = nullptr;
+    if (c.overBattle) {
+      ASSERT_NO_FATAL_FAILURE(startBattle());
+      fx.advance(5);  // past the countdown
+      logic->openMall();
+      auto malls = all<Mall>(layer);
+      ASSERT_EQ(malls.size(), 1u);
+      mall = malls.front();
+    } else {
+      mall = openMall(2);
+    }
+    engine::SettingsStore& store = engine::SettingsStore::instance();
+    const std::string key = purse::propKey(c.kind);
+    game->gold = 10000;
+    game->propCount[c.kind] = c.held;
+    store.setInt("gold", game->gold);
+    store.setInt(key, c.held);
+    ASSERT_TRUE(store.flush());
+    game->propPageIndex = c.slot;
+    PropPage* page = openPage<PropPage>(mall, Mall::kTagProps);
+    ASSERT_NE(page, nullptr);
+    fx.log().clear();
+    press(item(page, c.button));
+
+    const int pack = c.button == 1 ? 2 : c.button == 2 ? 5 : 10;
+    const int cost = pack * GameLogic::propPrice(c.kind);
+    EXPECT_EQ(game->propCount[c.kind], c.bought ? c.held + pack : c.held);
+    EXPECT_EQ(game->gold, c.bought ? 10000 - cost : 10000);
+    TipLayerSingle* box = boxOn(page);
+    ASSERT_NE(box, nullptr);
+    if (c.bought) {
+      EXPECT_EQ(game->propCount[c.kind], purse::kPropCountMax);
+      EXPECT_NE(labelTexts(box).front().find("成功"), std::string::npos);
+    } else {
+      EXPECT_EQ(labelTexts(box), std::vector<std::string>{purse::kOverLimitText});
+      EXPECT_TRUE(fx.log().contains("would pass its largest count 99999"));
+    }
+    closeBox(page);
+    EXPECT_TRUE(menuOf(page)->isTouchEnabled());
+    EXPECT_TRUE(page->scrollView->isTouchEnabled());
+
+    // What the next start reads.
+    engine::SaveWriter::instance().waitAll();
+    engine::SettingsStore::reset();
+    EXPECT_EQ(storedInt(key.c_str()), game->propCount[c.kind]);
+    EXPECT_EQ(storedInt("gold"), game->gold);
+
+    press(item(page, 0));
+    press(item(mall, Mall::kTagBack));
+    if (c.overBattle) {
+      EXPECT_TRUE(all<Mall>(layer).empty());
+      EXPECT_FALSE(logic->isNodePaused());
+      EXPECT_TRUE(layer->isTouchEnabled());
+      // The bar still works from the count it holds: a trap is selected.
+      engine::Node* bar = logic->childWithTag(GameLogic::kTagPropBarMenu);
+      ASSERT_NE(bar, nullptr);
+      logic->propSelectedDone(bar->childWithTag(c.kind));
+      EXPECT_EQ(logic->selectedProp, c.kind);
+      EXPECT_EQ(game->propCount[c.kind], c.held);
+      root->removeAllChildren(true);
+      battle = nullptr;
+      opener = engine::Layer::create();
+      root->addChild(opener);
+      fx.step();
+    } else {
+      opener->removeAllChildren(true);
+      fx.step();
+    }
+  }
 }
 
 // A purchase whose settings write fails (a folder where the store writes its

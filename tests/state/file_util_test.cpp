@@ -158,7 +158,6 @@ TEST_F(FileUtilTest, ShortLongAndDamagedFiles) {
   struct Case {
     const char* name;
     std::vector<uint8_t> data;
-    int messages;    // "file write error" lines
     int rec30Stars;  // stars of records 30 and 31 after reading
     int rec31Stars;
     int rec4Stars;
@@ -172,32 +171,29 @@ TEST_F(FileUtilTest, ShortLongAndDamagedFiles) {
   std::vector<Case> cases = {
       {"30 records",
        std::vector<uint8_t>(good.begin(), good.begin() + 480),
-       2,
        1,
        1,
        2,
-       {"read: " + file + " is short: records 30 to 31 are missing and keep their previous contents"}},
+       {"read: " + file +
+        " is short (480 of 512 bytes): records 30 to 31 are missing and keep their previous contents"}},
       {"cut mid-record",
        std::vector<uint8_t>(good.begin(), good.begin() + 500),
-       1,
        2,
        1,
        2,
-       {"read: " + file + " is short: record 31 is missing and keeps its previous contents"}},
+       {"read: " + file + " is short (500 of 512 bytes): record 31 is missing and keeps its previous contents"}},
       {"too long",
        [&] {
          auto v = good;
          v.resize(600, 0xAB);
          return v;
        }(),
-       0,
        2,
        2,
        2,
        {"read: " + file + " is longer than 32 records; the rest is ignored"}},
       {"spoiled",
        spoiled,
-       0,
        2,
        2,
        0,
@@ -215,10 +211,9 @@ TEST_F(FileUtilTest, ShortLongAndDamagedFiles) {
     EXPECT_TRUE(fu->readPassInfo(FileUtil::kPassFile, pass, kPassCount)) << c.name;
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(cap.lines(), c.logs) << c.name;
-    int n = 0;
-    for (std::size_t p = out.find("file write error"); p != std::string::npos; p = out.find("file write error", p + 1))
-      ++n;
-    EXPECT_EQ(n, c.messages) << c.name;
+    // The log line is the whole report: a short file once, not a bare line
+    // on standard output for every record it lacks.
+    EXPECT_EQ(out, "") << c.name;
     EXPECT_EQ(pass[30].stars, c.rec30Stars) << c.name;
     EXPECT_EQ(pass[31].stars, c.rec31Stars) << c.name;
     EXPECT_EQ(pass[4].stars, c.rec4Stars) << c.name;

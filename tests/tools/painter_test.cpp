@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -29,6 +28,7 @@
 #include "engine/testing/headless_fixture.h"
 #include "state/Global.h"
 #include "state/Weapon.h"
+#include "tests/tools/generated_tree_fixture.h"
 #include "tools/resgen/manifest.h"
 #include "tools/resgen/paint_help.h"
 
@@ -37,14 +37,8 @@ namespace {
 using resgen::Entry;
 using resgen::Kind;
 
-class Painter : public ::testing::Test {
+class Painter : public qvtest::ManifestFixture {
  protected:
-  static void SetUpTestSuite() {
-    std::vector<std::string> errors;
-    resgen::loadManifest(QV_RES_MANIFEST, manifest_, errors);
-    for (const auto& e : errors) ADD_FAILURE() << e;
-  }
-
   void SetUp() override {
     std::string font;
     int face = 0;
@@ -83,12 +77,9 @@ class Painter : public ::testing::Test {
     return drawn_;
   }
 
-  static resgen::Manifest manifest_;
   resgen::TextPainter text_;
   std::vector<std::string> drawn_;
 };
-
-resgen::Manifest Painter::manifest_;
 
 TEST_F(Painter, ByDefaultPicturesCarryOnlyTheirOwnWords) {
   std::set<std::string> styles;
@@ -228,14 +219,14 @@ TEST_F(Painter, KindsAndFramesOfASheetAllLookDifferent) {
 // art_battle.png in the build folder: the first map of each season (levels
 // 1, 9, 17, 25) with the battle frame, plots, monsters, a boss, props and
 // buttons where the battle puts them.
-TEST(PainterPreview, BattleScreenshotOfEverySeason) {
+using PainterPreview = qvtest::ManifestFixture;
+
+TEST_F(PainterPreview, BattleScreenshotOfEverySeason) {
   const char* out = std::getenv("QV_TEST_ROOT");
-  std::string res = std::string(QV_RES_DIR) + "/";
+  const std::string res = qvtest::generatedTreeRoot();
   if (!out) GTEST_SKIP() << "no test root";
-  if (!std::ifstream(res + "map/map1.tmx")) GTEST_SKIP() << "no generated resource tree";
-  std::vector<std::string> errors;
-  resgen::Manifest manifest;
-  ASSERT_TRUE(resgen::loadManifest(QV_RES_MANIFEST, manifest, errors));
+  if (!qvtest::generatedTreeBuilt()) GTEST_SKIP() << "no generated resource tree";
+  const resgen::Manifest& manifest = manifest_;
   engine::testing::HeadlessFixture fx;
   engine::FileUtils::instance().setResourceRoot(res);
   engine::Scene* scene = fx.runScene();

@@ -19,6 +19,7 @@
 #include "engine/text/bitmap_font.h"
 #include "state/Global.h"
 #include "state/Weapon.h"
+#include "tests/tools/generated_tree_fixture.h"
 #include "tools/resgen/manifest.h"
 
 namespace {
@@ -39,22 +40,8 @@ Box anchored(float x, float y, float w, float h, float ax, float ay) {
 }
 Box inset(Box b, float by) { return {b.x0 + by, b.y0 + by, b.x1 - by, b.y1 - by}; }
 
-class ReadableArt : public ::testing::Test {
+class ReadableArt : public qvtest::GeneratedTreeFixture {
  protected:
-  static void SetUpTestSuite() {
-    std::vector<std::string> errors;
-    resgen::loadManifest(QV_RES_MANIFEST, manifest_, errors);
-    for (const auto& e : errors) ADD_FAILURE() << e;
-  }
-  void SetUp() override {
-    ASSERT_TRUE(std::filesystem::exists(std::string(QV_RES_DIR) + "/.generated"))
-        << "the resource tree is missing: build the \"resources\" target";
-    engine::FileUtils::reset();
-    engine::FileUtils::instance().setResourceRoot(QV_RES_DIR);
-    engine::BitmapFont::clearCache();
-  }
-  void TearDown() override { engine::BitmapFont::clearCache(); }
-
   // The size of a picture, or of one cell of a sheet.
   static float width(const std::string& path) { return static_cast<float>(entry(path).cellWidth()); }
   static float height(const std::string& path) { return static_cast<float>(entry(path).cellHeight()); }
@@ -89,11 +76,7 @@ class ReadableArt : public ::testing::Test {
     }
     return {widest, static_cast<float>(lines * f->lineHeight())};
   }
-
-  static resgen::Manifest manifest_;
 };
-
-resgen::Manifest ReadableArt::manifest_;
 
 std::string guideText(int index) {
   char* raw = Global::getGuidName(index);

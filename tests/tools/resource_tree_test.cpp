@@ -21,6 +21,7 @@
 #include "engine/scene/sprite_frame.h"
 #include "engine/text/bitmap_font.h"
 #include "engine/tilemap/tmx_reader.h"
+#include "tests/tools/generated_tree_fixture.h"
 #include "tools/resgen/manifest.h"
 
 namespace {
@@ -28,43 +29,27 @@ namespace {
 using resgen::Entry;
 using resgen::Kind;
 
-class ResourceTree : public ::testing::Test {
+class ResourceTree : public qvtest::GeneratedTreeFixture {
  protected:
-  static void SetUpTestSuite() {
-    std::vector<std::string> errors;
-    resgen::loadManifest(QV_RES_MANIFEST, manifest_, errors);
-    resgen::loadTexts(QV_RES_TEXTS, texts_, errors);
-    for (const auto& e : errors) ADD_FAILURE() << e;
-  }
-
   void SetUp() override {
-    ASSERT_TRUE(std::filesystem::exists(std::string(QV_RES_DIR) + "/.generated"))
-        << "the resource tree is missing: build the \"resources\" target";
-    engine::FileUtils::reset();
-    engine::FileUtils::instance().setResourceRoot(QV_RES_DIR);
+    GeneratedTreeFixture::SetUp();
+    if (HasFatalFailure()) return;
     engine::TextureCache::reset();
     engine::SpriteFrameCache::reset();
-    engine::BitmapFont::clearCache();
   }
 
   void TearDown() override {
-    engine::BitmapFont::clearCache();
     engine::SpriteFrameCache::reset();
     engine::TextureCache::reset();
     engine::AutoreleasePool::current().drain();
+    GeneratedTreeFixture::TearDown();
   }
 
   static void addAllLists() {
     for (const Entry* list : manifest_.ofKind(Kind::SpriteFrames))
       ASSERT_TRUE(engine::SpriteFrameCache::instance().addList(list->path)) << list->path;
   }
-
-  static resgen::Manifest manifest_;
-  static resgen::TextTable texts_;
 };
-
-resgen::Manifest ResourceTree::manifest_;
-resgen::TextTable ResourceTree::texts_;
 
 TEST_F(ResourceTree, EveryFileOfTheManifestExists) {
   int files = 0;

@@ -81,6 +81,42 @@ TEST(LogTest, CaptureSeesLines) {
   EXPECT_EQ(cap.lines().size(), 1u);
 }
 
+// Each line keeps its level beside it; the text is the same at every level,
+// on stderr too.
+TEST(LogTest, LevelsGoBesideTheLinesAndLeaveTheirTextAlone) {
+  {
+    LogCapture cap;
+    log("told %d", 1);
+    log(LogLevel::kWarning, "told %d", 2);
+    log(LogLevel::kError, "told %d\n", 3);
+    logLine("told 4", LogLevel::kError);
+    EXPECT_EQ(cap.lines(), (std::vector<std::string>{"told 1", "told 2", "told 3", "told 4"}));
+    EXPECT_EQ(cap.levels(),
+              (std::vector<LogLevel>{LogLevel::kInfo, LogLevel::kWarning, LogLevel::kError, LogLevel::kError}));
+    cap.clear();
+    EXPECT_TRUE(cap.levels().empty());
+  }
+  LevelLogSink none = setLevelLogSink(nullptr);
+  ::testing::internal::CaptureStderr();
+  log(LogLevel::kError, "save: cannot write");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "save: cannot write\n");
+  setLevelLogSink(std::move(none));
+}
+
+// A sink put aside by a plain setLogSink (as the runner and the fuzz targets
+// do) and given back still sees the levels; the plain one sees the text.
+TEST(LogTest, ACaptureSetAsideAndRestoredKeepsItsLevels) {
+  LogCapture cap;
+  std::vector<std::string> plain;
+  LogSink aside = setLogSink([&plain](const std::string& line) { plain.push_back(line); });
+  log(LogLevel::kError, "while aside");
+  setLogSink(std::move(aside));
+  log(LogLevel::kError, "after");
+  EXPECT_EQ(plain, std::vector<std::string>{"while aside"});
+  EXPECT_EQ(cap.lines(), std::vector<std::string>{"after"});
+  EXPECT_EQ(cap.levels(), std::vector<LogLevel>{LogLevel::kError});
+}
+
 TEST(SchedulerPostTest, TasksFromOtherThreadsRunNextTickInOrder) {
   Director::reset();
   Scheduler& s = Director::instance().scheduler();

@@ -109,15 +109,21 @@ TEST_F(SettingsStoreTest, CorruptFileIsKeptAsideAndDefaultsRule) {
       {"external entity",
        "<?xml version=\"1.0\"?><!DOCTYPE settings [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
        "<settings><entry key=\"gold\" type=\"int\">&x;</entry></settings>"},
+      {"bytes its declared encoding cannot hold",
+       "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><settings>\x86\x20\x76\x65</settings>"},
   };
   for (const auto& [what, text] : cases) {
     SCOPED_TRACE(what);
     for (const auto& copy : corruptCopies(path)) fs::remove(copy);
     write(path, text);
     fx.log().clear();
+    ::testing::internal::CaptureStderr();
     SettingsStore s(path);
+    // Told once, by the store's own line naming the file; the parser prints
+    // nothing of its own.
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(s.getInt("gold", 42), 42);
-    EXPECT_TRUE(fx.log().contains("corrupt"));
+    EXPECT_EQ(fx.log().count("\"" + path + "\" is corrupt"), 1u);
     EXPECT_FALSE(fs::exists(path));
     const auto copies = corruptCopies(path);
     ASSERT_EQ(copies.size(), 1u);
