@@ -210,6 +210,15 @@ std::vector<std::string> TextureCache::keys() const {
 // --- asynchronous ---------------------------------------------------------------
 
 void TextureCache::ensureLoader() {
+#ifdef __GLIBC__
+  // A thread of its own would get a malloc arena of its own, which holds on
+  // to the decodes' freed buffers: 5 MiB more resident on the way into the
+  // first battle than decoding on the render thread. One arena for the
+  // process keeps them reusable (trimming every arena instead makes the
+  // render thread fault its next large allocations in again).
+  static const bool oneArena = mallopt(M_ARENA_MAX, 1) != 0;
+  (void)oneArena;
+#endif
   if (!loader_.joinable()) loader_ = std::thread([this] { loaderMain(); });
 }
 
@@ -246,7 +255,6 @@ void TextureCache::loadAsync(const std::string& path, Completion done) {
 void TextureCache::loaderMain() {
   for (;;) {
     std::shared_ptr<Request> job;
-    bool runDry = false;
     {
       std::unique_lock<std::mutex> lock(mutex_);
       wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
@@ -276,16 +284,8 @@ void TextureCache::loaderMain() {
       // thread from here on: never let the last reference go on this one.
       job.reset();
       busy_ = false;
-      runDry = jobs_.empty();
     }
     idle_.notify_all();
-    // The decodes' scratch memory sits in this thread's own malloc arena,
-    // which keeps it from the system: handed back once a batch is done, so
-    // that decoding here costs the process no more memory than decoding on
-    // the render thread did.
-#ifdef __GLIBC__
-    if (runDry) malloc_trim(0);
-#endif
   }
 }
 
