@@ -31,9 +31,12 @@ DecodedImage fromRw(SDL_RWops* rw, std::string* error) {
     if (error) *error = IMG_GetError();
     return out;
   }
-  // Most pictures decode as RGBA already: a conversion would only copy them.
+  // Most pictures decode as RGBA already: their rows are copied out as they
+  // are, without a converted surface held beside the decoded one (a third
+  // copy of the picture at the moment of the decode). A colour key or a
+  // palette needs the surface conversion, which turns the key into alpha.
   SDL_Surface* rgba = surface;
-  if (surface->format->format != SDL_PIXELFORMAT_RGBA32) {
+  if (surface->format->format != SDL_PIXELFORMAT_RGBA32 || SDL_HasColorKey(surface)) {
     rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(surface);
   }

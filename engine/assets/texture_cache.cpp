@@ -141,6 +141,8 @@ Texture* TextureCache::makeTexture(const std::string& key, const std::string& fu
     tex.setPixels(img.width, img.height, std::move(img.rgba));
     return true;
   });
+  // The file stays: the renderer's copy is enough once it has one.
+  t->setRestorable(true);
   textures_[key] = t;
   return t;
 }

@@ -24,6 +24,9 @@ Director::Director()
       touches_(std::make_unique<TouchDispatcher>()),
       keys_(std::make_unique<KeyDispatcher>()) {
   scheduler_->setPreUpdateHook([this](float dt) { actions_->update(dt); });
+  // The frame's list refers to the quads nodes keep unchanged instead of
+  // copying them: the backend reads them where the nodes keep them.
+  drawList_.lendKeptCommands();
 }
 
 Director::~Director() = default;

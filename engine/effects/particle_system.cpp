@@ -38,6 +38,8 @@ Texture* particleTexture(const std::string& plistPath, const formats::ParticleDe
         tex.setPixels(again.width, again.height, std::move(again.rgba));
         return true;
       });
+      // Decoded again from the bytes held here, never from the disk.
+      t->setRestorable(true);
       if (!key.empty()) cache.add(key, t);
       return t;
     }

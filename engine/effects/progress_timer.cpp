@@ -49,6 +49,10 @@ void ProgressTimer::draw(DrawList& list, const AffineTransform& world) {
     if (c.kind != DrawCommand::Kind::Quad) continue;
     DrawCommand cmd = c;
     cmd.node = this;
+    // Cut and placed here, it is no longer the sprite's quad: what the
+    // backend worked out for that does not hold for it.
+    cmd.prepared.reset();
+    cmd.keep = nullptr;
     // Corners: 0 bottom-left, 1 bottom-right, 2 top-left, 3 top-right; the
     // sprite's local quads are axis-aligned.
     const float x0 = cmd.pos[0].x, x1 = cmd.pos[1].x;

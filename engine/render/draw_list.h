@@ -2,7 +2,9 @@
 // it, a backend turns it into pixels (or a test reads it).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "engine/base/color.h"
@@ -21,9 +23,8 @@ class Node;
 // keeps it; the backend writes there and knows its own by `backend`;
 // everything else is the backend's.
 struct PreparedQuad {
-  uint64_t backend = 0;  // 0: nothing kept
-  uint64_t clip = 0;     // the clip and mapping it was worked out under
-  uint32_t mapping = 0;
+  uint64_t backend = 0;   // 0: nothing kept; else the backend and its mapping
+  uint64_t clip = 0;      // the clip it was worked out under
   uint32_t revision = 0;  // the texture's, then
   const void* upload = nullptr;
   int src[4] = {};
@@ -35,54 +36,154 @@ struct PreparedQuad {
 };
 
 struct DrawCommand {
-  enum class Kind {
+  enum class Kind : uint8_t {
     Quad,      // a textured (or, without texture, filled) quad
     PushClip,  // clip to `clip` (design points), intersected with the current clip
     PopClip,
     BeginTarget,  // draw into `texture` until EndTarget
     EndTarget,
   };
+  // What the backend reads for every quad comes first, so that a quad drawn
+  // as kept costs it few cache lines.
   Kind kind = Kind::Quad;
+  // For BeginTarget: clear the target first, with this colour.
+  bool clear = false;
+  Blend blend;
+  Rgba color;
   RefPtr<Texture> texture;
+  // Kept by the node from frame to frame (see PreparedQuad): the copy
+  // `prepared`, and where the node keeps it (null: not kept).
+  PreparedQuad prepared;
+  PreparedQuad* keep = nullptr;
+  // The node that emitted it (for tests and debugging; never dereferenced
+  // after the frame).
+  const Node* node = nullptr;
   // Corners in design points: bottom-left, bottom-right, top-left, top-right
   // of the image as it is seen (flips already applied to the uvs).
   Vec2 pos[4];
   // Matching texture coordinates in texture pixels (origin top-left).
   Vec2 uv[4];
-  Rgba color;
-  Blend blend;
   Rect clip;
-  // For BeginTarget: clear the target first, with this colour.
-  bool clear = false;
-  // The node that emitted it (for tests and debugging; never dereferenced
-  // after the frame).
-  const Node* node = nullptr;
-  // Kept by the node from frame to frame (see PreparedQuad): the copy
-  // `prepared`, and where the node keeps it (null: not kept).
-  PreparedQuad prepared;
-  PreparedQuad* keep = nullptr;
 
   Rect bounds() const;
 };
 
+// The commands of a frame in drawing order. Most are the list's own; a
+// lending list (the director's) also holds commands that nodes keep from
+// frame to frame, by reference instead of a copy: a node that lent its
+// command leaves it as it is until the list is cleared (it draws any other
+// version of itself as a command of the list's own) and gives it back, as a
+// copy, if it goes away before that (see lend and giveBack).
 class DrawList {
  public:
-  void clear() { commands_.clear(); }
-  void addQuad(DrawCommand&& cmd) { commands_.push_back(std::move(cmd)); }
-  void addQuad(const DrawCommand& cmd) { commands_.push_back(cmd); }
+  DrawList() = default;
+  ~DrawList();
+  // Copies hold every command as their own and never lend.
+  DrawList(const DrawList& other);
+  DrawList& operator=(const DrawList& other);
+
+  void clear();
+  void addQuad(DrawCommand&& cmd) { own(std::move(cmd)); }
+  void addQuad(const DrawCommand& cmd) { own(DrawCommand(cmd)); }
   // A new quad command at the end, to be filled in place (no copy of a
   // command built elsewhere).
-  DrawCommand& emplaceQuad() { return commands_.emplace_back(); }
+  DrawCommand& emplaceQuad() {
+    entries_.push_back(ownedEntry(owned_.size()));
+    return owned_.emplace_back();
+  }
   void pushClip(const Rect& r);
   void popClip();
   void beginTarget(Texture* t, bool clear, Rgba clearColor);
   void endTarget();
 
-  const std::vector<DrawCommand>& commands() const { return commands_; }
-  std::size_t size() const { return commands_.size(); }
+  // Appends `cmd`, which its node keeps unchanged while `isLent(*ticket)`:
+  // a lending list refers to it and sets `ticket`; any other copies it and
+  // leaves `ticket` alone.
+  void lend(const DrawCommand& cmd, uint64_t* ticket) {
+    const std::size_t index = entries_.size();
+    if (lender_ != this || index >= (std::size_t{1} << kIndexBits)) {
+      addQuad(cmd);
+      return;
+    }
+    entries_.push_back(reinterpret_cast<uintptr_t>(&cmd));
+    *ticket = lentSerial_ << kIndexBits | index;
+  }
+  // Whether a command lent under `ticket` is still referred to (its node must
+  // then leave it as it is).
+  static bool isLent(uint64_t ticket) { return ticket != 0 && (ticket >> kIndexBits) == lentSerial_; }
+  // The node of a command lent under `ticket` goes away: the list takes a
+  // copy of its own (nothing when it is no longer lent).
+  static void giveBack(uint64_t ticket);
+  // From now on, for as long as it lives, this list refers to the commands
+  // nodes keep (at most one list at a time does: the director's).
+  void lendKeptCommands();
+  bool isLending() const { return lender_ == this; }
+
+  // The commands in drawing order, as a sequence of `const DrawCommand&`.
+  class Commands {
+   public:
+    class iterator {
+     public:
+      using iterator_category = std::forward_iterator_tag;
+      using value_type = DrawCommand;
+      using difference_type = std::ptrdiff_t;
+      using pointer = const DrawCommand*;
+      using reference = const DrawCommand&;
+      iterator(const DrawList* list, const uintptr_t* at) : list_(list), at_(at) {}
+      reference operator*() const { return list_->resolve(*at_); }
+      pointer operator->() const { return &list_->resolve(*at_); }
+      iterator& operator++() {
+        ++at_;
+        return *this;
+      }
+      iterator operator++(int) {
+        iterator was = *this;
+        ++at_;
+        return was;
+      }
+      bool operator==(const iterator& o) const { return at_ == o.at_; }
+
+     private:
+      const DrawList* list_;
+      const uintptr_t* at_;
+    };
+    explicit Commands(const DrawList* list) : list_(list) {}
+    iterator begin() const { return {list_, list_->entries_.data()}; }
+    iterator end() const { return {list_, list_->entries_.data() + list_->entries_.size()}; }
+    std::size_t size() const { return list_->entries_.size(); }
+    bool empty() const { return list_->entries_.empty(); }
+    const DrawCommand& operator[](std::size_t i) const { return list_->resolve(list_->entries_[i]); }
+    const DrawCommand& front() const { return (*this)[0]; }
+    const DrawCommand& back() const { return (*this)[size() - 1]; }
+    operator std::vector<DrawCommand>() const { return {begin(), end()}; }
+
+   private:
+    const DrawList* list_;
+  };
+  Commands commands() const { return Commands(this); }
+  std::size_t size() const { return entries_.size(); }
 
  private:
-  std::vector<DrawCommand> commands_;
+  // A ticket is the serial of the lender's contents and the entry's index.
+  static constexpr int kIndexBits = 24;
+  // An entry is the address of a lent command or, with the low bit set, an
+  // index into owned_ (commands are aligned, so their addresses never have
+  // it set).
+  static uintptr_t ownedEntry(std::size_t index) { return static_cast<uintptr_t>(index) << 1 | 1; }
+  const DrawCommand& resolve(uintptr_t e) const {
+    return (e & 1) ? owned_[e >> 1] : *reinterpret_cast<const DrawCommand*>(e);
+  }
+  void own(DrawCommand&& cmd) {
+    entries_.push_back(ownedEntry(owned_.size()));
+    owned_.push_back(std::move(cmd));
+  }
+  void copyFrom(const DrawList& other);
+
+  static DrawList* lender_;
+  static uint64_t lentSerial_;  // of the lender's contents; 0 while none lends
+
+  std::vector<uintptr_t> entries_;
+  std::vector<DrawCommand> owned_;
 };
 
 class RenderBackend {

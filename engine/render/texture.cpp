@@ -27,10 +27,15 @@ void Texture::setPixels(int width, int height, std::vector<uint8_t> rgba) {
   height_ = height;
   pixels_ = std::move(rgba);
   deviceNewer_ = false;
+  released_ = false;
+  // Pixels from anywhere but the source cannot be made again from it.
+  if (!reloading_) restorable_ = false;
   ++revision_;
+  ++pixelRevision_;
 }
 
 const std::vector<uint8_t>& Texture::pixels() const {
+  if (released_) const_cast<Texture*>(this)->restorePixels();
   if (deviceNewer_) {
     auto* self = const_cast<Texture*>(this);
     if (!backendData || !backendData->readBack(*self)) self->deviceNewer_ = false;  // the device lost it
@@ -41,6 +46,7 @@ const std::vector<uint8_t>& Texture::pixels() const {
 void Texture::markDeviceNewer() {
   deviceNewer_ = true;
   ++revision_;
+  ++pixelRevision_;
 }
 
 void Texture::setPixelsFromDevice(std::vector<uint8_t> rgba) {
@@ -49,9 +55,28 @@ void Texture::setPixelsFromDevice(std::vector<uint8_t> rgba) {
   deviceNewer_ = false;
 }
 
+void Texture::releasePixels() {
+  if (!isRestorable() || deviceNewer_ || pixels_.empty()) return;
+  // swap, not clear: the buffer itself goes back to the allocator.
+  std::vector<uint8_t>().swap(pixels_);
+  released_ = true;
+}
+
+bool Texture::restorePixels() {
+  if (!released_) return !pixels_.empty() || deviceNewer_;
+  // The same picture from the same file: the revision moves on all the same
+  // (setPixels), so a backend uploads what came back.
+  const bool ok = reload();
+  released_ = false;
+  return ok && !pixels_.empty();
+}
+
 bool Texture::reload() {
   if (!reloader_) return false;
-  return reloader_(*this);
+  reloading_ = true;
+  const bool ok = reloader_(*this);
+  reloading_ = false;
+  return ok;
 }
 
 }  // namespace engine

@@ -1,6 +1,11 @@
 // A texture: an image of a given pixel size. The pixels are RGBA8 with
 // straight alpha, top row first. The render backend keeps its own copy in
 // `backendData`, which it rebuilds when `revision` changes.
+//
+// A texture whose pixels can be made again from what is behind it (an image
+// file) lets its own copy go once the backend holds one: every picture would
+// otherwise be held twice. The pixels come back from the source when they
+// are asked for again (a device reset, a reader of the pixels).
 #pragma once
 
 #include <cstdint>
@@ -39,13 +44,35 @@ class Texture : public Ref {
   const std::string& key() const { return key_; }
   void setKey(std::string key) { key_ = std::move(key); }
 
-  bool hasPixels() const { return !pixels_.empty() || deviceNewer_; }
+  // Whether the texture has an image (held here, on the device, or let go
+  // and restorable from its source).
+  bool hasPixels() const { return !pixels_.empty() || deviceNewer_ || released_; }
   // When the device holds a newer image (a render texture drawn into), it
-  // is read back first.
+  // is read back first; pixels let go are made again from the source
+  // (blocking: a decode from the file).
   const std::vector<uint8_t>& pixels() const;
   // Replaces the image (reload, re-render); bumps the revision.
   void setPixels(int width, int height, std::vector<uint8_t> rgba);
+  // Bumped by every change of the image or of how it is sampled.
   uint32_t revision() const { return revision_; }
+  // Bumped only by changes of the image itself: a backend that has this one
+  // uploaded needs no pixels to follow a change of sampling.
+  uint32_t pixelRevision() const { return pixelRevision_; }
+
+  // Set by whoever made the texture when the reloader makes exactly these
+  // pixels again from a source that stays (the image file): the pixels here
+  // may then go once the backend has its copy. Off by default: generated
+  // images have nothing to come back from.
+  void setRestorable(bool on) { restorable_ = on; }
+  bool isRestorable() const { return restorable_ && reloader_ != nullptr; }
+  // The backend has its own copy of the current pixels: a restorable
+  // texture lets its copy go.
+  void releasePixels();
+  bool isReleased() const { return released_; }
+  // Makes pixels let go again from the source; true when the pixels are
+  // here (then or already). False, with the reloader's log line, when the
+  // source is gone: the texture then has no image (drawn as a placeholder).
+  bool restorePixels();
 
   // Render targets: the backend drew into its copy, which is now the image
   // (the pixels here are older until read back); bumps the revision.
@@ -75,8 +102,12 @@ class Texture : public Ref {
   std::string key_;
   std::vector<uint8_t> pixels_;
   uint32_t revision_ = 1;
+  uint32_t pixelRevision_ = 1;
   bool antiAlias_ = true;
   bool deviceNewer_ = false;
+  bool restorable_ = false;
+  bool released_ = false;
+  bool reloading_ = false;
   std::function<bool(Texture&)> reloader_;
 };
 

@@ -10,6 +10,20 @@ namespace engine {
 namespace {
 uint64_t g_arrival = 0;
 
+constexpr std::size_t kPrefetchAhead = 4;
+
+// The first five lines of a node: the node's fields every visit reads and,
+// for a sprite, its kept quad.
+void prefetchForVisit(const Node* n) {
+  if (!n) return;
+  const char* p = reinterpret_cast<const char*>(n);
+  __builtin_prefetch(p);
+  __builtin_prefetch(p + 64);
+  __builtin_prefetch(p + 128);
+  __builtin_prefetch(p + 192);
+  __builtin_prefetch(p + 256);
+}
+
 Scheduler& sched() { return Director::instance().scheduler(); }
 ActionManager& actions() { return Director::instance().actionManager(); }
 }  // namespace
@@ -324,7 +338,7 @@ void Node::visitChildren(DrawList& list, const AffineTransform& world, bool nega
 
 void Node::visit(DrawList& list, const AffineTransform& parentToWorld) {
   if (!visible_) return;
-  const AffineTransform world = parentToWorld * nodeToParentTransform();
+  const AffineTransform world = parentToWorld * (transformDirty_ ? nodeToParentTransform() : transform_);
   if (children_.empty()) {
     draw(list, world);
     return;
@@ -333,8 +347,14 @@ void Node::visit(DrawList& list, const AffineTransform& parentToWorld) {
   // Sorted by z: the children below the node come first, so one walk draws
   // them, the node, then the rest.
   bool drawn = false;
-  for (const RefPtr<Node>& child : children_) {
-    Node* c = child.get();
+  const std::size_t n = children_.size();
+  const RefPtr<Node>* kids = children_.data();
+  for (std::size_t i = 0; i < n; ++i) {
+    // The children lie apart on the heap, and a child that did not change
+    // is drawn in a few instructions, far fewer than a miss on its memory
+    // takes: ask for the lines its visit reads a few children ahead.
+    if (i + kPrefetchAhead < n) prefetchForVisit(kids[i + kPrefetchAhead].get());
+    Node* c = kids[i].get();
     if (!c) continue;
     if (!drawn && c->z_ >= 0) {
       draw(list, world);

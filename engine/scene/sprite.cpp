@@ -82,10 +82,13 @@ bool Sprite::isFrameDisplayed(const SpriteFrame* frame) const {
          frame->getOffset() == frameOffset_;
 }
 
+Sprite::~Sprite() { DrawList::giveBack(lent_); }
+
 void Sprite::dropQuad() {
   quadDirty_ = true;
-  // The kept quad holds its texture too: let it go with the sprite's.
-  quad_.texture.reset();
+  // The kept quad holds its texture too: let it go with the sprite's (unless
+  // a list still refers to it).
+  if (!DrawList::isLent(lent_)) quad_.texture.reset();
 }
 
 void Sprite::setContentSize(Size s) {
@@ -93,31 +96,72 @@ void Sprite::setContentSize(Size s) {
   Node::setContentSize(s);
 }
 
+void Sprite::fillQuad(DrawCommand& out, Rgba color) const {
+  out.kind = DrawCommand::Kind::Quad;
+  out.texture = texture_;
+  out.color = color;
+  out.blend = blend_;
+  out.node = this;
+  out.prepared.reset();
+  out.keep = nullptr;
+}
+
+void Sprite::visit(DrawList& list, const AffineTransform& parentToWorld) {
+  if (!children_.empty()) {
+    Node::visit(list, parentToWorld);
+    return;
+  }
+  if (!visible_) return;
+  draw(list, parentToWorld * (transformDirty_ ? nodeToParentTransform() : transform_));
+}
+
 void Sprite::draw(DrawList& list, const AffineTransform& world) {
   if (!texture_ || !hasRect_) return;
   const Rgba color(color_, opacity_);
   const AffineTransform& w = quadWorld_;
-  if (quadDirty_ || texture_->revision() != quadRevision_ || world.a != w.a || world.b != w.b || world.c != w.c ||
-      world.d != w.d || world.tx != w.tx || world.ty != w.ty) {
+  const bool same = !quadDirty_ && texture_->revision() == quadRevision_ && world.a == w.a && world.b == w.b &&
+                    world.c == w.c && world.d == w.d && world.tx == w.tx && world.ty == w.ty;
+  const bool lent = DrawList::isLent(lent_);
+  if (same && (quadEmpty_ || color == quad_.color)) {
+    if (quadEmpty_) return;
+    if (!lent) {
+      list.lend(quad_, &lent_);
+      return;
+    }
+    // Lent already, to this frame's list: one reference is all a sprite
+    // can give back when it goes, so the same quad again is a copy.
+    DrawCommand& c = list.emplaceQuad();
+    c = quad_;
+    c.keep = nullptr;
+    return;
+  }
+  if (lent) {
+    // Drawn again before the list that holds the kept quad is done with it
+    // (an outline drawn from one label at several places, say): this one is
+    // a command of its own.
+    DrawCommand c;
+    fillQuad(c, color);
+    if (same) {
+      std::copy(quad_.pos, quad_.pos + 4, c.pos);
+      std::copy(quad_.uv, quad_.uv + 4, c.uv);
+    } else if (!makeQuad(world, c)) {
+      return;
+    }
+    list.addQuad(std::move(c));
+    return;
+  }
+  if (!same) {
     quadDirty_ = false;
     quadRevision_ = texture_->revision();
     quadWorld_ = world;
-    quadEmpty_ = !makeQuad(world);
-    quad_.prepared.reset();
-    quad_.kind = DrawCommand::Kind::Quad;
-    quad_.texture = texture_;
-    quad_.color = color;
-    quad_.blend = blend_;
-    quad_.node = this;
-    quad_.keep = &quad_.prepared;
-  } else if (color != quad_.color) {
-    quad_.prepared.reset();
-    quad_.color = color;
+    quadEmpty_ = !makeQuad(world, quad_);
   }
-  if (!quadEmpty_) list.addQuad(quad_);
+  fillQuad(quad_, color);
+  quad_.keep = &quad_.prepared;
+  if (!quadEmpty_) list.lend(quad_, &lent_);
 }
 
-bool Sprite::makeQuad(const AffineTransform& world) {
+bool Sprite::makeQuad(const AffineTransform& world, DrawCommand& out) const {
   const float tw = static_cast<float>(texture_->pixelsWide());
   const float th = static_cast<float>(texture_->pixelsHigh());
   const float w = rect_.size.width, h = rect_.size.height;
@@ -184,8 +228,8 @@ bool Sprite::makeQuad(const AffineTransform& world) {
     uv[3] = tr;
   }
   for (int i = 0; i < 4; ++i) {
-    quad_.pos[i] = world.apply(local[i]);
-    quad_.uv[i] = uv[i];
+    out.pos[i] = world.apply(local[i]);
+    out.uv[i] = uv[i];
   }
   return true;
 }

@@ -25,6 +25,7 @@ class Sprite : public Node {
   static Sprite* createWithFrameName(const std::string& frameName);
 
   bool initWithTexture(Texture* texture, const Rect& rect, bool rotated);
+  ~Sprite() override;
 
   // Keeps rect, size, position and anchor; a sprite without a rect takes
   // the whole texture.
@@ -57,23 +58,30 @@ class Sprite : public Node {
   Blend getBlend() const { return blend_; }
   void setContentSize(Size s) override;
 
+  // Most sprites have no children: their visit leaves out the walk.
+  void visit(DrawList& list, const AffineTransform& parentToWorld) override;
   void draw(DrawList& list, const AffineTransform& nodeToWorld) override;
 
  protected:
-  // Works out the quad's corners on the world (false: nothing to draw).
-  bool makeQuad(const AffineTransform& world);
+  // Works out the quad's corners on the world into `out` (false: nothing to
+  // draw).
+  bool makeQuad(const AffineTransform& world, DrawCommand& out) const;
+  // A command for this sprite as it is now, without anything kept.
+  void fillQuad(DrawCommand& out, Rgba color) const;
   // Forgets the kept quad (the texture changes).
   void dropQuad();
 
   // The quad of the last frame, kept while the sprite, its texture and its
   // place on the world stay the same, with what the backend made of it.
+  // While it is lent to the director's list (`lent_`) it stays as it is.
+  uint64_t lent_ = 0;
+  RefPtr<Texture> texture_;
   bool quadDirty_ = true;
   bool quadEmpty_ = false;
   uint32_t quadRevision_ = 0;
   AffineTransform quadWorld_;
   DrawCommand quad_;  // its `prepared` is kept here
 
-  RefPtr<Texture> texture_;
   Rect rect_;
   bool rotated_ = false;
   bool hasRect_ = false;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/base/log.h"
+#include "engine/base/memory.h"
 
 namespace engine {
 
@@ -39,6 +40,7 @@ struct SdlRenderBackend::Upload : Texture::BackendData {
   int w = 0, h = 0;               // size of `tex`
   int targetW = 0, targetH = 0;
   uint32_t targetRevision = 0;  // the texture's revision `target` shows
+  uint32_t pixelRevision = 0;   // the texture's pixels `tex` holds
   bool failed = false;          // the upload of `revision` failed
   // The blend mode and colour last given to `tex` (every change of them goes
   // through setTextureState).
@@ -53,6 +55,10 @@ constexpr float kEps = 1e-3f;
 // Corners further out than this (pixels) are not drawn: the rasterisers
 // work in fixed point.
 constexpr float kFar = 1e6f;
+
+uint32_t packColor(Rgba c) {
+  return static_cast<uint32_t>(c.r) << 24 | static_cast<uint32_t>(c.g) << 16 | static_cast<uint32_t>(c.b) << 8 | c.a;
+}
 
 bool near(float a, float b) { return std::fabs(a - b) < kEps; }
 // Rounds half away from zero without a call into the maths library (the
@@ -239,6 +245,8 @@ void SdlRenderBackend::deviceReset() {
   for (Upload* u : uploads_)
     if (u->texture && deviceImage(u->texture)) readTarget(u, *u->texture);
   for (Upload* u : uploads_) u->drop();
+  // Textures that let their pixels go had their only copy here.
+  lostReleased_ = true;
   for (SDL_Texture*& t : scratch_) {
     if (t) SDL_DestroyTexture(t);
     t = nullptr;
@@ -304,7 +312,22 @@ SDL_Texture* SdlRenderBackend::textureFor(Texture* t, Upload** upload) {
   if (upload) *upload = u;
   if (u->revision == t->revision() && (u->tex || u->failed)) return u->tex;
   const int w = t->pixelsWide(), h = t->pixelsHigh();
+  if (u->tex && !u->failed && u->pixelRevision == t->pixelRevision() && u->w == w && u->h == h) {
+    // Only the sampling changed: the uploaded pixels stand.
+    SDL_SetTextureScaleMode(u->tex, t->isAntiAlias() ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    u->revision = t->revision();
+    return u->tex;
+  }
+  // Pixels let go after an upload come back from their file here only when
+  // the device lost its copy (a reset, which is no normal frame) or another
+  // renderer draws the texture: a blocking decode.
+  if (t->isReleased() && !t->restorePixels()) {
+    u->revision = t->revision();
+    u->failed = true;
+    return nullptr;
+  }
   u->revision = t->revision();
+  u->pixelRevision = t->pixelRevision();
   u->failed = true;
   if (t->pixels().size() != static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4 || w <= 0 || h <= 0) {
     log("render: texture '%s' has %zu bytes for %dx%d pixels; drawn as a placeholder", t->key().c_str(),
@@ -322,10 +345,18 @@ SDL_Texture* SdlRenderBackend::textureFor(Texture* t, Upload** upload) {
       return nullptr;
     }
   }
-  SDL_UpdateTexture(u->tex, nullptr, t->pixels().data(), w * 4);
+  if (SDL_UpdateTexture(u->tex, nullptr, t->pixels().data(), w * 4) != 0) {
+    log("render: cannot upload texture '%s' (%dx%d): %s", t->key().c_str(), w, h, SDL_GetError());
+    return nullptr;
+  }
   SDL_SetTextureScaleMode(u->tex, t->isAntiAlias() ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   u->failed = false;
   ++stats_.uploads;
+  ++uploadsInPass_;
+  // The device holds the picture now; a texture with a file behind it need
+  // not hold it too.
+  t->releasePixels();
+  if (t->isReleased()) releasedSinceReturn_ += static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
   return u->tex;
 }
 
@@ -353,7 +384,17 @@ void SdlRenderBackend::render(const DrawList& list, Size designSize) {
   const bool targetsOnly = !cmds.empty() && cmds.front().kind == DrawCommand::Kind::BeginTarget &&
                            cmds.back().kind == DrawCommand::Kind::EndTarget;
   beginFrame(designSize, !targetsOnly);
-  for (const DrawCommand& cmd : list.commands()) {
+  uploadsInPass_ = 0;
+  const std::size_t n = cmds.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    // Kept quads are read where their nodes keep them, apart on the heap;
+    // a kept copy takes fewer instructions than a miss on its memory.
+    if (i + 4 < n) {
+      const char* ahead = reinterpret_cast<const char*>(&cmds[i + 4]);
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + 64);
+    }
+    const DrawCommand& cmd = cmds[i];
     switch (cmd.kind) {
       case DrawCommand::Kind::Quad:
         if (!drawKept(cmd)) drawQuad(cmd);
@@ -378,9 +419,27 @@ void SdlRenderBackend::render(const DrawList& list, Size designSize) {
     while (targets_.size() > 1) endTarget();
   }
   SDL_RenderSetClipRect(renderer_, nullptr);
+  // The pixels let go stay resident in the allocator's heaps until handed
+  // back. Not while pictures come in (a screen's first frames, busy
+  // already): the first frame after that uploads nothing, and pays for it.
+  if (releasedSinceReturn_ >= kReturnFreedFrom && uploadsInPass_ == 0) {
+    returnFreedMemoryToTheSystem();
+    releasedSinceReturn_ = 0;
+    ++stats_.returns;
+  }
+}
+
+void SdlRenderBackend::restoreLost() {
+  lostReleased_ = false;
+  // Decoded again now, all at once: the first frame after a reset is no
+  // normal frame, and no later one shall wait on a file. What the host's
+  // reload of every texture brought back meanwhile is not decoded twice.
+  for (Upload* u : uploads_)
+    if (u->texture && u->texture->isReleased() && !u->tex) u->texture->restorePixels();
 }
 
 void SdlRenderBackend::beginFrame(Size designSize, bool clearScreen) {
+  if (lostReleased_) restoreLost();
   Size out = outputSize();
   if (designSize.width <= 0 || designSize.height <= 0) designSize = out;
   view_.setSurfaceSize(out.width, out.height);
@@ -428,6 +487,8 @@ void SdlRenderBackend::applyClip() {
   clipKey_ =
       static_cast<uint64_t>(static_cast<uint16_t>(c.x)) | static_cast<uint64_t>(static_cast<uint16_t>(c.y)) << 16 |
       static_cast<uint64_t>(static_cast<uint16_t>(c.w)) << 32 | static_cast<uint64_t>(static_cast<uint16_t>(c.h)) << 48;
+  // Quads are kept on the screen only (a render target's mapping is its own).
+  keptKey_ = targets_.size() == 1 ? id_ << 32 | mapping_ : ~uint64_t{0};
   // A clip that is the whole target is no clip: the renderer then skips
   // clipping every copy against it.
   const TargetState& t = targets_.back();
@@ -561,8 +622,7 @@ bool SdlRenderBackend::blendModeFor(Blend b, SDL_BlendMode* mode) {
 
 void SdlRenderBackend::setTextureState(Upload* u, SDL_Texture* tex, SDL_BlendMode mode, Rgba color) {
   // Runs of sprites from one texture mostly ask for what it already has.
-  const uint32_t packed = static_cast<uint32_t>(color.r) << 24 | static_cast<uint32_t>(color.g) << 16 |
-                          static_cast<uint32_t>(color.b) << 8 | color.a;
+  const uint32_t packed = packColor(color);
   const bool own = u && u->tex == tex;
   if (own && u->stateKnown && u->stateMode == mode && u->stateColor == packed) return;
   SDL_SetTextureBlendMode(tex, mode);
@@ -580,7 +640,7 @@ void SdlRenderBackend::setTextureState(Upload* u, SDL_Texture* tex, SDL_BlendMod
 // Kept small and apart from drawQuad, which every other quad takes.
 bool SdlRenderBackend::drawKept(const DrawCommand& cmd) {
   const PreparedQuad& p = cmd.prepared;
-  if (p.backend != id_ || p.clip != clipKey_ || p.mapping != mapping_ || targets_.size() != 1) return false;
+  if (p.backend != keptKey_ || p.clip != clipKey_) return false;
   Texture* t = cmd.texture.get();
   Texture::BackendData* data = t ? t->backendData.get() : nullptr;
   if (!data || data != p.upload) return false;
@@ -591,7 +651,9 @@ bool SdlRenderBackend::drawKept(const DrawCommand& cmd) {
     ++stats_.culled;
     return true;
   }
-  setTextureState(u, u->tex, static_cast<SDL_BlendMode>(p.mode), cmd.color);
+  const auto mode = static_cast<SDL_BlendMode>(p.mode);
+  if (!u->stateKnown || u->stateMode != mode || u->stateColor != packColor(cmd.color))
+    setTextureState(u, u->tex, mode, cmd.color);
   const SDL_Rect src{p.src[0], p.src[1], p.src[2], p.src[3]};
   const SDL_FRect dst{p.dst[0], p.dst[1], p.dst[2], p.dst[3]};
   SDL_RenderCopyF(renderer_, u->tex, p.whole ? nullptr : &src, &dst);
@@ -756,9 +818,8 @@ bool SdlRenderBackend::drawPlainCopy(const DrawCommand& cmd, Upload* upload, flo
 }
 
 void SdlRenderBackend::prepare(PreparedQuad& p, const Upload* upload) const {
-  p.backend = id_;
+  p.backend = keptKey_;
   p.clip = clipKey_;
-  p.mapping = mapping_;
   p.upload = static_cast<const Texture::BackendData*>(upload);
   p.revision = upload->revision;
   p.culled = false;

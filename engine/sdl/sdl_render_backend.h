@@ -4,8 +4,10 @@
 // copies (several times faster in the software renderer), tint and opacity
 // going through the texture's colour and alpha modulation; everything else
 // goes through SDL_RenderGeometry with the tint in the vertex colours. Textures are uploaded on first use and
-// again whenever their revision changes; a texture without pixels (the
-// placeholder of a missing image) is drawn as flat magenta.
+// again whenever their pixels change; a texture without pixels (the
+// placeholder of a missing image) is drawn as flat magenta. Once uploaded, a
+// texture with a file behind it lets its own pixels go (see texture.h);
+// after a device reset they are decoded again before the next frame draws.
 //
 // Every copy and geometry call is first cut down to the current clip, so
 // that SDL never works on pixels off the target (the software renderer
@@ -83,6 +85,7 @@ class SdlRenderBackend : public RenderBackend {
     uint64_t culled = 0;    // quads wholly outside the clip
     uint64_t cut = 0;       // quads cut down to the clip before SDL saw them
     uint64_t kept = 0;      // quads drawn as worked out in an earlier frame
+    uint64_t returns = 0;   // pixels let go handed back to the system
   };
   const Stats& stats() const { return stats_; }
   void resetStats() { stats_ = {}; }
@@ -122,9 +125,13 @@ class SdlRenderBackend : public RenderBackend {
   bool readTarget(Upload* u, Texture& t);
   void forget(Upload* u);
 
+  // Brings back, from their files, the pixels of the textures that had let
+  // them go and lost the device's copy in a reset.
+  void restoreLost();
   void beginFrame(Size designSize, bool clearScreen);
   // False (nothing done) unless the quad is drawn as kept from a frame before.
-  bool drawKept(const DrawCommand& cmd);
+  // Inlined into the frame loop: most quads of most frames take it.
+  [[gnu::always_inline]] inline bool drawKept(const DrawCommand& cmd);
   void drawQuad(const DrawCommand& cmd);
   bool drawPlainCopy(const DrawCommand& cmd, Upload* upload, float tw, float th, Rgba color, Blend blend);
   // Marks `p` as worked out now, from `upload`.
@@ -166,6 +173,9 @@ class SdlRenderBackend : public RenderBackend {
   Mapping screenMap_;
   uint32_t mapping_ = 1;
   uint64_t clipKey_ = 0;
+  // What a kept quad's `backend` must be to be drawn as kept now: this
+  // backend and its mapping, on the screen (never matched in a target).
+  uint64_t keptKey_ = ~uint64_t{0};
   GLView view_;
   Rgba clearColor_{0, 0, 0, 255};
   std::vector<TargetState> targets_;
@@ -175,6 +185,12 @@ class SdlRenderBackend : public RenderBackend {
   SDL_Texture* probe_ = nullptr;           // for asking which blend modes work
   std::map<uint32_t, bool> blendSupport_;  // custom mode -> supported
   bool warnedClip_ = false, warnedOpen_ = false, warnedEnd_ = false;
+  bool lostReleased_ = false;  // a reset dropped copies that were the only ones
+  // Pixels let go since the allocator last handed freed memory back, and
+  // how much of it makes that worth a walk of its heaps.
+  static constexpr std::size_t kReturnFreedFrom = 2u << 20;
+  std::size_t releasedSinceReturn_ = 0;
+  int uploadsInPass_ = 0;  // uploads by the draw list being drawn
   Stats stats_;
   bool warnedBlend_ = false, warnedSelf_ = false, warnedFar_ = false;
   std::vector<SDL_Vertex> vertices_;

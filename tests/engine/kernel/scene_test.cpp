@@ -340,3 +340,28 @@ TEST_F(SceneGraphTest, AnExitRemovingASiblingTakesEffectAtOnce) {
   scene->addChild(a.get());
   EXPECT_EQ(scene->getChildren().back().get(), a.get());
 }
+
+// The director's list refers to the quads sprites keep rather than copying
+// them; what a list shows must still outlive the sprites: a sprite that goes
+// leaves its quad behind in the director's list, and a backend's copy of a
+// frame holds everything itself.
+TEST_F(SceneGraphTest, DrawnFramesOutliveTheSpritesTheyShow) {
+  RecordingBackend recording;
+  director().setBackend(&recording);
+  RefPtr<Texture> tex = Texture::createPlaceholder(8, 8, "dot.png");
+  RefPtr<Sprite> s = Sprite::createWithTexture(tex.get());
+  s->setPosition(40, 30);
+  scene->addChild(s.get());
+  step(2, 0);  // the second frame draws the quad kept from the first
+  s->removeFromParent();
+  s = nullptr;
+  AutoreleasePool::current().drain();
+  for (const DrawList* list : {&director().lastDrawList(), &recording.lastFrame()}) {
+    ASSERT_EQ(list->size(), 1u);
+    const DrawCommand& q = list->commands()[0];
+    EXPECT_EQ(q.texture.get(), tex.get());
+    EXPECT_EQ(q.bounds(), Rect(36, 26, 8, 8));
+    EXPECT_EQ(q.keep, nullptr) << "nothing left to keep it";
+  }
+  director().setBackend(nullptr);
+}

@@ -13,6 +13,7 @@
 
 #include "engine/assets/texture_cache.h"
 #include "engine/director/director.h"
+#include "engine/effects/progress_timer.h"
 #include "engine/formats/bmfont.h"
 #include "engine/formats/image.h"
 #include "engine/platform/file_utils.h"
@@ -540,6 +541,357 @@ TEST_F(GoldenTest, UnchangedSpritesKeepTheirCopiesChangedOnesAreWorkedOutAgain) 
     Director::instance().setBackend(backend.get());
     EXPECT_TRUE(kept.px == first.px);
     frame();  // the changed sprite is kept again from here
+  }
+}
+
+// --- frames kept from frame to frame --------------------------------------
+
+// What the scene of the keeping test shows, enough to build it again from
+// nothing: sprites in a holder that clips them to its box.
+struct SpriteLook {
+  Vec2 pos;
+  float scale = 1, rotation = 0;
+  Rgb color = Rgb::white();
+  uint8_t opacity = 255;
+  bool visible = true;
+  int z = 0;
+  Rect rect{0, 0, 64, 64};
+};
+struct SceneLook {
+  std::vector<SpriteLook> sprites;
+  Vec2 holderPos;
+  float holderScale = 1, holderRotation = 0;
+  Size clip{800, 480};
+};
+
+struct Built {
+  RefPtr<Node> root;
+  ClipNode* holder = nullptr;
+  std::vector<Sprite*> sprites;  // in the order of the look
+};
+
+// The scene as the look says, made from scratch: no node has drawn before.
+Built build(const SceneLook& look, Texture* tex, Texture* markerTex) {
+  Built b;
+  b.root = Node::create();
+  b.root->addChild(ColorLayer::create(Rgba(30, 60, 90, 255)));
+  // Never changed: it stays kept through every case.
+  Sprite* marker = Sprite::createWithTexture(markerTex);
+  marker->setPosition(700, 60);
+  b.root->addChild(marker);
+  auto* holder = new ClipNode();
+  holder->autorelease();
+  holder->setContentSize(look.clip);
+  holder->setPosition(look.holderPos);
+  holder->setScale(look.holderScale);
+  holder->setRotation(look.holderRotation);
+  b.root->addChild(holder);
+  b.holder = holder;
+  for (const SpriteLook& s : look.sprites) {
+    Sprite* sp = Sprite::createWithTexture(tex);
+    sp->setTextureRect(s.rect);
+    sp->setPosition(s.pos);
+    sp->setScale(s.scale);
+    sp->setRotation(s.rotation);
+    sp->setColor(s.color);
+    sp->setOpacity(s.opacity);
+    sp->setVisible(s.visible);
+    holder->addChild(sp, s.z);
+    b.sprites.push_back(sp);
+  }
+  return b;
+}
+
+// The same pixels in a texture of its own: a backend that uploads it leaves
+// the original's upload alone (a texture holds one backend's upload at a
+// time, and the live scene's must stay kept).
+Texture* twin(Texture* t) {
+  Texture* copy = Texture::createFromPixels(t->pixelsWide(), t->pixelsHigh(), t->pixels(), t->key());
+  copy->setAntiAlias(t->isAntiAlias());
+  return copy;
+}
+
+// A backend of its own draws `root`, never drawn before, once.
+Image drawnFresh(Node* root) {
+  std::unique_ptr<SdlRenderBackend> fresh = SdlRenderBackend::createHeadless(800, 480);
+  DrawList list;
+  root->visit(list, AffineTransform::identity());
+  fresh->render(list, Size(800, 480));
+  Image img;
+  img.px = fresh->readPixels(&img.w, &img.h);
+  return img;
+}
+
+// Share of pixels that differ, for the failure message.
+std::string differing(const Image& a, const Image& b) {
+  if (a.px.size() != b.px.size()) return "sizes differ";
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < a.px.size(); i += 4)
+    n += a.px[i] != b.px[i] || a.px[i + 1] != b.px[i + 1] || a.px[i + 2] != b.px[i + 2];
+  return std::to_string(n) + " pixels differ";
+}
+
+// Every kind of change to a scene that keeps its quads from frame to frame:
+// the frame that follows the change, and the one after it (drawn from what
+// was kept again), show exactly what the same scene built from nothing
+// shows, drawn by a backend seeing it for the first time.
+TEST_F(GoldenTest, EveryChangeToAKeptSceneShowsAsInASceneDrawnFresh) {
+  RefPtr<Texture> tex = quarters();
+  RefPtr<Texture> markerTex = quarters();
+  SceneLook look;
+  look.sprites = {
+      {{200, 240}}, {{240, 260}}, {{500, 200}}, {{790, 470}}};  // 0 and 1 overlap; 3 reaches past the screen
+  Built live = build(look, tex.get(), markerTex.get());
+  scene->addChild(live.root.get());
+  frame();
+  frame();
+  backend->resetStats();
+  frame();
+  ASSERT_EQ(backend->stats().kept, 5u) << "every sprite is kept while nothing changes";
+
+  Sprite* added = nullptr;
+  struct Case {
+    const char* name;
+    std::function<void()> change;  // to the live scene and to the look alike
+  };
+  const Case cases[] = {
+      {"moved",
+       [&] {
+         look.sprites[0].pos = {210.5f, 250};
+         live.sprites[0]->setPosition(210.5f, 250);
+       }},
+      {"scaled",
+       [&] {
+         look.sprites[0].scale = 1.5f;
+         live.sprites[0]->setScale(1.5f);
+       }},
+      {"turned",
+       [&] {
+         look.sprites[2].rotation = 30;
+         live.sprites[2]->setRotation(30);
+       }},
+      {"turned back",
+       [&] {
+         look.sprites[2].rotation = 0;
+         live.sprites[2]->setRotation(0);
+       }},
+      {"tinted",
+       [&] {
+         look.sprites[1].color = {255, 128, 0};
+         live.sprites[1]->setColor({255, 128, 0});
+       }},
+      {"half transparent",
+       [&] {
+         look.sprites[1].opacity = 128;
+         live.sprites[1]->setOpacity(128);
+       }},
+      {"another part of its texture",
+       [&] {
+         look.sprites[2].rect = Rect(16, 16, 32, 32);
+         live.sprites[2]->setTextureRect(Rect(16, 16, 32, 32));
+       }},
+      {"hidden",
+       [&] {
+         look.sprites[0].visible = false;
+         live.sprites[0]->setVisible(false);
+       }},
+      {"shown again",
+       [&] {
+         look.sprites[0].visible = true;
+         live.sprites[0]->setVisible(true);
+       }},
+      {"put beneath the one it overlaps",
+       [&] {
+         look.sprites[1].z = -1;
+         live.holder->setChildZ(live.sprites[1], -1);
+       }},
+      {"parent moved",
+       [&] {
+         look.holderPos = {15, -20};
+         live.holder->setPosition(15, -20);
+       }},
+      {"parent scaled and turned",
+       [&] {
+         look.holderScale = 0.75f;
+         look.holderRotation = 5;
+         live.holder->setScale(0.75f);
+         live.holder->setRotation(5);
+       }},
+      {"parent upright again",
+       [&] {
+         look.holderScale = 1;
+         look.holderRotation = 0;
+         live.holder->setScale(1);
+         live.holder->setRotation(0);
+       }},
+      {"clip narrowed",
+       [&] {
+         look.clip = {420, 480};
+         live.holder->setContentSize(look.clip);
+       }},
+      {"moved while wholly outside the clip",
+       [&] {
+         look.sprites[2].pos = {520, 200};
+         live.sprites[2]->setPosition(520, 200);
+       }},
+      {"clip widened again",
+       [&] {
+         look.clip = {800, 480};
+         live.holder->setContentSize(look.clip);
+       }},
+      {"child added",
+       [&] {
+         look.sprites.push_back({{300, 300}});
+         added = Sprite::createWithTexture(tex.get());
+         added->setPosition(300, 300);
+         live.holder->addChild(added);
+         live.sprites.push_back(added);
+       }},
+      {"child removed",
+       [&] {
+         look.sprites.erase(look.sprites.begin() + 2);
+         live.holder->removeChild(live.sprites[2]);
+         live.sprites.erase(live.sprites.begin() + 2);
+       }},
+      {"texture's pixels replaced",
+       [&] {
+         std::vector<uint8_t> px(64u * 64u * 4u, 200);
+         tex->setPixels(64, 64, std::move(px));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.change();
+    Built fresh = build(look, twin(tex.get()), twin(markerTex.get()));
+    const Image want = drawnFresh(fresh.root.get());
+    const Image changed = frame();
+    EXPECT_TRUE(changed.px == want.px) << "the frame of the change: " << differing(changed, want);
+    backend->resetStats();
+    const Image kept = frame();
+    EXPECT_TRUE(kept.px == want.px) << "the frame after it: " << differing(kept, want);
+    EXPECT_GE(backend->stats().kept, 1u) << "the untouched sprite stays kept";
+  }
+}
+
+// Draws its one child twice, at two places, in every frame (as an outlined
+// label draws its text at each point of the outline).
+class TwiceNode : public Node {
+ public:
+  Vec2 second{150, -40};
+  void visit(DrawList& list, const AffineTransform& parentToWorld) override {
+    Node::visit(list, parentToWorld);
+    Node::visit(list, parentToWorld * AffineTransform::translation(second.x, second.y));
+  }
+};
+
+// A sprite drawn at two places in one frame shows at both, in that frame and
+// the ones after, however it changes in between.
+TEST_F(GoldenTest, ASpriteDrawnTwiceInAFrameShowsAtBothPlaces) {
+  RefPtr<Texture> tex = quarters();
+  auto* twice = new TwiceNode();
+  twice->autorelease();
+  Sprite* s = Sprite::createWithTexture(tex.get());
+  s->setPosition(200, 240);
+  twice->addChild(s);
+  scene->addChild(ColorLayer::create(Rgba(30, 60, 90, 255)));
+  scene->addChild(twice);
+  auto want = [&] {
+    RefPtr<Node> root = Node::create();
+    root->addChild(ColorLayer::create(Rgba(30, 60, 90, 255)));
+    Texture* picture = twin(tex.get());
+    for (Vec2 off : {Vec2(), twice->second}) {
+      Sprite* copy = Sprite::createWithTexture(picture);
+      copy->setPosition(s->getPosition() + off);
+      copy->setColor(s->getColor());
+      root->addChild(copy);
+    }
+    return drawnFresh(root.get());
+  };
+  for (int f = 0; f < 3; ++f) {
+    SCOPED_TRACE(f);
+    const Image img = frame();
+    EXPECT_TRUE(img.px == want().px) << differing(img, want());
+  }
+  s->setColor({255, 128, 0});
+  twice->second = {60, 100};
+  for (int f = 0; f < 2; ++f) {
+    SCOPED_TRACE(f);
+    const Image img = frame();
+    EXPECT_TRUE(img.px == want().px) << differing(img, want());
+  }
+}
+
+// Draws its sprite (`times` times, in the same place), then lets go of it
+// within the same visit (as an outlined label lets go of its text once it
+// is drawn).
+class DropAfterDrawNode : public Node {
+ public:
+  RefPtr<Sprite> sprite;
+  int times = 1;
+  void visit(DrawList& list, const AffineTransform& parentToWorld) override {
+    for (int i = 0; sprite && i < times; ++i) sprite->visit(list, parentToWorld);
+    sprite = nullptr;
+  }
+};
+
+// A sprite let go after it was drawn, before the frame reached the backend,
+// still shows in that frame (the list holds what it drew, not the sprite).
+TEST_F(GoldenTest, ASpriteLetGoOnceDrawnStillShowsInThatFrame) {
+  RefPtr<Texture> tex = quarters();
+  auto* dropper = new DropAfterDrawNode();
+  dropper->autorelease();
+  scene->addChild(ColorLayer::create(Rgba(30, 60, 90, 255)));
+  scene->addChild(dropper);
+  RefPtr<Node> reference = Node::create();
+  reference->addChild(ColorLayer::create(Rgba(30, 60, 90, 255)));
+  Sprite* same = Sprite::createWithTexture(twin(tex.get()));
+  same->setPosition(300, 200);
+  reference->addChild(same);
+  const Image want = drawnFresh(reference.get());
+  // Twice each: the second sprite's quad is drawn in a frame where it could
+  // be kept from the one before, were it the same sprite.
+  for (int f = 0; f < 4; ++f) {
+    dropper->times = f < 2 ? 1 : 2;
+    SCOPED_TRACE(::testing::Message() << "frame " << f << ", drawn " << dropper->times << " times");
+    {
+      Sprite* s = Sprite::createWithTexture(tex.get());
+      s->setPosition(300, 200);
+      dropper->sprite = s;
+    }
+    AutoreleasePool::current().drain();  // the dropper holds the only reference
+    const Image img = frame();
+    EXPECT_TRUE(img.px == want.px) << differing(img, want);
+  }
+}
+
+// A progress bar whose sprite stays as it is while the bar fills and moves:
+// each frame shows the bar as it stands, not as the backend drew it before.
+TEST_F(GoldenTest, AProgressBarShowsItsFillAsItGrows) {
+  RefPtr<Texture> tex = quarters();
+  scene->addChild(ColorLayer::create(Rgba(30, 60, 90, 255)));
+  ProgressTimer* bar = ProgressTimer::create(Sprite::createWithTexture(tex.get()));
+  bar->setPosition(300, 240);
+  scene->addChild(bar);
+  auto want = [&] {
+    RefPtr<Node> root = Node::create();
+    root->addChild(ColorLayer::create(Rgba(30, 60, 90, 255)));
+    ProgressTimer* same = ProgressTimer::create(Sprite::createWithTexture(twin(tex.get())));
+    same->setPosition(bar->getPosition());
+    same->setPercentage(bar->getPercentage());
+    root->addChild(same);
+    return drawnFresh(root.get());
+  };
+  struct Step {
+    float percent;
+    Vec2 at;
+  };
+  const Step steps[] = {{25, {300, 240}}, {25, {300, 240}}, {50, {300, 240}}, {100, {300, 240}}, {100, {340, 200}}};
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.percent);
+    bar->setPercentage(st.percent);
+    bar->setPosition(st.at);
+    const Image img = frame();
+    EXPECT_TRUE(img.px == want().px) << differing(img, want());
   }
 }
 
