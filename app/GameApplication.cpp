@@ -12,6 +12,7 @@
 #include "engine/platform/save_writer.h"
 #include "framework/Game.h"
 #include "framework/qvScreens.h"
+#include "frontend/StartupState.h"
 
 namespace {
 BattleLink* g_link = nullptr;
@@ -45,6 +46,14 @@ bool GameApplication::onLaunched() {
   quvora::app::installFrontendFlow();
   if (g_firstBattleLevel > 0) {
     Game::setFirstScreenFactory([]() -> quvora::qvScene* {
+      // The player's own progress, read as the main menu reads it, so the
+      // battle plays with it and saves on top of it.
+      loadStartupSettings();
+      loadStartupState();
+      if (g_firstBattleMode != 0) {
+        game->score = 0;
+        readScoresForEndlessRun();
+      }
       if (quvora::qvScene* battle = quvora::openBattleStraight(g_firstBattleMode, g_firstBattleLevel)) return battle;
       return quvora::qvScreens::create<quvora::qvScene>("LogoScene");
     });

@@ -5,6 +5,7 @@
 #include "app/entry.h"
 #include "framework/Game.h"
 #include "framework/qvDevice.h"
+#include "frontend/StartupState.h"
 #include "state/Global.h"
 
 namespace quvora::app {
@@ -26,6 +27,7 @@ void endApplication() {
   qvStage::destroy();
   Game::setFirstScreenFactory(nullptr);
   Singleton<Global>::destroyInstance();
+  forgetScoreInfoRead();  // the top five went with Global: the next process reads it again
   qvDevice::purgeDevice();
   resetChannel();
 }

@@ -173,9 +173,7 @@ void EntryLayer::menuCallback(engine::Ref* sender) {
       game->score = 0;
       // The run's saves write the whole top five: it must hold the stored
       // entries, not the empty table of a process that never opened the chart.
-      readScoreInfoOnce();
-      ScoreInfo* scores = Global::instance()->scoreInfos;
-      for (int i = 0; i < kScoreCount; ++i) scores[i].finished = 1;
+      readScoresForEndlessRun();
       leaveFor(createBattleScreen(), "the endless battle");
       break;
     }

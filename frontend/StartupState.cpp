@@ -182,4 +182,10 @@ void readScoreInfoOnce() {
   if (!g_scoreInfoRead) readScoreInfo();
 }
 
+void readScoresForEndlessRun() {
+  readScoreInfoOnce();
+  ScoreInfo* scores = Global::instance()->scoreInfos;
+  for (int i = 0; i < kScoreCount; ++i) scores[i].finished = 1;
+}
+
 void forgetScoreInfoRead() { g_scoreInfoRead = false; }

@@ -27,5 +27,8 @@ bool isLowSpecDevice(int screenHeight, const std::string& userAgent);
 // stored entries. readScoreInfo reads it every time (the chart).
 void readScoreInfoOnce();
 void readScoreInfo();
+// An endless run about to start: the stored top five read (once) and every
+// entry marked finished, so none of them is taken for the run in progress.
+void readScoresForEndlessRun();
 // Tests: the next readScoreInfoOnce reads again.
 void forgetScoreInfoRead();

@@ -6,6 +6,7 @@
 // starts the battle again, back leads to the level grid or the main menu.
 #include <gtest/gtest.h>
 
+#include "app/ScriptProbe.h"
 #include "app/entry.h"
 #include "battle_scene/GameLayer.h"
 #include "battle_scene/GameSOfFScene.h"
@@ -34,7 +35,18 @@ class ResultMallRunTest : public qvtest::BattleRunFixture {
   // overlay has slid in and swung, so its controls are on.
   GameSOfFScene* lose() {
     if (stepUntil<GameScene>(900) < 0 || !logic()) return nullptr;
-    for (int i = 0; i < 600 && logic()->countdownRunning; ++i) fx->step(1, kFrame);
+    // A new player's first endless round, like level 1, opens with the
+    // roadblock's unlock box once its countdown ends: answered as the player
+    // answers it.
+    battlesim::AutoPlayer player(*fx);
+    for (int i = 0; i < 1200 && (logic()->countdownRunning || quvora::app::battleCover() == "message box"); ++i) {
+      player.answerBoxes(30);
+      fx->step(1, kFrame);
+    }
+    if (quvora::app::battleCover() != "none") {
+      ADD_FAILURE() << "the battle stays covered: " << quvora::app::battleCover();
+      return nullptr;
+    }
     if (firstMode == 1) game->score = 500;  // for the count-up to run a while
     logic()->waveState = 1;
     fx->step(1, kFrame);
@@ -174,8 +186,7 @@ class ResultMallRunTest : public qvtest::BattleRunFixture {
     EXPECT_EQ(storedGold(), 940);
     tapOn(item(overlay, GameSOfFScene::kBack), 2);
     ASSERT_GE(stepUntil<T>(600), 0) << currentName();
-    // (The first main menu of a run that started in a battle adds the
-    // first-launch gift.)
+    // The main menu reads the gold the battle stored.
     EXPECT_EQ(storedGold(), game->gold);
   }
 };

@@ -3,7 +3,8 @@
 // step 90, each left one way (the background's pause dialog and its leave or
 // restart, the loss overlay's retry or level select, the process ending).
 // The next play starts outside the tutorial: taps strike, and the locks the
-// lesson opened for itself hold again.
+// lesson opened for itself hold again. A new process plays with the stored
+// progress: the locks that the player's own pass of level 1 opened stay open.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,6 +17,7 @@
 #include "battle_scene/GameScene.h"
 #include "engine/platform/settings_store.h"
 #include "engine/scene/sprite.h"
+#include "state/FileUtil.h"
 #include "state/Global.h"
 #include "state/Weapon.h"
 #include "tests/app/battle_run_fixture.h"
@@ -110,9 +112,25 @@ class TutorialExitsRunTest : public qvtest::BattleRunFixture {
     EXPECT_EQ(step(), -1) << "the battle starts outside the tutorial";
   }
 
+  // Level 1 from a folder where it is still to be passed, left `way` during
+  // the hail lesson, then played again.
+  void leaveTheHailLessonAndPlayAgain(Way way) {
+    engine::SettingsStore::instance().setBool("isUnlockHail", false);
+    playToStep(90);
+    if (HasFatalFailure()) return;
+    leaveBy(way);
+    if (HasFatalFailure()) return;
+    EXPECT_FALSE(engine::SettingsStore::instance().getBool("isUnlockHail", false)) << "the lesson was not done";
+    nextPlay(1);
+    if (HasFatalFailure()) return;
+    expectTapsStrikeAndLocksHold(1);
+  }
+
   // Its first monster in sight takes a tap; on level 1 the hail and the
-  // rain of fire are still locked.
-  void expectTapsStrikeAndLocksHold(int level) {
+  // rain of fire are still locked, unless the player has passed level 1
+  // (its record says so).
+  void expectTapsStrikeAndLocksHold(int level, bool levelOnePassed = false) {
+    EXPECT_EQ(Global::instance()->passInfos[1].unlocked != 0, levelOnePassed) << "level 1's record";
     holdWeapon();
     battlesim::AutoPlayer player(*fx);
     for (int i = 0; i < 60 * 8 && logic()->countdownRunning; ++i) fx->step(1, kFrame);
@@ -126,6 +144,10 @@ class TutorialExitsRunTest : public qvtest::BattleRunFixture {
         game->propCount[kind] = 1;
         logic()->removeChildWithTag(GameLogic::kTagLockMessage);
         battlesim::press(dynamic_cast<engine::Menu*>(propBar()), kind);
+        if (levelOnePassed) {
+          EXPECT_EQ(logic()->childWithTag(GameLogic::kTagLockMessage), nullptr) << "opened by the pass of level 1";
+          continue;
+        }
         EXPECT_NE(logic()->childWithTag(GameLogic::kTagLockMessage), nullptr) << "locked";
         EXPECT_EQ(game->propCount[kind], 1) << "nothing spent";
         EXPECT_FALSE(logic()->hailRunning || logic()->rainRunning);
@@ -156,10 +178,14 @@ TEST_F(TutorialExitsRunTest, LevelTwoLeftDuringTheRainLessonThenPlayedAgain) {
   const Case cases[] = {{12, kLeave},           {12, kProcessEnd}, {13, kLossRetry},
                         {13, kLossLevelSelect}, {14, kRestart},    {15, kLeave}};
   // The application starts on level 1; each case plays level 2 with its
-  // rain lesson still to come.
+  // rain lesson still to come. The player has passed level 1, and its
+  // record is stored: a new process opens the rain of fire (and the hail)
+  // as well.
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("step ") + std::to_string(c.step) + ", " + kWayNames[c.way]);
-    Global::instance()->passInfos[1].unlocked = 1;  // the rain of fire is open
+    Global* global = Global::instance();
+    global->passInfos[1].unlocked = 1;
+    ASSERT_TRUE(FileUtil::instance()->savePassInfo(FileUtil::kPassFile, global->passInfos, kPassCount));
     game->newGuide[0] = false;
     store().setBool("newGuide0", false);
     if (!current<GameScene>() || game->level != 2) {
@@ -174,21 +200,18 @@ TEST_F(TutorialExitsRunTest, LevelTwoLeftDuringTheRainLessonThenPlayedAgain) {
     if (HasFatalFailure()) return;
     nextPlay(c.way == kProcessEnd ? firstLevel : 2);
     if (HasFatalFailure()) return;
-    expectTapsStrikeAndLocksHold(game->level);
+    expectTapsStrikeAndLocksHold(game->level, true);
     if (HasFatalFailure()) return;
   }
 }
 
-TEST_F(TutorialExitsRunTest, LevelOneLeftDuringTheHailLessonThenPlayedAgain) {
-  engine::SettingsStore::instance().setBool("isUnlockHail", false);
-  playToStep(90);
-  if (HasFatalFailure()) return;
-  leaveBy(kLeave);
-  if (HasFatalFailure()) return;
-  EXPECT_FALSE(engine::SettingsStore::instance().getBool("isUnlockHail", false)) << "the lesson was not done";
-  nextPlay(1);
-  if (HasFatalFailure()) return;
-  expectTapsStrikeAndLocksHold(1);
+TEST_F(TutorialExitsRunTest, LevelOneLeftDuringTheHailLessonThenPlayedAgain) { leaveTheHailLessonAndPlayAgain(kLeave); }
+
+// The same lesson ended by the process: level 1 is still to be passed and
+// the lesson was not done, so the stored state the new process reads keeps
+// both spells locked.
+TEST_F(TutorialExitsRunTest, LevelOneLeftDuringTheHailLessonByTheProcessEndingThenPlayedAgain) {
+  leaveTheHailLessonAndPlayAgain(kProcessEnd);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "state/TipLayerSingle.h"
 #include "state/Weapon.h"
 #include "tests/state/tip_fixture.h"
+#include "tests/support/screen_capture.h"
 #include "widgets/ScrollView.h"
 
 namespace {
@@ -25,6 +26,22 @@ using tiptest::TipTest;
 
 class TipLayerSingleTest : public TipTest {
  protected:
+  // A headless renderer the director draws on, over a plain green screen;
+  // null (the test skipped) without the resource tree or the renderer.
+  std::unique_ptr<engine::SdlRenderBackend> screenshotBackend() {
+    if (!std::getenv("QV_TEST_ROOT") || tree.empty()) {
+      [] { GTEST_SKIP() << "no generated resource tree"; }();
+      return nullptr;
+    }
+    std::unique_ptr<engine::SdlRenderBackend> backend = engine::SdlRenderBackend::createHeadless(800, 480);
+    if (!backend) {
+      [] { GTEST_SKIP() << "no headless renderer"; }();
+      return nullptr;
+    }
+    fx->director().setBackend(backend.get());
+    root->addChild(engine::ColorLayer::create(engine::Rgba(60, 120, 60, 255)), -1);
+    return backend;
+  }
   // A mall page under a box, as the pages leave it: dimmed, menu and
   // carousel off.
   template <class Page>
@@ -460,11 +477,8 @@ TEST_F(TipLayerSingleTest, BoxRemovedWithItsScreenInsideItsOwnCallback) {
 // side by side, each over a plain screen.
 TEST_F(TipLayerSingleTest, ScreenshotOfTwoBoxKinds) {
   const char* out = std::getenv("QV_TEST_ROOT");
-  if (!out || tree.empty()) GTEST_SKIP() << "no generated resource tree";
-  std::unique_ptr<engine::SdlRenderBackend> backend = engine::SdlRenderBackend::createHeadless(800, 480);
-  if (!backend) GTEST_SKIP() << "no headless renderer";
-  fx->director().setBackend(backend.get());
-  root->addChild(engine::ColorLayer::create(engine::Rgba(60, 120, 60, 255)), -1);
+  std::unique_ptr<engine::SdlRenderBackend> backend = screenshotBackend();
+  if (!backend) return;
 
   engine::formats::Image sheet(1600, 480);
   struct Shot {
@@ -487,6 +501,50 @@ TEST_F(TipLayerSingleTest, ScreenshotOfTwoBoxKinds) {
     box->removeFromParent(true);
   }
   EXPECT_TRUE(engine::formats::writePng(std::string(out) + "/tip_boxes.png", sheet));
+  fx->director().setBackend(&fx->backend());
+}
+
+// tip_failure_boxes.png in the build folder: the boxes that say a purchase
+// failed, whose texts are the longest a plain box shows. Each text is drawn
+// where the box puts it, and every pixel of it stays inside the window.
+TEST_F(TipLayerSingleTest, ScreenshotOfTheFailureBoxesKeepsTheirTextsInsideTheWindow) {
+  const char* out = std::getenv("QV_TEST_ROOT");
+  std::unique_ptr<engine::SdlRenderBackend> backend = screenshotBackend();
+  if (!backend) return;
+
+  const char* const texts[] = {purse::kNotStoredText, purse::kOverLimitText};
+  engine::formats::Image sheet(800 * std::size(texts), 480);
+  int x = 0;
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    RefPtr<TipLayerSingle> box = TipLayerSingle::show(root, 1, 1, text);
+    settle();
+    const std::vector<engine::BitmapLabel*> labels = tiptest::all<engine::BitmapLabel>(box.get());
+    ASSERT_EQ(labels.size(), 1u);
+    engine::Node* window = nullptr;
+    for (engine::Sprite* sprite : tiptest::all<engine::Sprite>(box.get()))
+      if (sprite->getTexture() && sprite->getTexture()->key().find("tipWindow.png") != std::string::npos)
+        window = sprite;
+    ASSERT_NE(window, nullptr);
+    const engine::Size ws = window->getContentSize(), ls = labels[0]->getContentSize();
+    const Vec2 windowLow = window->toWorld(Vec2(0, 0)), windowHigh = window->toWorld(Vec2(ws.width, ws.height));
+    const Vec2 low = labels[0]->toWorld(Vec2(0, 0)), high = labels[0]->toWorld(Vec2(ls.width, ls.height));
+    // The window's frame is drawn inside its picture: the text keeps clear of it.
+    constexpr float kFrame = 24;
+    EXPECT_GE(low.x, windowLow.x + kFrame);
+    EXPECT_LE(high.x, windowHigh.x - kFrame);
+    EXPECT_GE(low.y, windowLow.y + kFrame);
+    EXPECT_LE(high.y, windowHigh.y - kFrame);
+    // And it paints only there.
+    qvtest::expectPlaced(*backend, {{"the text", labels[0], {400, 260}, {0.5f, 0.5f}, 0.05f}});
+    engine::formats::Image frame;
+    frame.rgba = backend->readPixels(&frame.width, &frame.height);
+    ASSERT_TRUE(frame.valid());
+    sheet.blit(frame, x, 0);
+    x += 800;
+    box->removeFromParent(true);
+  }
+  EXPECT_TRUE(engine::formats::writePng(std::string(out) + "/tip_failure_boxes.png", sheet));
   fx->director().setBackend(&fx->backend());
 }
 
