@@ -6,10 +6,7 @@
 // busy one, its saves written inside the frame or by the save writer after
 // it.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <signal.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -21,6 +18,7 @@
 #include <vector>
 
 #include "battle/GameLogic.h"
+#include "bench/busy_disk.h"
 #include "engine/director/director.h"
 #include "engine/platform/save_writer.h"
 #include "engine/testing/headless_fixture.h"
@@ -88,39 +86,6 @@ void reportFrames(benchmark::State& state, std::vector<double>& us, int worstLiv
   state.counters["peak_rss_MiB"] = static_cast<double>(ru.ru_maxrss) / 1024.0;
 }
 
-// A child process that keeps the disk busy: it writes a large file in the
-// given folder and fsyncs it, over and over, until the parent ends it.
-class BusyDisk {
- public:
-  explicit BusyDisk(const std::string& folder) : file_(folder + "busy-disk.bin") {
-    std::vector<char> chunk(8 << 20, 'b');
-    pid_ = ::fork();
-    if (pid_ != 0) return;
-    // Only plain system calls from here: the parent has other threads.
-    const int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) ::_exit(1);
-    for (;;) {
-      ::lseek(fd, 0, SEEK_SET);
-      for (int i = 0; i < 16; ++i) {
-        if (::write(fd, chunk.data(), chunk.size()) < 0) ::_exit(1);
-        if (i % 4 == 3) ::fsync(fd);
-      }
-    }
-  }
-  ~BusyDisk() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-    ::unlink(file_.c_str());
-  }
-  BusyDisk(const BusyDisk&) = delete;
-  BusyDisk& operator=(const BusyDisk&) = delete;
-
- private:
-  std::string file_;
-  pid_t pid_ = -1;
-};
-
 void heavyEndlessFrame(benchmark::State& state, bool draw, bool busyDisk = false, bool savesOffFrame = false) {
   BattleSim sim(heavyEndless(draw));
   if (!sim.start()) {
@@ -135,9 +100,9 @@ void heavyEndlessFrame(benchmark::State& state, bool draw, bool busyDisk = false
       [&writes](const std::string&, engine::SaveWriter::Step step, const std::string&) {
         if (step == engine::SaveWriter::Step::Replaced) ++writes;
       });
-  std::unique_ptr<BusyDisk> disk;
+  std::unique_ptr<bench::BusyDisk> disk;
   if (busyDisk) {
-    disk = std::make_unique<BusyDisk>(sim.fixture().writablePath());
+    disk = std::make_unique<bench::BusyDisk>(sim.fixture().writablePath());
     usleep(500 * 1000);  // the disk cache fills
   }
   // Past the countdown and into the round.

@@ -8,9 +8,13 @@
 // peak resident memory (and the frame and screen of the most resident), and
 // the resident memory before the first spotlight and once it has gone. With
 // QV_FRAME_TIMES=FILE it also writes every frame as `--frame-times` does.
+// The same run with a busy disk (a child process filling the disk cache and
+// fsyncing, as in the battle benchmark) is BM_FirstBattlePathBusyDisk; give
+// each its own process (--benchmark_filter) so that the peak is its own.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -27,6 +31,7 @@
 #include "battle/GameLogic.h"
 #include "battle_scene/GameLayer.h"
 #include "battle_scene/GameScene.h"
+#include "bench/busy_disk.h"
 #include "engine/assets/texture_cache.h"
 #include "engine/platform/file_utils.h"
 #include "engine/platform/frame_times.h"
@@ -93,7 +98,7 @@ double percentile(std::vector<double> v, double p) {
   return v[i];
 }
 
-void BM_FirstBattlePath(benchmark::State& state) {
+void firstBattlePath(benchmark::State& state, bool busyDisk) {
   const std::string tree = QV_BENCH_RES_DIR "/";
   if (!std::ifstream(tree + "map/map1.tmx")) {
     state.SkipWithError("no generated resource tree");
@@ -103,6 +108,11 @@ void BM_FirstBattlePath(benchmark::State& state) {
     engine::testing::HeadlessFixture::Options options;
     options.dt = kFrame;
     auto fx = std::make_unique<engine::testing::HeadlessFixture>(options);
+    std::unique_ptr<bench::BusyDisk> disk;
+    if (busyDisk) {
+      disk = std::make_unique<bench::BusyDisk>(fx->writablePath());
+      usleep(500 * 1000);  // the disk cache fills
+    }
     engine::FileUtils::instance().setResourceRoot(tree);
     auto renderer = engine::SdlRenderBackend::createHeadless(800, 480);
     fx->director().setBackend(renderer.get());
@@ -179,6 +189,8 @@ void BM_FirstBattlePath(benchmark::State& state) {
     state.counters["wall_worst_ms"] = worstWall;
     state.counters["frames_over_8ms_cpu"] =
         static_cast<double>(std::count_if(cpu.begin(), cpu.end(), [](double v) { return v > 8; }));
+    state.counters["frames_over_16.7ms_wall"] =
+        static_cast<double>(std::count_if(wall.begin(), wall.end(), [](double v) { return v > 1000.0 / 60.0; }));
     state.counters["peak_MiB"] = peakMiB();
     state.counters["peak_before_spotlight_MiB"] = peakBeforeSpot;
     state.counters["resident_before_spotlight_MiB"] = residentBeforeSpot;
@@ -192,9 +204,14 @@ void BM_FirstBattlePath(benchmark::State& state) {
     fx->director().setBackend(&fx->backend());
     quvora::app::endApplication();
     fx.reset();
+    disk.reset();
   }
 }
 
+void BM_FirstBattlePath(benchmark::State& state) { firstBattlePath(state, false); }
+void BM_FirstBattlePathBusyDisk(benchmark::State& state) { firstBattlePath(state, true); }
+
 BENCHMARK(BM_FirstBattlePath)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_FirstBattlePathBusyDisk)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

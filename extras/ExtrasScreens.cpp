@@ -12,6 +12,7 @@ namespace quvora {
 
 void installExtrasScreens() {
   qvScreens::install("SigninScene", [](const ScreenArgs&) -> engine::Node* { return SigninScene::create(); });
+  qvScreens::installPictures("SigninScene", [](const ScreenArgs&) { return SigninScene::pictures(); });
   // The music panel's opener code (2 main menu, 1 pause dialog) is also the
   // Game record's screen id, which the panel reads when it closes.
   qvScreens::install("Music", [](const ScreenArgs& args) -> engine::Node* {

@@ -26,9 +26,9 @@ namespace {
 using quvora::layoutRow;
 using quvora::Placement;
 
-constexpr const char* kFontCards = "fnt/signin1.fnt";
-constexpr const char* kFontPopup = "fnt/signin2.fnt";
-constexpr const char* kFontLines = "fnt/signin3.fnt";
+constexpr const char* kFontCards = SigninLayer::kFonts[0];
+constexpr const char* kFontPopup = SigninLayer::kFonts[1];
+constexpr const char* kFontLines = SigninLayer::kFonts[2];
 
 // The page, in the design's 800x480. The arrows sit 3 pt in from the sides,
 // halfway up (their picture's size is taken off where they are placed); the

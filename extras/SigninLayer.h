@@ -46,6 +46,8 @@ class SigninLayer : public quvora::qvLayer {
   static constexpr int kCardPitch = 140;
   static constexpr int kLastPage = 6;  // the strip shows five cards of eleven
   static constexpr int kGoldCap = 1000000000;
+  // The cards', the popup's and the two lines' fonts.
+  static constexpr const char* kFonts[] = {"fnt/signin1.fnt", "fnt/signin2.fnt", "fnt/signin3.fnt"};
 
   static constexpr int kTagMenu = 100;
   static constexpr int kTagClaim = 0;

@@ -4,6 +4,7 @@
 #include "engine/base/log.h"
 #include "extras/SigninLayer.h"
 #include "framework/qvDevice.h"
+#include "framework/qvPicturesAhead.h"
 
 namespace quvora {
 
@@ -17,6 +18,13 @@ SigninScene::~SigninScene() {
                            "signin_money.png", "signin_title.png", "sign_light.png"})
     cache.remove(quvora::viewImagePath(name));
   for (const char* page : {"fnt/signin1.png", "fnt/signin2.png", "fnt/signin3.png"}) cache.remove(page);
+}
+
+std::vector<std::string> SigninScene::pictures() {
+  const auto& fonts = SigninLayer::kFonts;
+  return quvora::viewPictures({"signin_bg_new.png", "signin_title.png", "signin_btn.png", "comm_icon_dir.png",
+                               "signin_effect.png", "sign_light.png", "signin_money.png", "signin_bg2.png"},
+                              {fonts[0], fonts[1], fonts[2]});
 }
 
 bool SigninScene::init() {

@@ -2,6 +2,9 @@
 // a day the sign-in is due and hands over to the main menu after the claim.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "framework/qvLayer.h"
 
 namespace quvora {
@@ -11,6 +14,10 @@ class SigninScene : public quvora::qvScene {
   static SigninScene* create();
   ~SigninScene() override;
   bool init() override;
+
+  // The pictures its build shows (texture-cache keys), font pages included:
+  // the screen before asks for them ahead.
+  static std::vector<std::string> pictures();
 };
 
 }  // namespace quvora

@@ -11,7 +11,25 @@ std::map<std::string, qvScreens::Factory>& factories() {
   static std::map<std::string, qvScreens::Factory> table;
   return table;
 }
+std::map<std::string, qvScreens::Pictures>& pictureLists() {
+  static std::map<std::string, qvScreens::Pictures> table;
+  return table;
+}
 }  // namespace
+
+void qvScreens::installPictures(const std::string& name, Pictures pictures) {
+  if (pictures)
+    pictureLists()[name] = std::move(pictures);
+  else
+    pictureLists().erase(name);
+}
+
+std::vector<std::string> qvScreens::pictures(const std::string& name, const ScreenArgs& args) {
+  auto it = pictureLists().find(name);
+  if (it == pictureLists().end()) return {};
+  Pictures list = it->second;
+  return list(args);
+}
 
 void qvScreens::install(const std::string& name, Factory factory) {
   if (factory)
@@ -22,7 +40,10 @@ void qvScreens::install(const std::string& name, Factory factory) {
 
 bool qvScreens::has(const std::string& name) { return factories().count(name) != 0; }
 
-void qvScreens::clear() { factories().clear(); }
+void qvScreens::clear() {
+  factories().clear();
+  pictureLists().clear();
+}
 
 engine::Node* qvScreens::createNode(const std::string& name, const ScreenArgs& args) {
   auto it = factories().find(name);

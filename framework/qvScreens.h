@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/scene/node.h"
 
@@ -29,10 +30,19 @@ class qvScreens {
   // Returns an autoreleased node, or null when the screen could not be built.
   using Factory = std::function<engine::Node*(const ScreenArgs&)>;
 
+  // The pictures a screen builds with (texture-cache keys), for the screen
+  // before it to ask for ahead (framework/qvPicturesAhead.h).
+  using Pictures = std::function<std::vector<std::string>(const ScreenArgs&)>;
+
   // Installs (or replaces) the factory for `name`; an empty factory removes it.
   static void install(const std::string& name, Factory factory);
+  // Installs (or, when empty, removes) the picture list of `name`.
+  static void installPictures(const std::string& name, Pictures pictures);
+  // The pictures of `name`; none when it has no list.
+  static std::vector<std::string> pictures(const std::string& name, const ScreenArgs& args = {});
   static bool has(const std::string& name);
-  // Forgets every factory (tests start from a clean registry).
+  // Forgets every factory and picture list (tests start from a clean
+  // registry).
   static void clear();
 
   static engine::Node* createNode(const std::string& name, const ScreenArgs& args = {});

@@ -5,6 +5,7 @@
 #include "engine/base/log.h"
 #include "framework/Game.h"
 #include "framework/qvDevice.h"
+#include "framework/qvScreens.h"
 #include "frontend/EntryLayer.h"
 
 namespace quvora {
@@ -41,6 +42,13 @@ EntryScene::~EntryScene() {
     engine::SpriteFrameCache::instance().removeList(quvora::viewImagePath("mallTexture.plist"));
   }
   for (const char* page : kFontPages) cache.remove(page);
+  // Somewhere other than the loading screen: what it would have shown goes.
+  loadingAhead_.letGo();
+}
+
+std::vector<std::string> EntryScene::pictures() {
+  // What the menu itself shows when it opens.
+  return quvora::viewPictures({"main_bg.png", "modelBtn_light.png", "modelBtn.png", "main_title.png", "mainbtn.png"});
 }
 
 bool EntryScene::init() {
@@ -53,6 +61,9 @@ bool EntryScene::init() {
     addChild(menu, 0);
   else
     engine::log(engine::LogLevel::kError, "main menu: the menu layer could not be built");
+  // Next frame: the screen before (the sign-in) drops the background they
+  // share as it goes at the end of this one.
+  loadingAhead_.requestNextFrame(quvora::qvScreens::pictures("LoadingScene"));
   return true;
 }
 

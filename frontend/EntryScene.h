@@ -3,7 +3,11 @@
 // purges the images of the main menu and of every panel that opens over it.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "framework/qvLayer.h"
+#include "framework/qvPicturesAhead.h"
 
 namespace quvora {
 
@@ -15,6 +19,15 @@ class EntryScene : public quvora::qvScene {
 
   // Set when the drop-down loaded the mall's sprite frames.
   bool mallFramesLoaded = false;
+
+  // The pictures its build shows (texture-cache keys): the screen before
+  // asks for them ahead.
+  static std::vector<std::string> pictures();
+
+ private:
+  // The loading screen's pictures, asked for as the menu is built: its
+  // story and endless buttons open it at once.
+  quvora::qvPicturesAhead loadingAhead_;
 };
 
 }  // namespace quvora

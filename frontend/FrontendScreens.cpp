@@ -11,6 +11,8 @@ void installFrontendScreens() {
   qvScreens::install("LogoScene", [](const ScreenArgs&) -> engine::Node* { return LogoScene::create(); });
   qvScreens::install("EntryScene", [](const ScreenArgs&) -> engine::Node* { return EntryScene::create(); });
   qvScreens::install("LoadingScene", [](const ScreenArgs&) -> engine::Node* { return LoadScene::create(); });
+  qvScreens::installPictures("EntryScene", [](const ScreenArgs&) { return EntryScene::pictures(); });
+  qvScreens::installPictures("LoadingScene", [](const ScreenArgs&) { return LoadScene::pictures(); });
 }
 
 }  // namespace quvora

@@ -96,6 +96,12 @@ LoadScene::~LoadScene() {
   for (const char* name : kOwnImages) cache.remove(quvora::viewImagePath(name));
 }
 
+std::vector<std::string> LoadScene::pictures() {
+  std::vector<std::string> keys;
+  for (const char* name : kOwnImages) keys.push_back(quvora::viewImagePath(name));
+  return keys;
+}
+
 bool LoadScene::init() {
   if (!quvora::qvScene::init()) return false;
   if (Loading* layer = Loading::create())
@@ -221,15 +227,38 @@ void Loading::loadRes() {
   sheetCount = static_cast<int>(sheets.size());
   for (const std::string& path : sheets) {
     std::weak_ptr<bool> alive = alive_;
-    requestTexture(path, [this, alive](engine::Texture*) {
+    requestTexture(path, [this, alive](engine::Texture* texture) {
       const std::shared_ptr<bool> still = alive.lock();
-      if (still && *still) ++sheetsLoaded;
+      if (!still || !*still) return;
+      keep(texture);
+      ++sheetsLoaded;
     });
   }
+  // Last, what the battle screen builds with and its lessons show, so that
+  // neither its first frame nor a lesson's decodes a picture.
+  std::vector<std::string> more;
+  for (const std::string& key : quvora::battlePicturesAhead(game ? game->gameMode : 0, game ? game->level : 1))
+    if (std::find(paths.begin(), paths.end(), key) == paths.end() &&
+        std::find(sheets.begin(), sheets.end(), key) == sheets.end())
+      more.push_back(key);
+  battleAhead_.request(more, [this](const std::string& key, quvora::qvPicturesAhead::Done done) {
+    std::weak_ptr<bool> alive = alive_;
+    requestTexture(key, [this, alive, done = std::move(done)](engine::Texture* texture) {
+      const std::shared_ptr<bool> still = alive.lock();
+      if (still && *still) keep(texture);
+      done(texture);
+    });
+  });
+}
+
+void Loading::keep(engine::Texture* texture) {
+  if (texture) kept_.emplace_back(texture);
 }
 
 void Loading::loadingCallBack(engine::Texture* texture) {
-  (void)texture;  // a failed load (null) counts as well: the battle loads it again when it needs it
+  // A failed load (null) counts as well: the battle loads it again when it
+  // needs it.
+  keep(texture);
   ++loadedCount;
   if (loadedCount >= textureCount) texturesLoaded = true;
 }
@@ -237,12 +266,20 @@ void Loading::loadingCallBack(engine::Texture* texture) {
 void Loading::completeLoading(engine::Node*) { barFinished = true; }
 
 void Loading::update(float) {
-  if (handedOver_ || !texturesLoaded || !barFinished || sheetsLoaded < sheetCount) return;
+  if (handedOver_ || !texturesLoaded || !barFinished || sheetsLoaded < sheetCount || !battleAhead_.allIn()) return;
   handOver();
 }
 
 void Loading::handOver() {
   handedOver_ = true;
+  // The screen before purges its own images as it goes, some of which the
+  // battle shares (the prop sheet, the message boxes): when they came in
+  // before that purge, they are put back for the battle instead of being
+  // decoded again in its frames.
+  engine::TextureCache& cache = engine::TextureCache::instance();
+  for (const engine::RefPtr<engine::Texture>& t : kept_)
+    if (!cache.contains(t->key())) cache.add(t->key(), t.get());
+  kept_.clear();
   // The battle's frame lists need their textures, which are all in now.
   quvora::prepareBattle(game ? game->gameMode : 0, game ? game->level : 1);
   stopFrameUpdate();

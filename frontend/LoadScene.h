@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/ref.h"
 #include "framework/qvLayer.h"
+#include "framework/qvPicturesAhead.h"
 #include "framework/qvTexts.h"
 
 namespace engine {
@@ -36,6 +38,8 @@ class LoadScene : public quvora::qvScene {
   // Purges the loading screen's own images; the battle's stay for the battle.
   ~LoadScene() override;
   bool init() override;
+  // The pictures its build shows (texture-cache keys): its own images.
+  static std::vector<std::string> pictures();
 
   // Its own images, through the view-size folder.
   static constexpr const char* kOwnImages[] = {"signin_bg_new.png",    "loading_cabbage.png", "loading_carrot.png",
@@ -86,12 +90,19 @@ class Loading : public quvora::qvLayer {
   static constexpr const char* kMonsterSheets[] = {"master.png", "boss.png"};
   int sheetCount = 0;
   int sheetsLoaded = 0;
+  // Last, the pictures the battle builds with and its lessons show beyond
+  // the list (battlePicturesAhead); the hand-over waits for them too.
+  const quvora::qvPicturesAhead& battlePictures() const { return battleAhead_; }
   // The tip shown (an index of loadingTipTable).
   int tipIndex = 0;
 
  private:
   void handOver();
+  void keep(engine::Texture* texture);
   bool handedOver_ = false;
+  // What came in for the battle, held until the hand-over.
+  std::vector<engine::RefPtr<engine::Texture>> kept_;
+  quvora::qvPicturesAhead battleAhead_;
   // Completions check it: a load that ends after the screen has gone is
   // dropped.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -62,6 +62,9 @@ bool LogoScene::init() {
   const int id = quvora::getChannel();
   const int kind = channelKindOf(id);
   if (Game* g = Game::getInstance()) g->channelKind = kind;
+  // Decoded on the loader's thread while the logo shows, however short.
+  signinAhead_.request(quvora::qvScreens::pictures("SigninScene"));
+  menuAhead_.request(EntryScene::pictures());
 
   if (kind == 0) {
     // One white frame, no logo.
@@ -112,12 +115,21 @@ void LogoScene::toEntryScene() {
   if (!g_signinRule) {
     engine::log("logo: no sign-in day rule installed; going to the main menu");
   } else if (g_signinRule(signedInBefore)) {
-    if (quvora::qvScreens::has("SigninScene"))
+    if (quvora::qvScreens::has("SigninScene")) {
+      // The screen follows on this frame: what the loader has not decoded
+      // yet is waited for here rather than decoded again on this thread.
+      signinAhead_.finishNow();
       next = quvora::qvScreens::create<quvora::qvScene>("SigninScene");
-    else
+    } else {
       engine::log("logo: no sign-in screen installed; going to the main menu");
+    }
   }
-  if (!next) next = EntryScene::create();
+  if (!next) {
+    // The sign-in's pictures stay only where something holds them.
+    signinAhead_.letGo();
+    menuAhead_.finishNow();
+    next = EntryScene::create();
+  }
   if (next) next->showInNewScene(0, 0);
 }
 

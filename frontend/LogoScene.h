@@ -10,6 +10,7 @@
 
 #include "engine/scene/sprite.h"
 #include "framework/qvLayer.h"
+#include "framework/qvPicturesAhead.h"
 
 namespace quvora {
 
@@ -56,6 +57,12 @@ class LogoScene : public quvora::qvScene {
 
   // The channel logo, then the company logo; unset in channel kind 0.
   engine::Sprite* logoSprite = nullptr;
+
+ private:
+  // The sign-in screen's pictures, then the main menu's, asked for as the
+  // logo is built; the one that follows hands over with its own in.
+  quvora::qvPicturesAhead signinAhead_;
+  quvora::qvPicturesAhead menuAhead_;
 };
 
 }  // namespace quvora

@@ -12,6 +12,7 @@
 #include "framework/Game.h"
 #include "framework/qvDevice.h"
 #include "framework/qvMenu.h"
+#include "framework/qvPicturesAhead.h"
 #include "framework/qvTexts.h"
 #include "state/Global.h"
 #include "state/TipHosts.h"
@@ -35,6 +36,12 @@ const char* const TipLayerProp::propName[kPropCount] = {quvora::texts::kPropName
                                                         quvora::texts::kPropNames[2], quvora::texts::kPropNames[7],
                                                         quvora::texts::kPropNames[1], quvora::texts::kPropNames[5],
                                                         quvora::texts::kPropNames[0], quvora::texts::kPropNames[4]};
+
+std::vector<std::string> TipLayerProp::pictures() {
+  return quvora::viewPictures({"sign_light.png", "tipWindow.png", "tipWindow_top.png", "tipWindow_top_prop.png",
+                               "tipWindow_new_bk.png", "sureOrcancel.png", "prop.png"},
+                              {kFont});
+}
 
 TipLayerProp* TipLayerProp::create() { return engine::createWithInit(new TipLayerProp()); }
 

@@ -8,6 +8,9 @@
 // node, switching the prop bar off and the battle layer's touch off.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "framework/qvLayer.h"
 
 namespace engine {
@@ -32,6 +35,9 @@ class TipLayerProp : public quvora::qvLayer {
   static int propIndex();
   // The weapon 1..10 that this level unlocks, or 0.
   static int weaponUnlockedAt(int level);
+  // The pictures the box shows (texture-cache keys), its font's pages
+  // included: a screen that will open it can ask for them ahead.
+  static std::vector<std::string> pictures();
 };
 
 }  // namespace quvora

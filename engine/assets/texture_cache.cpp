@@ -1,6 +1,9 @@
 #include "engine/assets/texture_cache.h"
 
 #include <algorithm>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "engine/assets/image_decoder.h"
 #include "engine/base/log.h"
@@ -209,6 +212,15 @@ std::vector<std::string> TextureCache::keys() const {
 // --- asynchronous ---------------------------------------------------------------
 
 void TextureCache::ensureLoader() {
+#ifdef __GLIBC__
+  // A thread of its own would get a malloc arena of its own, which holds on
+  // to the decodes' freed buffers: 5 MiB more resident on the way into the
+  // first battle than decoding on the render thread. One arena for the
+  // process keeps them reusable (trimming every arena instead makes the
+  // render thread fault its next large allocations in again).
+  static const bool oneArena = mallopt(M_ARENA_MAX, 1) != 0;
+  (void)oneArena;
+#endif
   if (!loader_.joinable()) loader_ = std::thread([this] { loaderMain(); });
 }
 
@@ -285,6 +297,19 @@ void TextureCache::waitForLoader() {
 }
 
 std::size_t TextureCache::pendingCount() const { return requests_.size(); }
+
+void TextureCache::finishLoads(const std::function<bool()>& enough) {
+  for (;;) {
+    deliverReady();
+    if (requests_.empty() || (enough && enough())) return;
+    const std::shared_ptr<Request> next = requests_.front();
+    std::unique_lock<std::mutex> lock(mutex_);
+    // A request still queued with no loader to take it (stopped between a
+    // shutdown and the next load) would never be ready.
+    if (!next->ready && !loader_.joinable()) return;
+    idle_.wait(lock, [&next] { return next->ready; });
+  }
+}
 
 void TextureCache::deliverReady() {
   while (!requests_.empty()) {

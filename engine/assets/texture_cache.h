@@ -85,6 +85,11 @@ class TextureCache {
   // completions then run at the start of the next frame). For tests and
   // shutdown.
   void waitForLoader();
+  // For a screen that must move on in this frame with what it asked for:
+  // runs the completions that are back, in request order, and waits for the
+  // loader's next results until `enough()` holds or nothing is pending. The
+  // render thread spends no time decoding here, only waiting.
+  void finishLoads(const std::function<bool()>& enough);
 
   // Drops the entry; an absent key does nothing.
   void remove(const std::string& key);

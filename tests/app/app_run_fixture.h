@@ -87,9 +87,9 @@ class AppRunFixture : public ::testing::Test {
   void relaunch() {
     engine::SettingsStore::instance().flush();
     shutdown();
-    // The ended director and the settings go as with the process; the data
-    // folder and the resource tree stay.
-    fx->step(1, kFrame);
+    // The director and the settings go as with the process, with no frame in
+    // between (as the host ends one: a frame then would find the game's stage
+    // gone under a running battle); the data folder and the resource tree stay.
     engine::Director::reset();
     engine::host::ensureView(800, 480);
     engine::Director::instance().setClock(&fx->clock());

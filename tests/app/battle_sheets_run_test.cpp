@@ -8,6 +8,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "battle/Enemy.h"
 #include "battle/GameLogic.h"
@@ -16,6 +17,7 @@
 #include "battle_scene/GameScene.h"
 #include "engine/assets/texture_cache.h"
 #include "frontend/LoadScene.h"
+#include "state/Global.h"
 #include "tests/app/app_run_fixture.h"
 #include "tools/battlesim/AutoPlayer.h"
 
@@ -77,6 +79,72 @@ TEST_F(BattleSheetsRunTest, FirstMonsterAndBossOfLevelOneDecodeNoSheet) {
   EXPECT_TRUE(monsterSeen);
   ASSERT_TRUE(bossSeen) << "the boss walks in";
   for (int i = 0; i < 2; ++i) EXPECT_EQ(cache.find(sheets[i]), atStart[i]) << sheets[i] << " is never loaded again";
+}
+
+// Every screen on a new player's way into the first battle finds its
+// pictures decoded ahead on the loader's thread: no frame from the logo's
+// hand-over to the sign-in, through the main menu, the loading screen, the
+// battle's start and its prop-unlock box, to level 1's lessons (the strike,
+// the rage gauge, the roadblock with its spotlight and the hail), decodes a
+// picture on the render thread. The loader finishes what it was given
+// before each frame, as in the scripted runs.
+class FirstBattlePathDecodeTest : public qvtest::AppRunFixture {
+ protected:
+  // One frame; a picture decoded inside it is a failure naming the frame,
+  // the screen and the picture.
+  void frame() {
+    engine::TextureCache& cache = engine::TextureCache::instance();
+    cache.waitForLoader();
+    const std::set<std::string> before = cachedKeys();
+    const std::size_t decodes = cache.decodeCount();
+    fx->step(1, kFrame);
+    ++frames;
+    if (cache.decodeCount() == decodes) return;
+    std::string names;
+    for (const std::string& key : cachedKeys())
+      if (!before.count(key)) names += " " + key;
+    ADD_FAILURE() << "frame " << frames << " on " << currentName() << " decoded " << cache.decodeCount() - decodes
+                  << " picture(s):" << names;
+  }
+  template <class T>
+  bool framesUntil(int most) {
+    for (int i = 0; i < most && !current<T>(); ++i) frame();
+    return current<T>() != nullptr;
+  }
+  void tapAndRun(const engine::Node* node, int then) {
+    ASSERT_NE(node, nullptr);
+    fx->tap(centreOf(node));
+    for (int i = 0; i < then; ++i) frame();
+  }
+
+  int frames = 0;
+};
+
+TEST_F(FirstBattlePathDecodeTest, NoFrameFromTheSigninToTheLessonsOfLevelOneDecodesAPicture) {
+  ASSERT_TRUE(framesUntil<SigninScene>(10)) << currentName();
+  for (int i = 0; i < 30; ++i) frame();
+  std::vector<SigninLayer*> pages = qvtest::all<SigninLayer>(game->currentScene);
+  ASSERT_EQ(pages.size(), 1u);
+  tapAndRun(pages[0]->childWithTag(SigninLayer::kTagMenu)->childWithTag(SigninLayer::kTagClaim), 30);
+  ASSERT_TRUE(framesUntil<EntryScene>(400)) << currentName();
+  for (int i = 0; i < 30; ++i) frame();
+  tapAndRun(mainMenuItem(EntryLayer::kTagStory), 2);
+  ASSERT_NE(current<LoadScene>(), nullptr) << currentName();
+  ASSERT_TRUE(framesUntil<GameScene>(900)) << currentName();
+  ASSERT_EQ(game->level, 1);
+
+  // Level 1 played with its lessons answered as they come, until the last
+  // one (the hail) has been answered.
+  battlesim::AutoPlayer player(*fx);
+  std::set<int> steps;
+  for (int i = 0; i < 60 * 60 * 4 && game->battleStatus == 0 && !steps.count(91); ++i) {
+    player.answerLesson();
+    player.answerBoxes(30);
+    if (i % 20 == 0) player.strikeFirstMonster();
+    frame();
+    steps.insert(Global::instance()->guideStep);
+  }
+  for (int step : {0, 2, 8, 9, 90, 91}) EXPECT_TRUE(steps.count(step)) << "lesson step " << step << " showed";
 }
 
 }  // namespace

@@ -279,4 +279,27 @@ TEST_F(StraightStartRunTest, KeepsTheStoredProgressWhateverWayTheBattleEnds) {
   }
 }
 
+// A process that ends with no frame after its director was told to end (the
+// fixture's relaunch, as the host's own end): the battle, its coins in
+// flight and a box over it go with the stage, and the next process opens on
+// what was stored.
+TEST_F(StraightStartRunTest, AProcessEndingUnderARunningBattleLeavesNothingBehind) {
+  storeProgress();
+  if (HasFatalFailure()) return;
+  quvora::app::setFirstBattle(0, 3);
+  relaunch();
+  reachBattle();
+  if (HasFatalFailure()) return;
+  const int earned = earnCoins();
+  logic()->waveState = 1;  // lost on the next frame: the result overlay comes up
+  fx->step(2, kFrame);
+  ASSERT_EQ(game->battleStatus, 2);
+  quvora::app::setFirstBattle(0, 0);
+  relaunch();
+  fx->step(1, kFrame);
+  EXPECT_NE(current<LogoScene>(), nullptr) << currentName();
+  fx->step(30, kFrame);
+  EXPECT_EQ(onDisk().gold, kGold + earned);
+}
+
 }  // namespace

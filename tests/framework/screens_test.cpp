@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "framework/qvLayer.h"
 #include "framework/qvScreens.h"
 
@@ -60,6 +63,20 @@ TEST(MenuHostTest, HostsAreFoundByTheirCodeAndOnlyTheOwnerUnregisters) {
   EXPECT_EQ(quvora::qvMenuHost::forCode(2), &menu);
   quvora::qvMenuHost::unsetForCode(2, &menu);
   EXPECT_EQ(quvora::qvMenuHost::forCode(2), nullptr);
+}
+
+TEST_F(ScreensTest, PictureListsGetTheArgumentsAndGoWithClear) {
+  EXPECT_TRUE(qvScreens::pictures("GameScene").empty());  // no list: nothing to ask for
+  qvScreens::installPictures("GameScene", [](const ScreenArgs& a) {
+    return std::vector<std::string>{"v3/a.png", "level " + std::to_string(a.level)};
+  });
+  EXPECT_EQ(qvScreens::pictures("GameScene", {.level = 3}), (std::vector<std::string>{"v3/a.png", "level 3"}));
+  EXPECT_FALSE(qvScreens::has("GameScene")) << "a list is no factory";
+  qvScreens::clear();
+  EXPECT_TRUE(qvScreens::pictures("GameScene").empty());
+  qvScreens::installPictures("GameScene", [](const ScreenArgs&) { return std::vector<std::string>{"x"}; });
+  qvScreens::installPictures("GameScene", nullptr);
+  EXPECT_TRUE(qvScreens::pictures("GameScene").empty());
 }
 
 }  // namespace

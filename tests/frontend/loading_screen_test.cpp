@@ -182,6 +182,11 @@ TEST_F(LoadingScreenTest, LoadsTheLevelsOwnTexturesThenTheBattlesInOrder) {
     Paths requested;
     for (const Request& r : requests) requested.push_back(r.path);
     expected.push_back("v3/boss.png");  // after the list; the monsters' sheet is in it
+    // Then what the battle builds with beyond the list: the prop effects'
+    // frame-list picture, the HUD's and the countdown's (no lessons here).
+    for (const char* more : {"v3/propeffectcombin.png", "v3/figure.png", "v3/game_setAndMall_btn.png",
+                             "v3/game_menu.png", "v3/prop2.png", "v3/tollgate_lock.png", "v3/startGame.png"})
+      expected.push_back(more);
     EXPECT_EQ(requested, expected);
   }
 }
@@ -190,7 +195,7 @@ TEST_F(LoadingScreenTest, WaitsForEveryLoadIncludingAFailedOneThenHandsOverOnce)
   if (tree.empty()) GTEST_SKIP() << "no generated resource tree";
   game->level = 3;
   openLoading();
-  ASSERT_EQ(requests.size(), 26u);  // the list's 25, then the boss sheet
+  ASSERT_EQ(requests.size(), 33u);  // the list's 25, the boss sheet, then the battle's own seven
   complete(0, 20);
   fx->advance(6.0);  // the bar is full; six loads are still out
   EXPECT_FALSE(onBattle());
@@ -201,6 +206,10 @@ TEST_F(LoadingScreenTest, WaitsForEveryLoadIncludingAFailedOneThenHandsOverOnce)
   fx->step(3);
   EXPECT_FALSE(onBattle()) << "the boss sheet is still out";
   complete(25, 26, /*fail=*/true);
+  fx->step(3);
+  EXPECT_FALSE(onBattle()) << "the battle's own pictures are still out";
+  complete(26, 32);
+  complete(32, 33, /*fail=*/true);
   EXPECT_FALSE(onBattle());
   fx->step();
   ASSERT_TRUE(onBattle());

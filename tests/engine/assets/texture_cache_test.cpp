@@ -202,3 +202,29 @@ TEST_F(AssetsTest, SpriteFactoriesGoThroughTheCaches) {
   EXPECT_EQ(none->getTexture(), textures().placeholder());
   EXPECT_EQ(fx->log().count("nothing.png"), 1u);
 }
+
+TEST_F(AssetsTest, FinishLoadsRunsTheCompletionsNowInOrderUntilEnough) {
+  png("v3/a.png", 8, 8, {255, 0, 0, 255});
+  png("v3/b.png", 8, 8, {0, 255, 0, 255});
+  png("v3/c.png", 8, 8, {0, 0, 255, 255});
+  std::vector<std::string> order;
+  for (const char* name : {"v3/a.png", "v3/missing.png", "v3/b.png", "v3/c.png"})
+    textures().loadAsync(name, [&order, name](Texture*) { order.push_back(name); });
+  // Enough once b is in: a and the failed one before it come with it, in
+  // order, without a frame; c may still be out.
+  textures().finishLoads([&order] { return order.size() >= 3; });
+  ASSERT_GE(order.size(), 3u);
+  EXPECT_EQ(order[0], "v3/a.png");
+  EXPECT_EQ(order[1], "v3/missing.png");
+  EXPECT_EQ(order[2], "v3/b.png");
+  EXPECT_TRUE(textures().contains("v3/b.png"));
+  EXPECT_EQ(textures().decodeCount(), 0u) << "nothing decoded on this thread";
+  // Without a condition it runs until nothing is pending.
+  textures().finishLoads({});
+  EXPECT_EQ(order.size(), 4u);
+  EXPECT_EQ(textures().pendingCount(), 0u);
+  // Nothing pending, or a loader stopped with requests dropped: it returns.
+  textures().finishLoads([] { return false; });
+  textures().loadAsync("v3/a.png", [&order](Texture*) { order.push_back("cached"); });
+  EXPECT_EQ(order.back(), "cached");
+}
