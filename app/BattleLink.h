@@ -6,6 +6,8 @@
 #include "engine/scene/layer.h"
 #include "framework/qvLayer.h"
 
+namespace quvora {
+
 class BattleLink {
  public:
   virtual ~BattleLink() = default;
@@ -28,3 +30,5 @@ class BattleLink {
   static BattleLink* current();
   static void setCurrent(BattleLink* link);
 };
+
+}  // namespace quvora

@@ -14,6 +14,8 @@
 #include "framework/qvScreens.h"
 #include "frontend/StartupState.h"
 
+namespace quvora {
+
 namespace {
 BattleLink* g_link = nullptr;
 // A developer's start straight into a battle: mode, level (0: none).
@@ -93,3 +95,5 @@ void GameApplication::onForeground() {
   engine::Director::instance().resume();
   engine::AudioEngine::instance().resumeBackgroundMusic();
 }
+
+}  // namespace quvora

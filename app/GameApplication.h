@@ -4,6 +4,8 @@
 
 #include "engine/director/application.h"
 
+namespace quvora {
+
 class GameApplication : public engine::Application {
  public:
   GameApplication() = default;
@@ -18,3 +20,5 @@ class GameApplication : public engine::Application {
   // A live battle gets its pause screen.
   void pauseBattle();
 };
+
+}  // namespace quvora

@@ -5,6 +5,8 @@
 
 #include "battle/GameMap.h"
 
+namespace quvora {
+
 Node* NodePool::freeList_ = nullptr;
 
 namespace {
@@ -440,3 +442,5 @@ void AStar::validAddToOpenList(Node* node) {
   }
   addToOpenList(node);
 }
+
+}  // namespace quvora

@@ -15,6 +15,8 @@
 #include "battle/MapGrid.h"
 #include "engine/base/geometry.h"
 
+namespace quvora {
+
 class GameMap;
 
 struct Node {
@@ -114,3 +116,5 @@ class AStar {
   const uint8_t* grid_ = nullptr;
   CellIndex index_[2];
 };
+
+}  // namespace quvora

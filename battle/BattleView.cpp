@@ -1,5 +1,7 @@
 #include "battle/BattleView.h"
 
+namespace quvora {
+
 namespace {
 BattleView* g_view = nullptr;
 }
@@ -11,3 +13,5 @@ void BattleView::setCurrent(BattleView* view) { g_view = view; }
 void BattleView::unset(const BattleView* view) {
   if (g_view == view) g_view = nullptr;
 }
+
+}  // namespace quvora

@@ -7,6 +7,8 @@ namespace engine {
 class Layer;
 }
 
+namespace quvora {
+
 class BattleView {
  public:
   virtual ~BattleView() = default;
@@ -24,3 +26,5 @@ class BattleView {
   // Forgets `view` when it is still the current one (its destructor).
   static void unset(const BattleView* view);
 };
+
+}  // namespace quvora

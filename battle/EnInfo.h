@@ -4,6 +4,8 @@
 
 #include "engine/base/ref.h"
 
+namespace quvora {
+
 class EnInfo : public engine::Ref {
  public:
   ~EnInfo() override = default;
@@ -15,3 +17,5 @@ class EnInfo : public engine::Ref {
   int quantity = 1;    // monsters in the entry; always 1
   bool isBoss = false;
 };
+
+}  // namespace quvora

@@ -17,6 +17,8 @@
 #include "state/Global.h"
 #include "widgets/SheetHelpers.h"
 
+namespace quvora {
+
 namespace {
 
 // Waypoint of a tile: its corner + the map offset, half a tile and 20 up.
@@ -318,3 +320,5 @@ void Enemy::dead() {
     body.reset();
   }
 }
+
+}  // namespace quvora

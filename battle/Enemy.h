@@ -14,17 +14,19 @@
 #include "engine/base/geometry.h"
 #include "engine/base/ref.h"
 
-class Entry;
-class GameLogic;
-class GameMap;
-template <class T>
-class RetainedArray;
-
 namespace engine {
 class Animation;
 class Node;
 class Sprite;
 }  // namespace engine
+
+namespace quvora {
+
+class Entry;
+class GameLogic;
+class GameMap;
+template <class T>
+class RetainedArray;
 
 class Enemy : public engine::Ref {
  public:
@@ -146,3 +148,5 @@ int monsterSheetCell(int kind, bool boss);
 // The shortest non-empty path from `from` to any of `entrances`, in their
 // order; ties keep the earlier entrance. Empty when none is reachable.
 std::vector<engine::Vec2> shortestWayOut(GameMap* map, const RetainedArray<Entry>* entrances, engine::Vec2 from);
+
+}  // namespace quvora

@@ -21,6 +21,8 @@
 #include "state/Weapon.h"
 #include "widgets/SheetHelpers.h"
 
+namespace quvora {
+
 namespace {
 
 GameLogic::StepObserver stepObserver = nullptr;
@@ -391,3 +393,5 @@ void GameLogic::updateFallingSpells(float dt) {
     }
   }
 }
+
+}  // namespace quvora

@@ -31,6 +31,8 @@ class Sprite;
 class SpriteBatch;
 }  // namespace engine
 
+namespace quvora {
+
 class GameLogic : public engine::Node {
  public:
   // The entries of the running wave or round, in spawn order.
@@ -561,3 +563,5 @@ class GameLogic : public engine::Node {
   void showPlacedProp(engine::Vec2 point, int tag, bool demonstration);
   void dropDemonstrationIcon(engine::Vec2 tile, int kind, int tag, bool last);
 };
+
+}  // namespace quvora

@@ -9,6 +9,8 @@
 #include "framework/Game.h"
 #include "framework/GameConstants.h"
 
+namespace quvora {
+
 namespace {
 
 constexpr float kDefaultTile = quvora::kTileSize;
@@ -211,3 +213,5 @@ void GameMap::BGPostion(engine::Vec2 tile) {
   const engine::Vec2 p = positionForTileCoord(tile);
   engine::log("%f, %f", p.x, p.y);
 }
+
+}  // namespace quvora

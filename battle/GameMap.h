@@ -16,6 +16,8 @@
 #include "engine/base/ref.h"
 #include "engine/tilemap/tiled_map.h"
 
+namespace quvora {
+
 // An entrance or the target: the object's battle-layer position
 // (object x + kMapOffsetX, object y) and its tile (column, row).
 class Entry : public engine::Ref {
@@ -83,3 +85,5 @@ class GameMap : public engine::TiledMap {
   float tileH() const;
   float rows() const;
 };
+
+}  // namespace quvora

@@ -4,6 +4,8 @@
 
 #include "framework/qvDevice.h"
 
+namespace quvora {
+
 namespace {
 
 GameRandomHooks g_hooks;
@@ -41,3 +43,5 @@ ScopedFixedRandom::ScopedFixedRandom(long seed, time_t now) {
 }
 
 ScopedFixedRandom::~ScopedFixedRandom() { setGameRandomHooks(previous_); }
+
+}  // namespace quvora

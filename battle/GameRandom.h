@@ -6,6 +6,8 @@
 
 #include <ctime>
 
+namespace quvora {
+
 struct GameRandomHooks {
   long (*draw)() = nullptr;      // null: lrand48
   void (*seed)(long) = nullptr;  // null: srand48
@@ -31,3 +33,5 @@ class ScopedFixedRandom {
  private:
   GameRandomHooks previous_;
 };
+
+}  // namespace quvora

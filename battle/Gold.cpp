@@ -16,6 +16,8 @@
 #include "state/Purse.h"
 #include "widgets/SheetHelpers.h"
 
+namespace quvora {
+
 namespace {
 
 const int kScatterA[] = {20, 25, 30, 35, 40, 45, 50, 55, 60};
@@ -270,3 +272,5 @@ void Gold::tearDown() {
   }
   removeAllTimers();
 }
+
+}  // namespace quvora

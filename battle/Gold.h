@@ -13,6 +13,8 @@ namespace engine {
 class Sprite;
 }
 
+namespace quvora {
+
 enum DropGood { kDropCoins = 0, kDropProp = 1 };
 
 class Gold : public engine::Node {
@@ -81,3 +83,5 @@ class Gold : public engine::Node {
   // Off the battle: children, the node itself, the pieces and the timers.
   void tearDown();
 };
+
+}  // namespace quvora

@@ -18,6 +18,8 @@
 #include "state/Weapon.h"
 #include "widgets/SheetHelpers.h"
 
+namespace quvora {
+
 // One status tick by effect (rows 7 to 10) and rage level (columns 0 to 3).
 const int statusDamageTable[4][4] = {
     {7, 31, 68, 150},
@@ -402,3 +404,5 @@ void GameLogic::actionDuntCallback(engine::Node* node) {
 void GameLogic::actionDJCallback(engine::Node* node) {
   if (node) node->removeFromParent(true);
 }
+
+}  // namespace quvora

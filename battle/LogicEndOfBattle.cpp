@@ -26,6 +26,8 @@
 #include "state/TipLayerSingle.h"
 #include "widgets/SheetHelpers.h"
 
+namespace quvora {
+
 namespace {
 
 const engine::Vec2 kGoldCounter(65, 460);
@@ -288,3 +290,5 @@ void GameLogic::saveScore() {
 void GameLogic::removebossgold() {
   if (childWithTag(kTagBossGold)) removeChildWithTag(kTagBossGold);
 }
+
+}  // namespace quvora

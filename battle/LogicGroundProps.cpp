@@ -12,6 +12,8 @@
 #include "state/Global.h"
 #include "widgets/SheetHelpers.h"
 
+namespace quvora {
+
 namespace {
 
 using engine::Vec2;
@@ -222,3 +224,5 @@ void GameLogic::waveMonsterback2() {
   // The last drop ends the show: every demonstration prop appears.
   dropDemonstrationIcon(Vec2(6, 4), Prop::kSpikes, kTagDemoIcon + 8, true);
 }
+
+}  // namespace quvora

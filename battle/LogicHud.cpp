@@ -19,6 +19,8 @@
 #include "state/Global.h"
 #include "widgets/SheetHelpers.h"
 
+namespace quvora {
+
 namespace {
 
 constexpr const char* kDigits = "digtal.png";
@@ -298,3 +300,5 @@ void GameLogic::enableMenu() {
 void GameLogic::disEnableMenu() {
   if (auto* menu = dynamic_cast<engine::Layer*>(childWithTag(kTagPropBarMenu))) menu->setTouchEnabled(false);
 }
+
+}  // namespace quvora

@@ -9,6 +9,8 @@
 #include "framework/Game.h"
 #include "framework/GameConstants.h"
 
+namespace quvora {
+
 namespace {
 
 using quvora::kMapOffsetX;
@@ -160,3 +162,5 @@ void GameLogic::setEnemyPath() {
     }
   }
 }
+
+}  // namespace quvora

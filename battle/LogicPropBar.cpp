@@ -31,6 +31,8 @@
 #include "state/Weapon.h"
 #include "widgets/SheetHelpers.h"
 
+namespace quvora {
+
 namespace {
 
 using engine::Vec2;
@@ -444,3 +446,5 @@ void GameLogic::noSelected(float /*dt*/) {
   removeTimer(&GameLogic::noSelected);
   removeChildWithTag(kTagRefusalMarker);
 }
+
+}  // namespace quvora

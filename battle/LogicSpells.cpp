@@ -15,6 +15,8 @@
 #include "state/Global.h"
 #include "widgets/SheetHelpers.h"
 
+namespace quvora {
+
 namespace {
 
 using engine::Vec2;
@@ -234,3 +236,5 @@ void GameLogic::wrathOfHeavenEffect(Enemy* enemy) {
   if (n == 0) return;  // the struck monster counts while it lives
   hurt(enemy, kLightningDamage / n);
 }
+
+}  // namespace quvora

@@ -7,6 +7,8 @@
 #include "engine/scene/layer.h"
 #include "framework/Game.h"
 
+namespace quvora {
+
 namespace {
 
 void setLayerTouch(bool on) {
@@ -105,3 +107,5 @@ void GameLogic::applyCovers() {
     disEnableMenu();
   setLayerTouch(touch);
 }
+
+}  // namespace quvora

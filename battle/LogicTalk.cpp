@@ -9,6 +9,8 @@
 #include "framework/Game.h"
 #include "framework/qvDevice.h"
 
+namespace quvora {
+
 namespace {
 
 constexpr float kBubbleLife = 3.0f;
@@ -119,3 +121,5 @@ void GameLogic::vegetable_talk_remove(float dt) {
   vegetableTalkAge += dt;
   if (vegetableTalkAge >= kBubbleLife) removeChildWithTag(kTagVegetableTalk);
 }
+
+}  // namespace quvora

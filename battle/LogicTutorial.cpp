@@ -25,6 +25,8 @@
 #include "state/Weapon.h"
 #include "widgets/SheetHelpers.h"
 
+namespace quvora {
+
 using engine::Vec2;
 using quvora::TutorialAbove;
 using quvora::TutorialBar;
@@ -369,3 +371,5 @@ void GameLogic::takeBackLessonGifts() {
     if (lessonGifts_ & (1u << k)) game->propCount[k] = stored[k];
   lessonGifts_ = 0;
 }
+
+}  // namespace quvora

@@ -12,6 +12,8 @@
 #include "framework/qvDevice.h"
 #include "widgets/SheetHelpers.h"
 
+namespace quvora {
+
 namespace {
 
 constexpr int kPlotColumns = 5;
@@ -166,3 +168,5 @@ void GameLogic::decide_ve() {
   game->weaponHintShown = false;
   game->weaponHintBlock = 0;
 }
+
+}  // namespace quvora

@@ -18,6 +18,8 @@
 #include "state/Weapon.h"
 #include "widgets/SheetHelpers.h"
 
+namespace quvora {
+
 namespace {
 
 // A slanted banner in the middle of the map: it swings in, pulses twice,
@@ -299,3 +301,5 @@ void GameLogic::waveMonsterback() {
   light->runAction(engine::Sequence::create(
       {a(), b(), c(), a(), b(), engine::CallFunc::create(this, &GameLogic::waveMonsterback2)}));
 }
+
+}  // namespace quvora

@@ -24,6 +24,8 @@
 #include "state/Weapon.h"
 #include "widgets/SheetHelpers.h"
 
+namespace quvora {
+
 namespace {
 
 constexpr int kTrialWeapon = 10;
@@ -194,3 +196,5 @@ void GameLogic::replaceWeapon(engine::Node* /*node*/) {
     weaponBatch->setTexture(sheet);
   }
 }
+
+}  // namespace quvora

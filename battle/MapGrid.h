@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace quvora {
+
 constexpr unsigned kMapColumns = 10;
 constexpr unsigned kMapRows = 7;
 constexpr unsigned kMapCells = kMapColumns * kMapRows;
@@ -27,3 +29,5 @@ inline bool setGridCell(uint8_t* grid, int x, int y, uint8_t value) {
   grid[gridIndex(static_cast<unsigned>(x), static_cast<unsigned>(y))] = value;
   return true;
 }
+
+}  // namespace quvora

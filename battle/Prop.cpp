@@ -2,6 +2,8 @@
 
 #include "engine/scene/sprite.h"
 
+namespace quvora {
+
 Prop::~Prop() = default;
 
 void Prop::setSprite(engine::Sprite* s) { sprite = s; }
@@ -16,3 +18,5 @@ void Prop::destroy() {
   sprite->removeFromParent(true);
   sprite.reset();
 }
+
+}  // namespace quvora

@@ -9,6 +9,8 @@ namespace engine {
 class Sprite;
 }
 
+namespace quvora {
+
 class Prop : public engine::Ref {
  public:
   // The ground kinds read as Prop::kTrap .. Prop::kRoadblock.
@@ -47,3 +49,5 @@ class Prop : public engine::Ref {
   engine::Vec2 tile;                      // cell (column, row)
   engine::Vec2 position;                  // the cell's centre in battle-layer pixels
 };
+
+}  // namespace quvora

@@ -4,8 +4,12 @@
 
 #include "engine/base/ref.h"
 
+namespace quvora {
+
 template <class T>
 class RetainedArray : public engine::Ref, public engine::RefArray<T> {
  public:
   static RetainedArray* create() { return engine::makeAutoreleased<RetainedArray>(); }
 };
+
+}  // namespace quvora

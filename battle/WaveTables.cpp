@@ -3,6 +3,8 @@
 // gold per kill.
 #include "battle/WaveTables.h"
 
+namespace quvora {
+
 const float storyWaveTable[quvora::kStoryLevels][6][7] = {
     {{1, 1, 10, 4, 1, 1, 1},
      {1, 2, 8, 9, 1.5f, 1, 1},
@@ -246,3 +248,5 @@ const int lastLevelMonsterTypes[4] = {5, 11, 12, 14};
 
 const int bossTypeTable[quvora::kStoryLevels] = {2, 5, 8, 1, 3, 7, 6, 4, 2, 5, 8, 1, 3, 7, 6, 4,
                                                  2, 5, 8, 1, 3, 7, 6, 4, 2, 5, 8, 1, 3, 7, 6, 4};
+
+}  // namespace quvora

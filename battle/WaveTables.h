@@ -3,6 +3,8 @@
 
 #include "framework/GameConstants.h"
 
+namespace quvora {
+
 // Columns of a wave or round row.
 enum WaveColumn { kWaveCount = 2, kWaveHitPoints = 3, kWaveSpeed = 4, kWaveInterval = 5, kWaveGold = 6 };
 
@@ -16,3 +18,5 @@ extern const int levelMonsterTypes[quvora::kStoryLevels][3];
 extern const int lastLevelMonsterTypes[4];
 // The boss kind (1-based) of each story level's sixth wave.
 extern const int bossTypeTable[quvora::kStoryLevels];
+
+}  // namespace quvora

@@ -17,6 +17,8 @@
 #include "state/Global.h"
 #include "widgets/SheetHelpers.h"
 
+namespace quvora {
+
 namespace {
 
 using quvora::kMapOffsetX;
@@ -154,3 +156,5 @@ void GameLayer::useProp(int prop) {
   gameLogic->selectedProp = prop;
   gameLogic->useProp(prop);
 }
+
+}  // namespace quvora

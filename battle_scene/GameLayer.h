@@ -12,6 +12,8 @@
 #include "framework/qvLayer.h"
 #include "state/TipHosts.h"
 
+namespace quvora {
+
 class GameLogic;
 class GameMap;
 
@@ -67,3 +69,5 @@ class GameLayer : public quvora::qvLayer, public BattleView, public TipBattle {
   void stopBattle() override;
   void resumeBattle() override;
 };
+
+}  // namespace quvora

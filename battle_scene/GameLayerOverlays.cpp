@@ -11,6 +11,8 @@
 #include "framework/Game.h"
 #include "state/Global.h"
 
+namespace quvora {
+
 using engine::Vec2;
 
 namespace {
@@ -72,3 +74,5 @@ void GameLayer::resumeBattle() {
   else
     setTouchEnabled(true);
 }
+
+}  // namespace quvora

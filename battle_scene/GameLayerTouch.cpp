@@ -20,6 +20,8 @@
 #include "state/Global.h"
 #include "state/Weapon.h"
 
+namespace quvora {
+
 namespace {
 
 using quvora::kMapOffsetX;
@@ -120,3 +122,5 @@ void GameLayer::gameTouch(engine::Vec2 point) {
   // The HUD buttons, each by its box, whatever happened above.
   logic->hudTouch(point);
 }
+
+}  // namespace quvora

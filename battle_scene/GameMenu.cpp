@@ -16,6 +16,8 @@
 #include "state/Records.h"
 #include "widgets/SheetHelpers.h"
 
+namespace quvora {
+
 using engine::Vec2;
 
 namespace {
@@ -179,3 +181,5 @@ void GameMenu::menuCallback(engine::Ref* sender) {
       break;
   }
 }
+
+}  // namespace quvora

@@ -11,6 +11,8 @@ class Node;
 class Ref;
 }  // namespace engine
 
+namespace quvora {
+
 class GameMenu : public quvora::qvLayer, public quvora::qvMenuHost {
  public:
   // Button tags.
@@ -39,3 +41,5 @@ class GameMenu : public quvora::qvLayer, public quvora::qvMenuHost {
 
   void menuCallback(engine::Ref* sender);
 };
+
+}  // namespace quvora

@@ -34,6 +34,8 @@
 #include "state/Weapon.h"
 #include "widgets/SheetHelpers.h"
 
+namespace quvora {
+
 using engine::Vec2;
 
 const int GameSOfFScene::propTipLevelTable[quvora::kPropKindCount] = {0, 1, 1, 1, 1, 1, 1, 1};
@@ -581,3 +583,5 @@ void GameSOfFScene::lossButton(int tag) {
   }
   leaveBattle(scene, 1, GameScene::create());
 }
+
+}  // namespace quvora

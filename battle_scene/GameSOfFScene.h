@@ -15,6 +15,8 @@ class Ref;
 class Touch;
 }  // namespace engine
 
+namespace quvora {
+
 class GameSOfFScene : public quvora::qvLayer, public quvora::qvMenuHost {
  public:
   static constexpr int kTagMenu = 500;
@@ -81,3 +83,5 @@ class GameSOfFScene : public quvora::qvLayer, public quvora::qvMenuHost {
   int starNumBefore_ = 0;  // the total shown before this win's new stars
   bool mallOpen_ = false;
 };
+
+}  // namespace quvora

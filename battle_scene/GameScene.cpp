@@ -10,6 +10,8 @@
 #include "framework/qvDevice.h"
 #include "state/Global.h"
 
+namespace quvora {
+
 namespace {
 
 const char* const kBattleImages[] = {
@@ -117,3 +119,5 @@ void GameScene::releaseBattleTextures() {
   for (const char* name : kCountdownImages) textures.remove(quvora::viewImagePath(name));
   textures.remove(kLaterSeasonObjects);
 }
+
+}  // namespace quvora

@@ -9,6 +9,8 @@
 #include "framework/qvLayer.h"
 #include "state/TipHosts.h"
 
+namespace quvora {
+
 class GameScene : public quvora::qvScene, public TipBattleScreen {
  public:
   // Null when the battle cannot be built (its map cannot be played).
@@ -30,3 +32,5 @@ class GameScene : public quvora::qvScene, public TipBattleScreen {
   // Empties the caches of a battle's images (what the destructor does).
   static void releaseBattleTextures();
 };
+
+}  // namespace quvora

@@ -5,6 +5,12 @@
 
 #include "battle/AStar.h"
 
+using quvora::AStar;
+using quvora::gridIndex;
+using quvora::kMapCells;
+using quvora::kMapColumns;
+using quvora::kMapRows;
+
 namespace {
 
 using engine::Vec2;

@@ -24,6 +24,9 @@
 #include "engine/testing/headless_fixture.h"
 #include "tools/battlesim/BattleSim.h"
 
+using quvora::Enemy;
+using quvora::GameLogic;
+
 using battlesim::BattleSetup;
 using battlesim::BattleSim;
 

@@ -46,6 +46,14 @@
 #include "state/Global.h"
 #include "tools/battlesim/AutoPlayer.h"
 
+using quvora::EntryLayer;
+using quvora::EntryScene;
+using quvora::game;
+using quvora::GameLogic;
+using quvora::GameScene;
+using quvora::SigninLayer;
+using quvora::SigninScene;
+
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;

@@ -19,6 +19,12 @@
 #include "frontend/LogoScene.h"
 #include "state/Global.h"
 
+using quvora::EntryScene;
+using quvora::Game;
+using quvora::Global;
+using quvora::LogoScene;
+using quvora::Singleton;
+
 namespace {
 
 // A headless engine drawing through the software renderer, the game's stage

@@ -7,6 +7,8 @@
 #include "framework/qvMenu.h"
 #include "widgets/SheetHelpers.h"
 
+namespace quvora {
+
 using engine::Vec2;
 
 namespace {
@@ -50,3 +52,5 @@ void About::menuCallback(engine::Ref* sender) {
   extras::enableHost(kMainMenu, "about panel");
   removeFromParent(true);
 }
+
+}  // namespace quvora

@@ -10,6 +10,8 @@
 #include "framework/qvLayer.h"
 #include "framework/qvTexts.h"
 
+namespace quvora {
+
 class About : public quvora::qvLayer {
  public:
   static constexpr int kTagMenu = 100;
@@ -25,3 +27,5 @@ class About : public quvora::qvLayer {
   bool init() override;
   void menuCallback(engine::Ref* sender);
 };
+
+}  // namespace quvora

@@ -8,6 +8,8 @@
 #include "state/Global.h"
 #include "widgets/SheetHelpers.h"
 
+namespace quvora {
+
 using engine::Vec2;
 
 namespace {
@@ -77,3 +79,5 @@ void Chart::moveCallback(engine::Node*) {
   extras::enableHost(kMainMenu, "chart");
   removeFromParent(true);
 }
+
+}  // namespace quvora

@@ -12,6 +12,8 @@
 #include "framework/qvLayer.h"
 #include "state/Records.h"
 
+namespace quvora {
+
 class Chart : public quvora::qvLayer {
  public:
   static constexpr int kTagMenu = 100;
@@ -37,3 +39,5 @@ class Chart : public quvora::qvLayer {
  private:
   bool slidingOut_ = false;
 };
+
+}  // namespace quvora

@@ -10,6 +10,8 @@
 #include "framework/qvMenuHost.h"
 #include "widgets/SheetHelpers.h"
 
+namespace quvora {
+
 using engine::Vec2;
 
 namespace {
@@ -150,3 +152,5 @@ void Help::menuCallback(engine::Ref* sender) {
   currentPage = tag - 1;
   setPage(currentPage);
 }
+
+}  // namespace quvora

@@ -8,6 +8,8 @@
 #include "framework/qvLayer.h"
 #include "widgets/ScrollView.h"
 
+namespace quvora {
+
 // A help page: plays the scroll sound at the first move of each drag.
 class ScrollViewMarkH : public ScrollViewElement {
  public:
@@ -41,3 +43,5 @@ class Help : public quvora::qvLayer {
   int currentPage = 0;
   ScrollView* scrollView = nullptr;  // a child; null before the first tab
 };
+
+}  // namespace quvora

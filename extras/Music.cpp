@@ -9,6 +9,8 @@
 #include "state/Global.h"
 #include "widgets/SheetHelpers.h"
 
+namespace quvora {
+
 using engine::Vec2;
 
 namespace {
@@ -175,3 +177,5 @@ void Music::moveCallback(engine::Node*) {
   }
   removeFromParent(true);
 }
+
+}  // namespace quvora

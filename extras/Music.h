@@ -16,6 +16,8 @@
 #include "engine/input/touch.h"
 #include "framework/qvLayer.h"
 
+namespace quvora {
+
 class Music : public quvora::qvLayer {
  public:
   static constexpr int kTagMenu = 100;
@@ -55,3 +57,5 @@ class Music : public quvora::qvLayer {
 
   bool slidingOut_ = false;
 };
+
+}  // namespace quvora

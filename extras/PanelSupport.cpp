@@ -9,6 +9,8 @@
 #include "framework/qvMenuHost.h"
 #include "widgets/SheetHelpers.h"
 
+namespace quvora {
+
 namespace extras {
 
 float windowHeight() { return engine::Director::instance().winSize().height; }
@@ -49,3 +51,5 @@ int openerCode() {
 }
 
 }  // namespace extras
+
+}  // namespace quvora

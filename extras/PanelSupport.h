@@ -14,6 +14,8 @@ class Node;
 class Ref;
 }  // namespace engine
 
+namespace quvora {
+
 namespace extras {
 
 // The window height (the design height).
@@ -39,3 +41,5 @@ bool enableHost(int hostCode, const char* panel);
 int openerCode();
 
 }  // namespace extras
+
+}  // namespace quvora

@@ -17,6 +17,8 @@
 #include "state/Purse.h"
 #include "widgets/SheetHelpers.h"
 
+namespace quvora {
+
 using engine::Vec2;
 
 namespace {
@@ -309,3 +311,5 @@ void SigninLayer::nextState() {
   }
   menu->showInNewScene(0, 0);
 }
+
+}  // namespace quvora

@@ -24,6 +24,8 @@
 #include "framework/qvScrollLayer.h"
 #include "framework/qvTexts.h"
 
+namespace quvora {
+
 class SigninLayer;
 
 // The strip's page mark: it draws nothing and keeps the arrows of its owner in
@@ -124,3 +126,5 @@ class SigninLayer : public quvora::qvLayer {
   bool stripMoving_ = false;
   bool claimed_ = false;
 };
+
+}  // namespace quvora

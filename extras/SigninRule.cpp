@@ -10,6 +10,8 @@
 #include "framework/qvDevice.h"
 #include "state/Purse.h"
 
+namespace quvora {
+
 namespace {
 
 constexpr const char* kKeyFirst = "firstSignin";
@@ -182,3 +184,5 @@ int SigninLayer::pageOf(float x) {
   const long page = std::lround(-static_cast<double>(x) / kCardPitch);
   return static_cast<int>(std::clamp<long>(page, 0, kLastPage));
 }
+
+}  // namespace quvora

@@ -6,6 +6,8 @@
 #include "framework/qvDevice.h"
 #include "framework/qvPicturesAhead.h"
 
+namespace quvora {
+
 SigninScene* SigninScene::create() { return engine::createWithInit(new SigninScene()); }
 
 SigninScene::~SigninScene() {
@@ -33,3 +35,5 @@ bool SigninScene::init() {
     engine::log(engine::LogLevel::kError, "sign-in: the sign-in page could not be built");
   return true;
 }
+
+}  // namespace quvora

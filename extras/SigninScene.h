@@ -7,6 +7,8 @@
 
 #include "framework/qvLayer.h"
 
+namespace quvora {
+
 class SigninScene : public quvora::qvScene {
  public:
   static SigninScene* create();
@@ -17,3 +19,5 @@ class SigninScene : public quvora::qvScene {
   // the screen before asks for them ahead.
   static std::vector<std::string> pictures();
 };
+
+}  // namespace quvora

@@ -3,6 +3,8 @@
 #include "engine/base/log.h"
 #include "framework/qvLayer.h"
 
+namespace quvora {
+
 Game* game = nullptr;
 int Game::iCurrentDay = 1;
 
@@ -35,3 +37,5 @@ engine::Scene* Game::initScene() {
   }
   return root;
 }
+
+}  // namespace quvora

@@ -12,6 +12,8 @@
 #include "framework/GameConstants.h"
 #include "framework/qvStage.h"
 
+namespace quvora {
+
 class GameMap;
 class EntryLayer;
 class GameLayer;
@@ -104,3 +106,5 @@ class Game : public quvora::qvStage {
 };
 
 extern Game* game;
+
+}  // namespace quvora

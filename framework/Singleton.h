@@ -4,6 +4,8 @@
 
 #include "engine/base/ref.h"
 
+namespace quvora {
+
 template <class T>
 class Singleton : public engine::Ref {
  public:
@@ -24,3 +26,5 @@ class Singleton : public engine::Ref {
  private:
   static inline T* instance_ = nullptr;
 };
+
+}  // namespace quvora

@@ -19,6 +19,8 @@
 #include "state/Global.h"
 #include "widgets/SheetHelpers.h"
 
+namespace quvora {
+
 using engine::Vec2;
 
 namespace {
@@ -452,3 +454,5 @@ void EntryLayer::enableMenu() {
 }
 
 void EntryLayer::disEnableMenu() { noRespondBtn(); }
+
+}  // namespace quvora

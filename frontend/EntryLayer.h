@@ -10,8 +10,8 @@
 #include "framework/qvMenuHost.h"
 
 namespace quvora {
+
 class qvScene;
-}
 
 // It is the menu host of code 2: the panels over the main menu give control
 // back through it.
@@ -124,3 +124,5 @@ class EntryLayer : public quvora::qvLayer, public quvora::qvMenuHost {
   DropDown dropDown_ = DropDown::Closed;
   bool inputOff_ = false;
 };
+
+}  // namespace quvora

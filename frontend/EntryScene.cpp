@@ -8,6 +8,8 @@
 #include "framework/qvScreens.h"
 #include "frontend/EntryLayer.h"
 
+namespace quvora {
+
 namespace {
 
 // The images of the main menu and of the panels over it.
@@ -64,3 +66,5 @@ bool EntryScene::init() {
   loadingAhead_.requestNextFrame(quvora::qvScreens::pictures("LoadingScene"));
   return true;
 }
+
+}  // namespace quvora

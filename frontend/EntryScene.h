@@ -9,6 +9,8 @@
 #include "framework/qvLayer.h"
 #include "framework/qvPicturesAhead.h"
 
+namespace quvora {
+
 class EntryScene : public quvora::qvScene {
  public:
   static EntryScene* create();
@@ -27,3 +29,5 @@ class EntryScene : public quvora::qvScene {
   // story and endless buttons open it at once.
   quvora::qvPicturesAhead loadingAhead_;
 };
+
+}  // namespace quvora

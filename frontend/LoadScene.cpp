@@ -21,6 +21,8 @@
 #include "state/Weapon.h"
 #include "widgets/SheetHelpers.h"
 
+namespace quvora {
+
 using engine::Vec2;
 
 const char* const battleTextureTable[kBattleTextureCount] = {
@@ -305,3 +307,5 @@ void Loading::handOver() {
   }
   stage->relpaceScene(own, battle);
 }
+
+}  // namespace quvora

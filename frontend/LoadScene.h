@@ -22,6 +22,8 @@ namespace engine {
 class Texture;
 }
 
+namespace quvora {
+
 // The battle's shared textures, loaded after the level's own ones. Used as
 // written (no view-size folder).
 inline constexpr int kBattleTextureCount = 18;
@@ -105,3 +107,5 @@ class Loading : public quvora::qvLayer {
   // dropped.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
+
+}  // namespace quvora

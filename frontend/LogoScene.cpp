@@ -13,6 +13,8 @@
 #include "frontend/EntryScene.h"
 #include "frontend/StartupState.h"
 
+namespace quvora {
+
 namespace {
 
 constexpr const char* kChannelLogo = "cnl_logo.png";
@@ -130,3 +132,5 @@ void LogoScene::toEntryScene() {
   }
   if (next) next->showInNewScene(0, 0);
 }
+
+}  // namespace quvora

@@ -12,6 +12,8 @@
 #include "framework/qvLayer.h"
 #include "framework/qvPicturesAhead.h"
 
+namespace quvora {
+
 class LogoScene : public quvora::qvScene {
  public:
   static LogoScene* create();
@@ -62,3 +64,5 @@ class LogoScene : public quvora::qvScene {
   quvora::qvPicturesAhead signinAhead_;
   quvora::qvPicturesAhead menuAhead_;
 };
+
+}  // namespace quvora

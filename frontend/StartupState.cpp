@@ -14,6 +14,8 @@
 #include "state/Purse.h"
 #include "state/Weapon.h"
 
+namespace quvora {
+
 namespace {
 
 constexpr int kFirstLaunchGold = 100;
@@ -189,3 +191,5 @@ void readScoresForEndlessRun() {
 }
 
 void forgetScoreInfoRead() { g_scoreInfoRead = false; }
+
+}  // namespace quvora

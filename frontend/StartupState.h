@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace quvora {
+
 // The shop selections ("pid", "wid"), the star total and the two sound
 // states; the season page goes back to 0 and the level to 1.
 void loadStartupSettings();
@@ -32,3 +34,5 @@ void readScoreInfo();
 void readScoresForEndlessRun();
 // Tests: the next readScoreInfoOnce reads again.
 void forgetScoreInfoRead();
+
+}  // namespace quvora

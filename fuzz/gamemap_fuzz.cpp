@@ -15,6 +15,13 @@
 #include "engine/formats/formats.h"
 #include "engine/testing/headless_fixture.h"
 
+using quvora::AStar;
+using quvora::Entry;
+using quvora::GameMap;
+using quvora::kMapCells;
+using quvora::kMapColumns;
+using quvora::kMapRows;
+
 namespace {
 
 engine::testing::HeadlessFixture& fixture() {

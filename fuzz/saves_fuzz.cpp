@@ -18,6 +18,14 @@
 #include "fuzz/scratch_folder.h"
 #include "state/FileUtil.h"
 
+using quvora::FileUtil;
+using quvora::kPassCount;
+using quvora::kScoreCount;
+using quvora::kWeaponCount;
+using quvora::PassInfo;
+using quvora::ScoreInfo;
+using quvora::WeaponInfo;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -24,6 +24,18 @@
 #include "state/Global.h"
 #include "state/Purse.h"
 
+using quvora::FileUtil;
+using quvora::Game;
+using quvora::game;
+using quvora::Global;
+using quvora::kPassCount;
+using quvora::kPropKinds;
+using quvora::loadStartupSettings;
+using quvora::loadStartupState;
+using quvora::Singleton;
+
+namespace purse = quvora::purse;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -18,6 +18,8 @@
 #include "state/TipLayerSingle.h"
 #include "widgets/SheetHelpers.h"
 
+namespace quvora {
+
 using engine::Vec2;
 
 namespace {
@@ -272,3 +274,5 @@ void ScrollViewMark::clickBtn(int index, float /*value*/) {
       break;
   }
 }
+
+}  // namespace quvora

@@ -22,6 +22,8 @@
 #include "framework/qvLayer.h"
 #include "widgets/ScrollView.h"
 
+namespace quvora {
+
 class Mall : public quvora::qvLayer {
  public:
   static constexpr int kTagMenu = 100;
@@ -92,3 +94,5 @@ void storeInt(const char* key, int value);
 void playButton();
 
 }  // namespace MallParts
+
+}  // namespace quvora

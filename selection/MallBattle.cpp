@@ -10,6 +10,8 @@
 #include "state/Weapon.h"
 #include "widgets/SheetHelpers.h"
 
+namespace quvora {
+
 namespace MallBattle {
 
 namespace {
@@ -49,3 +51,5 @@ void reloadSwingSheet() {
 }
 
 }  // namespace MallBattle
+
+}  // namespace quvora

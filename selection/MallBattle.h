@@ -4,6 +4,8 @@
 // the mall closes. Each does nothing (quietly) without a live battle logic.
 #pragma once
 
+namespace quvora {
+
 class GameLogic;
 
 namespace MallBattle {
@@ -27,3 +29,5 @@ void refreshWeaponIcon();
 void reloadSwingSheet();
 
 }  // namespace MallBattle
+
+}  // namespace quvora

@@ -5,6 +5,8 @@
 #include "framework/qvDevice.h"
 #include "selection/StroyLayer.h"
 
+namespace quvora {
+
 namespace {
 
 // "digtal.png" stays: most screens draw the gold with it.
@@ -31,3 +33,5 @@ bool ModelScene::init() {
   addChild(seasons);
   return true;
 }
+
+}  // namespace quvora

@@ -4,9 +4,13 @@
 
 #include "framework/qvLayer.h"
 
+namespace quvora {
+
 class ModelScene : public quvora::qvScene {
  public:
   ~ModelScene() override;
   static ModelScene* create();
   bool init() override;
 };
+
+}  // namespace quvora

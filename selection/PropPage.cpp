@@ -17,6 +17,8 @@
 #include "widgets/ScrollView.h"
 #include "widgets/SheetHelpers.h"
 
+namespace quvora {
+
 using engine::Vec2;
 
 const int propPriceTable[kPropKinds] = {210, 600, 1200, 10, 500, 30, 150, 90};
@@ -251,3 +253,5 @@ void PropPage::enableMenu() {
 void PropPage::disEnableMenu() {
   if (auto* menu = dynamic_cast<engine::Layer*>(childWithTag(kTagMenu))) menu->setTouchEnabled(false);
 }
+
+}  // namespace quvora

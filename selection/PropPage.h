@@ -21,6 +21,8 @@
 #include "state/Records.h"
 #include "state/TipHosts.h"
 
+namespace quvora {
+
 class ScrollView;
 
 // Unit price of each mall slot.
@@ -73,3 +75,5 @@ class PropPage : public quvora::qvLayer, public TipPage {
  private:
   void setControls(bool on);
 };
+
+}  // namespace quvora

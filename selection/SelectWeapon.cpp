@@ -28,6 +28,8 @@
 #include "state/Weapon.h"
 #include "widgets/SheetHelpers.h"
 
+namespace quvora {
+
 using engine::Rect;
 using engine::Size;
 using engine::Vec2;
@@ -531,3 +533,5 @@ void ScrollViewMarkS::moveCallback(int, float) {
     return;
   }
 }
+
+}  // namespace quvora

@@ -25,6 +25,8 @@ class Ref;
 class Sprite;
 }  // namespace engine
 
+namespace quvora {
+
 // One weapon card: card i stands for weapon i + 1 and has tag i in the list.
 class ScrollViewMarkS : public ScrollViewElement {
  public:
@@ -116,3 +118,5 @@ class SelectWeapon : public quvora::qvLayer, public WeaponChoice {
 
 // The badge of a card's sign: owned (cell 0) or not (cell 1) of "weapon_get.png".
 engine::Sprite* createWeaponBadge(bool owned);
+
+}  // namespace quvora

@@ -23,6 +23,8 @@
 #include "state/Global.h"
 #include "widgets/SheetHelpers.h"
 
+namespace quvora {
+
 using engine::Vec2;
 
 namespace {
@@ -32,7 +34,6 @@ constexpr const char* kButtonSound = "tone/btn.mp3";
 constexpr const char* kCards[StroyLayer::kSeasons] = {"map_cspring.png", "map_csummer.png", "map_cautumn.png",
                                                       "map_cwinter.png"};
 constexpr long kGoldShownAtMost = 1000000000;
-constexpr int kLevelsPerSeason = 8;
 using quvora::layoutRow;
 using quvora::Placement;
 
@@ -486,3 +487,5 @@ void StroyLayer::gotomall(engine::Ref* sender) {
   mallHost_.disEnableMenu();
   addChild(mall, 2);
 }
+
+}  // namespace quvora

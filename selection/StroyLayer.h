@@ -23,6 +23,8 @@ namespace engine {
 class MenuItem;
 }
 
+namespace quvora {
+
 // The picker's page mark: draws nothing; every report of the scroll layer
 // runs the picker's page refresh from the scroll layer's position.
 class LobbyPageMarkx : public quvora::qvScrollLayerPageMark {
@@ -117,3 +119,5 @@ class StroyLayer : public quvora::qvLayer {
   bool passSequence_ = false;
   bool panelOpen_ = false;
 };
+
+}  // namespace quvora

@@ -7,6 +7,8 @@
 #include "framework/qvDevice.h"
 #include "selection/Tollgate.h"
 
+namespace quvora {
+
 namespace {
 
 // clang-format off
@@ -44,3 +46,5 @@ bool TollScene::init() {
     engine::log(engine::LogLevel::kError, "level grid: the grid layer could not be built");
   return true;
 }
+
+}  // namespace quvora

@@ -6,9 +6,13 @@
 
 #include "framework/qvLayer.h"
 
+namespace quvora {
+
 class TollScene : public quvora::qvScene {
  public:
   ~TollScene() override;
   static TollScene* create();
   bool init() override;
 };
+
+}  // namespace quvora

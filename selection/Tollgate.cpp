@@ -24,6 +24,8 @@
 #include "state/Global.h"
 #include "widgets/SheetHelpers.h"
 
+namespace quvora {
+
 using engine::Vec2;
 
 namespace {
@@ -34,7 +36,6 @@ constexpr const char* kNumberFont = "fnt/tollgate1.fnt";
 constexpr const char* kTipFont = "fnt/tollgate2.fnt";
 constexpr const char* kLockedText = quvora::texts::kLevelLocked;
 constexpr long kGoldShownAtMost = 1000000000;
-constexpr int kLevelsPerSeason = 8;
 using quvora::layoutRow;
 using quvora::Placement;
 
@@ -385,3 +386,5 @@ void Tollgate::gotomall(engine::Ref*) {
   mallHost_.disEnableMenu();
   addChild(mall, 2);
 }
+
+}  // namespace quvora

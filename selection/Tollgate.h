@@ -24,6 +24,8 @@
 #include "framework/qvLayer.h"
 #include "framework/qvMenuHost.h"
 
+namespace quvora {
+
 class Tollgate : public quvora::qvLayer {
  public:
   static constexpr int kTagMenu = 100;
@@ -92,3 +94,5 @@ class Tollgate : public quvora::qvLayer {
   // The grid under a mall opened from it.
   quvora::qvMenuHostSlot mallHost_{kMallCode, [this](bool on) { inputOn(on); }};
 };
+
+}  // namespace quvora

@@ -1,5 +1,7 @@
 #include "selection/WeaponChoice.h"
 
+namespace quvora {
+
 namespace {
 WeaponChoice* g_choice = nullptr;
 }  // namespace
@@ -11,3 +13,5 @@ void WeaponChoice::setCurrent(WeaponChoice* choice) { g_choice = choice; }
 void WeaponChoice::unset(const WeaponChoice* choice) {
   if (g_choice == choice) g_choice = nullptr;
 }
+
+}  // namespace quvora

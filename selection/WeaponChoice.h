@@ -3,6 +3,8 @@
 // back, refreshes its badges and redraws its gold counter through it.
 #pragma once
 
+namespace quvora {
+
 class WeaponChoice {
  public:
   virtual ~WeaponChoice() = default;
@@ -20,3 +22,5 @@ class WeaponChoice {
   // Forgets `choice` when it is still the current one (its destructor).
   static void unset(const WeaponChoice* choice);
 };
+
+}  // namespace quvora

@@ -20,6 +20,8 @@
 #include "widgets/ScrollView.h"
 #include "widgets/SheetHelpers.h"
 
+namespace quvora {
+
 using engine::Vec2;
 
 namespace {
@@ -283,3 +285,5 @@ void WeaponPage::enableMenu() {
 void WeaponPage::disEnableMenu() {
   if (auto* menu = dynamic_cast<engine::Layer*>(childWithTag(kTagMenu))) menu->setTouchEnabled(false);
 }
+
+}  // namespace quvora

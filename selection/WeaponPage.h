@@ -18,6 +18,8 @@
 #include "state/Records.h"
 #include "state/TipHosts.h"
 
+namespace quvora {
+
 class ScrollView;
 
 class WeaponPage : public quvora::qvLayer, public TipPage {
@@ -77,3 +79,5 @@ class WeaponPage : public quvora::qvLayer, public TipPage {
   void equipRefresh();
   void markOwned(int id);
 };
+
+}  // namespace quvora

@@ -19,6 +19,8 @@
 #include "framework/Game.h"
 #include "state/Purse.h"
 
+namespace quvora {
+
 namespace {
 
 constexpr std::size_t kPathBuffer = 200;
@@ -303,3 +305,5 @@ void FileUtil::saveNewGuide() { saveNewGuide(Game::getInstance()->newGuide); }
 void FileUtil::readNewGuide() { readNewGuide(Game::getInstance()->newGuide); }
 void FileUtil::saveUnlockProp() { saveUnlockProp(Game::getInstance()->unlockProp); }
 void FileUtil::readUnlockProp() { readUnlockProp(Game::getInstance()->unlockProp); }
+
+}  // namespace quvora

@@ -27,6 +27,8 @@
 #include "framework/Singleton.h"
 #include "state/Records.h"
 
+namespace quvora {
+
 class FileUtil : public Singleton<FileUtil> {
  public:
   static constexpr const char* kPassFile = "st_passInfo.txt";
@@ -71,3 +73,5 @@ class FileUtil : public Singleton<FileUtil> {
   friend class Singleton<FileUtil>;
   FileUtil() = default;
 };
+
+}  // namespace quvora

@@ -8,6 +8,8 @@
 #include "framework/qvDevice.h"
 #include "framework/qvTexts.h"
 
+namespace quvora {
+
 namespace {
 
 const char* const (&kPropNames)[kPropKinds] = quvora::texts::kPropNames;
@@ -179,3 +181,5 @@ void Global::releaseTexture(PageState page) {
   engine::TextureCache& cache = engine::TextureCache::instance();
   for (const char* name : kBattleImages) cache.remove(quvora::viewImagePath(name));
 }
+
+}  // namespace quvora

@@ -19,6 +19,8 @@ class Sprite;
 class Texture;
 }  // namespace engine
 
+namespace quvora {
+
 enum PageState { kPageNone = 0, kPageBattle = 1 };
 
 class Global : public Singleton<Global> {
@@ -208,3 +210,5 @@ class Global : public Singleton<Global> {
   friend class Singleton<Global>;
   Global();
 };
+
+}  // namespace quvora

@@ -17,6 +17,8 @@
 #include "state/Global.h"
 #include "widgets/SheetHelpers.h"
 
+namespace quvora {
+
 namespace {
 
 using engine::Vec2;
@@ -319,3 +321,5 @@ void Global::playMonsterEffect(int kind, bool isBoss) {
   }
   engine::AudioEngine::instance().playEffect(quvora::utilStringFormat(64, 0, "tone/monster_%d.mp3", sound));
 }
+
+}  // namespace quvora

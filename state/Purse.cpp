@@ -12,6 +12,8 @@
 #include "state/Records.h"
 #include "state/Weapon.h"
 
+namespace quvora {
+
 namespace purse {
 namespace {
 
@@ -137,3 +139,5 @@ bool buy(const Purchase& p, const char* who, const char** refusal) {
 }
 
 }  // namespace purse
+
+}  // namespace quvora

@@ -20,6 +20,8 @@
 #include "framework/GameConstants.h"
 #include "framework/qvTexts.h"
 
+namespace quvora {
+
 namespace purse {
 
 constexpr int kGoldMax = 1000000000;
@@ -61,3 +63,5 @@ struct Purchase {
 bool buy(const Purchase& purchase, const char* who, const char** refusal = nullptr);
 
 }  // namespace purse
+
+}  // namespace quvora

@@ -1,5 +1,7 @@
 #include "state/Records.h"
 
+namespace quvora {
+
 PassInfo defaultPass(int index) {
   PassInfo r;
   r.level = index + 1;
@@ -25,3 +27,5 @@ void defaultWeaponInfo(WeaponInfo* records, int count) {
 void defaultScoreInfo(ScoreInfo* records, int count) {
   for (int i = 0; i < count; ++i) records[i] = ScoreInfo();
 }
+
+}  // namespace quvora

@@ -8,6 +8,8 @@
 
 #include "framework/GameConstants.h"
 
+namespace quvora {
+
 // One story level (32 records, record i for level i + 1).
 struct PassInfo {
   int32_t level = 0;       // 1..32
@@ -54,3 +56,5 @@ WeaponInfo defaultWeapon(int index);
 void defaultPassInfo(PassInfo* records, int count);
 void defaultWeaponInfo(WeaponInfo* records, int count);
 void defaultScoreInfo(ScoreInfo* records, int count);
+
+}  // namespace quvora

@@ -1,5 +1,7 @@
 #include "state/TipHosts.h"
 
+namespace quvora {
+
 namespace {
 TipBattle* g_battle = nullptr;
 TipPage* g_pages[2] = {};
@@ -24,3 +26,5 @@ void TipPage::setCurrent(Kind kind, TipPage* page) {
 void TipPage::unset(Kind kind, const TipPage* page) {
   if (validKind(kind) && g_pages[kind] == page) g_pages[kind] = nullptr;
 }
+
+}  // namespace quvora

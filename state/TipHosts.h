@@ -5,12 +5,14 @@
 // box hands over from.
 #pragma once
 
-class ScrollView;
-
 namespace engine {
 class Layer;
 class Node;
 }  // namespace engine
+
+namespace quvora {
+
+class ScrollView;
 
 // A running battle, as the boxes stop, dim and resume it.
 class TipBattle {
@@ -80,3 +82,5 @@ class TipPage {
   static void setCurrent(Kind kind, TipPage* page);
   static void unset(Kind kind, const TipPage* page);
 };
+
+}  // namespace quvora

@@ -20,6 +20,8 @@
 #include "state/Weapon.h"
 #include "widgets/SheetHelpers.h"
 
+namespace quvora {
+
 using engine::Vec2;
 
 namespace {
@@ -137,3 +139,5 @@ void TipLayerProp::menuCallback(engine::Ref*) {
   std::free(name);
   TipLayerSingle::show(layer, 1, 7, quvora::utilStringFormat(2048, 1, "%s", joined.c_str()), w);
 }
+
+}  // namespace quvora

@@ -17,6 +17,8 @@ namespace engine {
 class Ref;
 }
 
+namespace quvora {
+
 class TipLayerProp : public quvora::qvLayer {
  public:
   static constexpr int kPropCount = 8;
@@ -37,3 +39,5 @@ class TipLayerProp : public quvora::qvLayer {
   // included: a screen that will open it can ask for them ahead.
   static std::vector<std::string> pictures();
 };
+
+}  // namespace quvora

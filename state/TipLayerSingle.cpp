@@ -24,6 +24,8 @@
 #include "widgets/ScrollView.h"
 #include "widgets/SheetHelpers.h"
 
+namespace quvora {
+
 using engine::Vec2;
 
 namespace {
@@ -512,3 +514,5 @@ void WindowVary::scaleIn() { Global::scaleObject(nullptr, this, nullptr, 0.2f, 0
 void WindowVary::scaleOut() { Global::scaleObject(this, this, &WindowVary::windowDisapper, 0.2f, 1, 0); }
 
 void WindowVary::windowDisapper(engine::Node*) { removeFromParent(true); }
+
+}  // namespace quvora

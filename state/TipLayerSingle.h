@@ -28,6 +28,8 @@ class Node;
 class Ref;
 }  // namespace engine
 
+namespace quvora {
+
 class TipLayerSingle : public quvora::qvLayer {
  public:
   // Button tags.
@@ -116,3 +118,5 @@ class WindowVary : public quvora::qvLayer {
   // Removes the panel (with cleanup).
   void windowDisapper(engine::Node* node);
 };
+
+}  // namespace quvora

@@ -10,6 +10,8 @@ namespace engine {
 class Sprite;
 }
 
+namespace quvora {
+
 extern const int weaponDamageTable[kWeaponCount];
 extern const int weaponPriceTable[kWeaponCount];
 extern const int weaponUnlockLevelTable[kWeaponCount];
@@ -38,3 +40,5 @@ class Weapon : public engine::Ref {
   engine::Vec2 tapPoint;
   engine::Sprite* swingSprite = nullptr;  // owned by GameLogic::weaponBatch
 };
+
+}  // namespace quvora

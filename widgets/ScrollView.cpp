@@ -7,6 +7,8 @@
 #include "engine/director/director.h"
 #include "engine/input/touch.h"
 
+namespace quvora {
+
 using engine::Rect;
 using engine::Touch;
 using engine::Vec2;
@@ -247,3 +249,5 @@ void ScrollView::onTouchEnded(Touch* touch) {
 }
 
 void ScrollView::onTouchCancelled(Touch*) { touching_ = false; }
+
+}  // namespace quvora

@@ -9,6 +9,8 @@
 #include "engine/scene/node.h"
 #include "framework/qvClipLayer.h"
 
+namespace quvora {
+
 enum ScrollDirection { ScrollHorizontal = 0, ScrollVertical = 1 };
 
 // Base of the carousel's elements; its tag is its index in the ring. The
@@ -101,3 +103,5 @@ class ScrollView : public quvora::qvClipLayer {
   bool gliding_ = false;
   bool missingLogged_ = false;
 };
+
+}  // namespace quvora

@@ -6,6 +6,8 @@
 #include "engine/scene/layer.h"
 #include "framework/qvDevice.h"
 
+namespace quvora {
+
 namespace {
 
 bool checkGrid(const char* what, int cols, int rows, int& index) {
@@ -123,3 +125,5 @@ engine::Sprite* createViewImageSprite(const char* name) {
 void switchTouch(engine::Node* node, bool on) {
   if (auto* layer = dynamic_cast<engine::Layer*>(node)) layer->setTouchEnabled(on);
 }
+
+}  // namespace quvora

@@ -15,6 +15,8 @@
 #include "engine/render/texture.h"
 #include "engine/scene/sprite.h"
 
+namespace quvora {
+
 // The pressed image of a button without its own pressed cell.
 inline constexpr engine::Rgb kPressedTint{160, 160, 160};
 
@@ -94,3 +96,5 @@ inline engine::Sprite* createFrameRowCellSprite(const std::string& frameName, in
 }
 // The result screen's buttons: "game_btn.png", 1 column, 3 rows.
 inline engine::Sprite* createGameButtonSprite(int index) { return createFrameCellSprite("game_btn.png", 1, 3, index); }
+
+}  // namespace quvora

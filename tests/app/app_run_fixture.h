@@ -50,7 +50,7 @@ class AppRunFixture : public ::testing::Test {
   void SetUp() override {
     tree = resourceTree("v3/tollgate_frame_bg.png");
     if (tree.empty() || !std::ifstream(tree + "map/map1.tmx")) GTEST_SKIP() << "no generated resource tree";
-    Singleton<Global>::destroyInstance();  // a new process: no records in memory
+    quvora::Singleton<quvora::Global>::destroyInstance();  // a new process: no records in memory
     engine::testing::HeadlessFixture::Options options;
     options.dt = kFrame;
     fx = std::make_unique<engine::testing::HeadlessFixture>(options);
@@ -106,9 +106,11 @@ class AppRunFixture : public ::testing::Test {
 
   template <class T>
   T* current() const {
-    return game ? dynamic_cast<T*>(game->currentScene) : nullptr;
+    return quvora::game ? dynamic_cast<T*>(quvora::game->currentScene) : nullptr;
   }
-  std::string currentName() const { return game && game->currentScene ? typeid(*game->currentScene).name() : "none"; }
+  std::string currentName() const {
+    return quvora::game && quvora::game->currentScene ? typeid(*quvora::game->currentScene).name() : "none";
+  }
   // Frames (with the texture loader finishing its work) until screen T is
   // the current one, at most `frames`. The frames taken, or -1.
   template <class T>
@@ -147,32 +149,32 @@ class AppRunFixture : public ::testing::Test {
     return std::filesystem::exists(engine::FileUtils::instance().getWritablePath() + name);
   }
   static engine::Node* mainMenuItem(int tag) {
-    if (!game || !game->entryLayer) return nullptr;
-    engine::Node* menu = game->entryLayer->childWithTag(EntryLayer::kTagModeMenu);
+    if (!quvora::game || !quvora::game->entryLayer) return nullptr;
+    engine::Node* menu = quvora::game->entryLayer->childWithTag(quvora::EntryLayer::kTagModeMenu);
     return menu ? menu->childWithTag(tag) : nullptr;
   }
 
   // Launch to the main menu: the first day's sign-in and its claim.
   void launchToMainMenu() {
-    ASSERT_NE(game, nullptr);
-    ASSERT_GE(stepUntil<SigninScene>(10), 0) << currentName();
+    ASSERT_NE(quvora::game, nullptr);
+    ASSERT_GE(stepUntil<quvora::SigninScene>(10), 0) << currentName();
     fx->step(30, kFrame);
-    std::vector<SigninLayer*> pages = all<SigninLayer>(game->currentScene);
+    std::vector<quvora::SigninLayer*> pages = all<quvora::SigninLayer>(quvora::game->currentScene);
     ASSERT_EQ(pages.size(), 1u);
-    tapOn(pages[0]->childWithTag(SigninLayer::kTagMenu)->childWithTag(SigninLayer::kTagClaim), 30);
-    ASSERT_GE(stepUntil<EntryScene>(400), 0) << currentName();
+    tapOn(pages[0]->childWithTag(quvora::SigninLayer::kTagMenu)->childWithTag(quvora::SigninLayer::kTagClaim), 30);
+    ASSERT_GE(stepUntil<quvora::EntryScene>(400), 0) << currentName();
     fx->step(30, kFrame);
   }
 
   // The first story start from the main menu: level 1 at once, through the
   // loading screen. `logic` gets the battle's logic (null on a failure).
-  void openFirstStoryBattle(GameLogic*& logic) {
+  void openFirstStoryBattle(quvora::GameLogic*& logic) {
     logic = nullptr;
-    tapOn(mainMenuItem(EntryLayer::kTagStory));
-    ASSERT_NE(current<LoadScene>(), nullptr) << currentName();
-    ASSERT_GE(stepUntil<GameScene>(900), 0) << currentName();
-    ASSERT_EQ(game->level, 1);
-    logic = game->gameLayer ? game->gameLayer->gameLogic : nullptr;
+    tapOn(mainMenuItem(quvora::EntryLayer::kTagStory));
+    ASSERT_NE(current<quvora::LoadScene>(), nullptr) << currentName();
+    ASSERT_GE(stepUntil<quvora::GameScene>(900), 0) << currentName();
+    ASSERT_EQ(quvora::game->level, 1);
+    logic = quvora::game->gameLayer ? quvora::game->gameLayer->gameLogic : nullptr;
     ASSERT_NE(logic, nullptr);
   }
 

@@ -20,7 +20,7 @@ inline void closeApplication() {
   engine::TextureCache::shutdown();
   delete engine::Application::instance();
   quvora::qvStage::destroy();
-  Game::setFirstScreenFactory(nullptr);
+  quvora::Game::setFirstScreenFactory(nullptr);
   engine::Director::reset();
   engine::HostBridge::setCurrent(nullptr);
   engine::AudioEngine::setInstance(nullptr);

@@ -23,6 +23,16 @@
 #include "state/TipLayerSingle.h"
 #include "tests/app/app_shutdown.h"
 
+using quvora::BattleLink;
+using quvora::Game;
+using quvora::game;
+using quvora::GameLayer;
+using quvora::GameLogic;
+using quvora::GameMenu;
+using quvora::GameScene;
+using quvora::LogoScene;
+using quvora::TipLayerSingle;
+
 namespace {
 
 class AppTest : public ::testing::Test {

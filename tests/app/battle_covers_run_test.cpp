@@ -23,6 +23,15 @@
 #include "tests/app/battle_run_fixture.h"
 #include "tools/battlesim/AutoPlayer.h"
 
+using quvora::game;
+using quvora::GameLogic;
+using quvora::GameMenu;
+using quvora::GameScene;
+using quvora::Global;
+using quvora::Mall;
+using quvora::TipLayerSingle;
+using quvora::Weapon;
+
 namespace {
 
 using engine::Vec2;

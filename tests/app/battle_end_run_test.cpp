@@ -21,6 +21,15 @@
 #include "state/Weapon.h"
 #include "tests/app/battle_run_fixture.h"
 
+using quvora::Enemy;
+using quvora::game;
+using quvora::GameMenu;
+using quvora::GameScene;
+using quvora::GameSOfFScene;
+using quvora::Global;
+using quvora::Gold;
+using quvora::Weapon;
+
 namespace {
 
 using engine::Vec2;

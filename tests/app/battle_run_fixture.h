@@ -32,9 +32,9 @@ class BattleRunFixture : public AppRunFixture {
     quvora::app::setFirstBattle(0, 0);
   }
 
-  GameLogic* logic() const { return battlesim::battleLogic(); }
+  quvora::GameLogic* logic() const { return battlesim::battleLogic(); }
   engine::Layer* propBar() const {
-    return dynamic_cast<engine::Layer*>(logic()->childWithTag(GameLogic::kTagPropBarMenu));
+    return dynamic_cast<engine::Layer*>(logic()->childWithTag(quvora::GameLogic::kTagPropBarMenu));
   }
 
   template <class T>

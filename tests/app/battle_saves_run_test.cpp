@@ -27,6 +27,15 @@
 #include "tests/app/battle_run_fixture.h"
 #include "tools/battlesim/AutoPlayer.h"
 
+using quvora::game;
+using quvora::GameLogic;
+using quvora::GameScene;
+using quvora::kPropKinds;
+using quvora::TipLayerSingle;
+using quvora::Weapon;
+
+namespace purse = quvora::purse;
+
 namespace {
 
 using engine::SaveWriter;

@@ -21,6 +21,16 @@
 #include "tests/app/app_run_fixture.h"
 #include "tools/battlesim/AutoPlayer.h"
 
+using quvora::EntryLayer;
+using quvora::EntryScene;
+using quvora::game;
+using quvora::GameLogic;
+using quvora::GameScene;
+using quvora::Global;
+using quvora::LoadScene;
+using quvora::SigninLayer;
+using quvora::SigninScene;
+
 namespace {
 
 class BattleSheetsRunTest : public qvtest::AppRunFixture {};

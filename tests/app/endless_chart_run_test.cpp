@@ -24,6 +24,19 @@
 #include "tests/app/app_run_fixture.h"
 #include "tests/battle_scene/pause_dialog_places.h"
 
+using quvora::Chart;
+using quvora::Enemy;
+using quvora::EntryLayer;
+using quvora::EntryScene;
+using quvora::FileUtil;
+using quvora::game;
+using quvora::GameLogic;
+using quvora::GameMenu;
+using quvora::GameScene;
+using quvora::Global;
+using quvora::TipLayerProp;
+using quvora::TipLayerSingle;
+
 namespace {
 
 class EndlessChartRunTest : public qvtest::AppRunFixture {

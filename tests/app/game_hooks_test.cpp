@@ -15,6 +15,11 @@
 #include "state/Global.h"
 #include "tests/app/app_shutdown.h"
 
+using quvora::defaultPass;
+using quvora::game;
+using quvora::Global;
+using quvora::PassInfo;
+
 namespace {
 
 class GameHooksTest : public ::testing::Test {

@@ -21,6 +21,15 @@
 #include "tests/app/app_run_fixture.h"
 #include "tests/support/scene_queries.h"
 
+using quvora::EntryLayer;
+using quvora::EntryScene;
+using quvora::game;
+using quvora::Mall;
+using quvora::ModelScene;
+using quvora::StroyLayer;
+using quvora::Tollgate;
+using quvora::TollScene;
+
 namespace {
 
 using engine::Vec2;

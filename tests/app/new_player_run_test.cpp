@@ -48,6 +48,25 @@
 #include "tests/battle_scene/pause_dialog_places.h"
 #include "tests/support/scene_queries.h"
 
+using quvora::EntryLayer;
+using quvora::EntryScene;
+using quvora::FileUtil;
+using quvora::Game;
+using quvora::game;
+using quvora::GameMenu;
+using quvora::GameScene;
+using quvora::Global;
+using quvora::LoadScene;
+using quvora::LogoScene;
+using quvora::ModelScene;
+using quvora::SelectWeapon;
+using quvora::SigninLayer;
+using quvora::SigninScene;
+using quvora::StroyLayer;
+using quvora::TipLayerProp;
+using quvora::Tollgate;
+using quvora::TollScene;
+
 namespace {
 
 using engine::Vec2;

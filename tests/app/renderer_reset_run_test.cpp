@@ -12,6 +12,10 @@
 #include "engine/assets/texture_cache.h"
 #include "tests/app/app_run_fixture.h"
 
+using quvora::EntryScene;
+using quvora::game;
+using quvora::GameLogic;
+
 namespace {
 
 class RendererResetRunTest : public qvtest::AppRunFixture {

@@ -11,6 +11,10 @@
 #include "extras/SigninLayer.h"
 #include "framework/qvDevice.h"
 
+using quvora::gameSeed;
+using quvora::gameTime;
+using quvora::SigninLayer;
+
 namespace {
 
 class ReplayClockTest : public ::testing::Test {

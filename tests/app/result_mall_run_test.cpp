@@ -25,6 +25,16 @@
 #include "tests/app/battle_run_fixture.h"
 #include "tests/support/scene_queries.h"
 
+using quvora::EntryScene;
+using quvora::game;
+using quvora::GameScene;
+using quvora::GameSOfFScene;
+using quvora::Mall;
+using quvora::PropPage;
+using quvora::TipLayerSingle;
+using quvora::TollScene;
+using quvora::WeaponPage;
+
 namespace {
 
 class ResultMallRunTest : public qvtest::BattleRunFixture {

@@ -18,6 +18,19 @@
 #include "selection/WeaponPage.h"
 #include "state/Global.h"
 
+using quvora::EntryScene;
+using quvora::Game;
+using quvora::game;
+using quvora::GameScene;
+using quvora::Global;
+using quvora::LogoScene;
+using quvora::ModelScene;
+using quvora::PropPage;
+using quvora::SigninScene;
+using quvora::Singleton;
+using quvora::TollScene;
+using quvora::WeaponPage;
+
 namespace {
 
 template <class T>

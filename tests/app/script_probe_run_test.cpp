@@ -18,6 +18,13 @@
 #include "state/Global.h"
 #include "tests/app/app_run_fixture.h"
 
+using quvora::Enemy;
+using quvora::EntryLayer;
+using quvora::game;
+using quvora::GameLogic;
+using quvora::GameScene;
+using quvora::Global;
+
 namespace {
 
 std::string fixed(float v) {

@@ -27,6 +27,19 @@
 #include "tests/support/scene_queries.h"
 #include "tests/support/stage_setup.h"
 
+using quvora::EntryLayer;
+using quvora::EntryScene;
+using quvora::Game;
+using quvora::game;
+using quvora::GameScene;
+using quvora::Global;
+using quvora::ModelScene;
+using quvora::SelectWeapon;
+using quvora::Singleton;
+using quvora::StroyLayer;
+using quvora::Tollgate;
+using quvora::TollScene;
+
 namespace {
 
 using engine::Vec2;

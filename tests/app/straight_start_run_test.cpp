@@ -23,6 +23,25 @@
 #include "tests/app/battle_run_fixture.h"
 #include "tests/support/scene_queries.h"
 
+using quvora::Enemy;
+using quvora::FileUtil;
+using quvora::game;
+using quvora::GameScene;
+using quvora::GameSOfFScene;
+using quvora::Global;
+using quvora::Gold;
+using quvora::kGuideParts;
+using quvora::kPassCount;
+using quvora::kPropKinds;
+using quvora::kScoreCount;
+using quvora::kWeaponCount;
+using quvora::LogoScene;
+using quvora::PassInfo;
+using quvora::ScoreInfo;
+using quvora::WeaponInfo;
+
+namespace purse = quvora::purse;
+
 namespace {
 
 using engine::Vec2;

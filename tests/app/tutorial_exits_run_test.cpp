@@ -22,6 +22,18 @@
 #include "state/Weapon.h"
 #include "tests/app/battle_run_fixture.h"
 
+using quvora::Enemy;
+using quvora::FileUtil;
+using quvora::game;
+using quvora::GameLayer;
+using quvora::GameLogic;
+using quvora::GameMenu;
+using quvora::GameScene;
+using quvora::GameSOfFScene;
+using quvora::Global;
+using quvora::kPassCount;
+using quvora::Weapon;
+
 namespace {
 
 using engine::Vec2;

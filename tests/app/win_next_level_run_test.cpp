@@ -23,6 +23,18 @@
 #include "tests/app/app_run_fixture.h"
 #include "tools/battlesim/AutoPlayer.h"
 
+using quvora::EntryScene;
+using quvora::FileUtil;
+using quvora::game;
+using quvora::GameLogic;
+using quvora::GameScene;
+using quvora::GameSOfFScene;
+using quvora::Global;
+using quvora::SelectWeapon;
+using quvora::TipLayerProp;
+using quvora::TipLayerSingle;
+using quvora::TollScene;
+
 namespace {
 
 class WinNextLevelRunTest : public qvtest::AppRunFixture {

@@ -6,6 +6,15 @@
 #include <random>
 #include <vector>
 
+using quvora::AStar;
+using quvora::gridIndex;
+using quvora::isGridCell;
+using quvora::kMapCells;
+using quvora::kMapColumns;
+using quvora::kMapRows;
+using quvora::Node;
+using quvora::NodePool;
+
 namespace {
 
 using engine::Vec2;

@@ -30,32 +30,32 @@ class BattleFixture : public ::testing::Test {
   void SetUp() override {
     fx = qvtest::engineOnTree("map/map1.tmx", res);
     if (!fx) GTEST_SKIP() << "no generated resource tree";
-    random = std::make_unique<ScopedFixedRandom>(20261226, 1767000000);
-    GameLogic::setTutorialEnabled(true);
+    random = std::make_unique<quvora::ScopedFixedRandom>(20261226, 1767000000);
+    quvora::GameLogic::setTutorialEnabled(true);
     fx->runScene();
   }
 
   void TearDown() override {
-    GameLogic::setTutorialEnabled(true);
+    quvora::GameLogic::setTutorialEnabled(true);
     if (!fx) return;
     fx->scene()->removeAllChildren(true);
     fx->step();
     random.reset();
     fx.reset();
     quvora::qvStage::destroy();
-    Singleton<Global>::destroyInstance();
+    quvora::Singleton<quvora::Global>::destroyInstance();
     quvora::qvDevice::purgeDevice();
   }
 
   // The battle of a story level (mode 0) or an endless round (mode 1).
-  GameLogic* open(int mode, int level) {
-    game->unlockProp[0] = false;  // no roadblock tip over the first battle
-    auto* battle = dynamic_cast<GameScene*>(quvora::openBattleStraight(mode, level));
+  quvora::GameLogic* open(int mode, int level) {
+    quvora::game->unlockProp[0] = false;  // no roadblock tip over the first battle
+    auto* battle = dynamic_cast<quvora::GameScene*>(quvora::openBattleStraight(mode, level));
     EXPECT_NE(battle, nullptr);
     if (!battle) return nullptr;
     fx->scene()->addChild(battle);
-    logic = game->gameLayer->gameLogic;
-    map = game->gameLayer->gameMap;
+    logic = quvora::game->gameLayer->gameLogic;
+    map = quvora::game->gameLayer->gameMap;
     return logic;
   }
 
@@ -71,9 +71,9 @@ class BattleFixture : public ::testing::Test {
 
   std::string res;
   std::unique_ptr<engine::testing::HeadlessFixture> fx;
-  std::unique_ptr<ScopedFixedRandom> random;
-  GameLogic* logic = nullptr;
-  GameMap* map = nullptr;
+  std::unique_ptr<quvora::ScopedFixedRandom> random;
+  quvora::GameLogic* logic = nullptr;
+  quvora::GameMap* map = nullptr;
 };
 
 }  // namespace battle_testing

@@ -10,6 +10,16 @@
 #include "tests/battle/battle_fixture.h"
 #include "widgets/SheetHelpers.h"
 
+using quvora::createGridCellSprite;
+using quvora::DropGood;
+using quvora::game;
+using quvora::GameRandomHooks;
+using quvora::Global;
+using quvora::Gold;
+using quvora::kDropCoins;
+using quvora::kDropProp;
+using quvora::setGameRandomHooks;
+
 namespace {
 
 using battle_testing::kFrame;

@@ -20,23 +20,24 @@ class CombatFixture : public BattleFixture {
  protected:
   // Story level 1 (or the given battle), held: the update only counts down,
   // and not even that while isStopped.
-  GameLogic* openHeld(int mode = 0, int level = 1, int weaponId = 0) {
+  quvora::GameLogic* openHeld(int mode = 0, int level = 1, int weaponId = 0) {
     if (logic) {  // one battle at a time
       fx->scene()->removeAllChildren(true);
       fx->step();
       logic = nullptr;
     }
-    if (!game->weapon) game->setWeapon(engine::RefPtr<Weapon>::adopt(new Weapon()).get());
-    game->weapon->weaponId = weaponId;
-    game->weapon->isSwinging = false;
+    if (!quvora::game->weapon)
+      quvora::game->setWeapon(engine::RefPtr<quvora::Weapon>::adopt(new quvora::Weapon()).get());
+    quvora::game->weapon->weaponId = weaponId;
+    quvora::game->weapon->isSwinging = false;
     open(mode, level);
     logic->isStopped = false;
     return logic;
   }
 
   // A live monster of kind 0 whose body stands at `at`, not walking.
-  Enemy* addMonster(engine::Vec2 at, float hitPoints = 1000, bool boss = false) {
-    auto* enemy = new Enemy();
+  quvora::Enemy* addMonster(engine::Vec2 at, float hitPoints = 1000, bool boss = false) {
+    auto* enemy = new quvora::Enemy();
     enemy->logic = logic;
     enemy->isDead = false;
     enemy->isBoss = boss;
@@ -58,7 +59,7 @@ class CombatFixture : public BattleFixture {
 
   bool paused() { return fx->director().scheduler().isTargetPaused(logic); }
 
-  Weapon* weapon() const { return game->weapon; }
+  quvora::Weapon* weapon() const { return quvora::game->weapon; }
 };
 
 }  // namespace battle_testing

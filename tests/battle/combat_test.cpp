@@ -9,6 +9,12 @@
 #include "combat_fixture.h"
 #include "engine/assets/sprite_frame_cache.h"
 
+using quvora::endlessRoundTable;
+using quvora::Enemy;
+using quvora::game;
+using quvora::GameLogic;
+using quvora::storyWaveTable;
+
 using engine::Vec2;
 
 namespace {

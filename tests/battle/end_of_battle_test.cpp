@@ -14,6 +14,24 @@
 #include "state/TipLayerSingle.h"
 #include "tests/battle/battle_fixture.h"
 
+using quvora::endlessRoundTable;
+using quvora::Enemy;
+using quvora::FileUtil;
+using quvora::game;
+using quvora::GameLogic;
+using quvora::gameTime;
+using quvora::Global;
+using quvora::Gold;
+using quvora::kMapCells;
+using quvora::kPassCount;
+using quvora::kScoreCount;
+using quvora::kWaveCount;
+using quvora::PassInfo;
+using quvora::Prop;
+using quvora::ScoreInfo;
+using quvora::storyWaveTable;
+using quvora::TipLayerSingle;
+
 namespace {
 
 using battle_testing::kFrame;

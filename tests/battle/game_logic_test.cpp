@@ -22,6 +22,19 @@
 #include "state/Weapon.h"
 #include "tests/support/stage_setup.h"
 
+using quvora::Enemy;
+using quvora::EnInfo;
+using quvora::Entry;
+using quvora::game;
+using quvora::GameLayer;
+using quvora::GameLogic;
+using quvora::GameMap;
+using quvora::Global;
+using quvora::RetainedArray;
+using quvora::Singleton;
+using quvora::TipLayerProp;
+using quvora::Weapon;
+
 using engine::Vec2;
 
 namespace {

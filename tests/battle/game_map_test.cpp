@@ -12,6 +12,16 @@
 #include "engine/testing/headless_fixture.h"
 #include "framework/Game.h"
 
+using quvora::AStar;
+using quvora::Entry;
+using quvora::Game;
+using quvora::GameMap;
+using quvora::gridCell;
+using quvora::gridIndex;
+using quvora::kMapCells;
+using quvora::RetainedArray;
+using quvora::setGridCell;
+
 namespace {
 
 using engine::Vec2;

@@ -4,6 +4,13 @@
 
 #include "battle/GameRandom.h"
 
+using quvora::gameRandom;
+using quvora::GameRandomHooks;
+using quvora::gameSeed;
+using quvora::gameTime;
+using quvora::ScopedFixedRandom;
+using quvora::setGameRandomHooks;
+
 namespace {
 
 std::vector<long> draws(int n) {

@@ -10,6 +10,11 @@
 #include "battle_fixture.h"
 #include "engine/scene/sprite.h"
 
+using quvora::Enemy;
+using quvora::game;
+using quvora::GameLogic;
+using quvora::Prop;
+
 using battle_testing::kFrame;
 using engine::Vec2;
 

@@ -10,6 +10,12 @@
 #include "framework/qvScreens.h"
 #include "widgets/SheetHelpers.h"
 
+using quvora::Enemy;
+using quvora::game;
+using quvora::GameLogic;
+using quvora::Global;
+using quvora::gridCellRect;
+
 using engine::Vec2;
 
 namespace {

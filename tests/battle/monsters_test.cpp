@@ -10,6 +10,13 @@
 #include "engine/assets/animation.h"
 #include "engine/scene/sprite.h"
 
+using quvora::AStar;
+using quvora::Enemy;
+using quvora::Entry;
+using quvora::gridIndex;
+using quvora::monsterSheetCell;
+using quvora::Prop;
+
 using battle_testing::kFrame;
 using engine::Vec2;
 

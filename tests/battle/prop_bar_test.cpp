@@ -19,6 +19,16 @@
 #include "state/Purse.h"
 #include "state/TipLayerSingle.h"
 
+using quvora::AStar;
+using quvora::Enemy;
+using quvora::game;
+using quvora::GameLogic;
+using quvora::Global;
+using quvora::kPropKinds;
+using quvora::TipLayerSingle;
+
+namespace purse = quvora::purse;
+
 using battle_testing::kFrame;
 using engine::Vec2;
 

@@ -11,6 +11,12 @@
 #include "engine/scene/sprite.h"
 #include "state/Records.h"
 
+using quvora::Enemy;
+using quvora::game;
+using quvora::GameLogic;
+using quvora::Global;
+using quvora::kPassCount;
+
 using battle_testing::kFrame;
 using engine::Vec2;
 

@@ -9,6 +9,11 @@
 #include "engine/scene/sprite.h"
 #include "engine/text/truetype_label.h"
 
+using quvora::Enemy;
+using quvora::GameLogic;
+using quvora::GameRandomHooks;
+using quvora::setGameRandomHooks;
+
 using battle_testing::kFrame;
 using engine::Vec2;
 

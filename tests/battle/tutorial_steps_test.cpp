@@ -16,6 +16,7 @@
 
 namespace {
 
+using quvora::kGuideParts;
 using quvora::TutorialBar;
 using quvora::TutorialCue;
 using quvora::TutorialHold;

@@ -17,6 +17,14 @@
 #include "engine/sdl/sdl_render_backend.h"
 #include "state/Weapon.h"
 
+using quvora::Enemy;
+using quvora::game;
+using quvora::GameLogic;
+using quvora::GameMap;
+using quvora::Global;
+using quvora::setGridCell;
+using quvora::Weapon;
+
 using battle_testing::kFrame;
 using engine::Vec2;
 

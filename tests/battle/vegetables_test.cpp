@@ -9,6 +9,11 @@
 #include "tests/battle/battle_fixture.h"
 #include "widgets/SheetHelpers.h"
 
+using quvora::createGridCellSprite;
+using quvora::Enemy;
+using quvora::game;
+using quvora::GameLogic;
+
 namespace {
 
 using battle_testing::kFrame;

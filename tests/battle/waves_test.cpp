@@ -11,6 +11,25 @@
 #include "state/FileUtil.h"
 #include "state/Weapon.h"
 
+using quvora::bossTypeTable;
+using quvora::Enemy;
+using quvora::EnInfo;
+using quvora::FileUtil;
+using quvora::game;
+using quvora::GameLogic;
+using quvora::Global;
+using quvora::kWaveCount;
+using quvora::kWaveHitPoints;
+using quvora::kWaveInterval;
+using quvora::kWaveSpeed;
+using quvora::kWeaponCount;
+using quvora::lastLevelMonsterTypes;
+using quvora::levelMonsterTypes;
+using quvora::ScopedFixedRandom;
+using quvora::storyWaveTable;
+using quvora::Weapon;
+using quvora::WeaponInfo;
+
 using battle_testing::kFrame;
 
 namespace {

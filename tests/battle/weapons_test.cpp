@@ -14,6 +14,17 @@
 #include "state/TipLayerSingle.h"
 #include "widgets/SheetHelpers.h"
 
+using quvora::FileUtil;
+using quvora::game;
+using quvora::GameLogic;
+using quvora::Global;
+using quvora::gridCellRect;
+using quvora::kWeaponCount;
+using quvora::TipLayerSingle;
+using quvora::WeaponInfo;
+
+namespace purse = quvora::purse;
+
 using engine::Vec2;
 
 namespace {

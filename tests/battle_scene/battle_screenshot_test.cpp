@@ -8,6 +8,9 @@
 #include "tests/battle/battle_fixture.h"
 #include "tests/support/screen_capture.h"
 
+using quvora::Enemy;
+using quvora::GameLogic;
+
 namespace {
 
 using battle_testing::kFrame;

@@ -17,6 +17,23 @@
 #include "state/Weapon.h"
 #include "tests/battle/battle_fixture.h"
 
+using quvora::AStar;
+using quvora::Enemy;
+using quvora::Entry;
+using quvora::FileUtil;
+using quvora::game;
+using quvora::GameLayer;
+using quvora::GameLogic;
+using quvora::Global;
+using quvora::kMapCells;
+using quvora::kPassCount;
+using quvora::kWaveGold;
+using quvora::PassInfo;
+using quvora::Prop;
+using quvora::shortestWayOut;
+using quvora::storyWaveTable;
+using quvora::Weapon;
+
 namespace {
 
 using battle_testing::kFrame;

@@ -9,6 +9,9 @@
 #include "tests/battle/battle_fixture.h"
 #include "tests/support/screen_capture.h"
 
+using quvora::Enemy;
+using quvora::Gold;
+
 namespace {
 
 using battle_testing::kFrame;

@@ -27,6 +27,18 @@
 #include "state/TipHosts.h"
 #include "tests/support/stage_setup.h"
 
+using quvora::BattleView;
+using quvora::Entry;
+using quvora::Game;
+using quvora::game;
+using quvora::GameLayer;
+using quvora::GameScene;
+using quvora::Global;
+using quvora::RetainedArray;
+using quvora::Singleton;
+using quvora::TipBattle;
+using quvora::TipBattleScreen;
+
 using engine::Vec2;
 
 namespace {

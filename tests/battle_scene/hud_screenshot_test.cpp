@@ -10,6 +10,11 @@
 #include "tests/battle/battle_fixture.h"
 #include "tests/support/screen_capture.h"
 
+using quvora::Enemy;
+using quvora::game;
+using quvora::GameLogic;
+using quvora::Weapon;
+
 namespace {
 
 using battle_testing::kFrame;

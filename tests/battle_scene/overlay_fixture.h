@@ -32,8 +32,8 @@ class FakePanel : public quvora::qvLayer {
   // The mall gives control back by the opener code, the sound panel to the
   // dialog it stands on.
   void close() {
-    quvora::qvMenuHost* host =
-        name == "Mall" ? quvora::qvMenuHost::forCode(game->screenId) : dynamic_cast<quvora::qvMenuHost*>(getParent());
+    quvora::qvMenuHost* host = name == "Mall" ? quvora::qvMenuHost::forCode(quvora::game->screenId)
+                                              : dynamic_cast<quvora::qvMenuHost*>(getParent());
     if (host) host->enableMenu();
     removeFromParent(true);
   }
@@ -57,19 +57,19 @@ class OverlayTest : public tiptest::TipTest {
   }
 
   // The pause dialog as the pause button brings it: the battle stopped first.
-  GameMenu* openDialog() {
+  quvora::GameMenu* openDialog() {
     logic->stopBattle();
-    game->battleStatus = 3;
+    quvora::game->battleStatus = 3;
     layer->switchScene();
     settle();
-    return game->gameMenu;
+    return quvora::game->gameMenu;
   }
   // A result overlay over a battle on `level` that ended with `status`.
-  GameSOfFScene* endBattle(int status) {
+  quvora::GameSOfFScene* endBattle(int status) {
     logic->stopBattle();  // as the end of a battle stops it
-    game->battleStatus = status;
+    quvora::game->battleStatus = status;
     layer->switchScene();
-    return game->resultLayer;
+    return quvora::game->resultLayer;
   }
   engine::Layer* menuOf(engine::Node* node, int tag) { return dynamic_cast<engine::Layer*>(node->childWithTag(tag)); }
   void pressTag(engine::Node* node, int tag) { press(button(node, tag)); }

@@ -6,6 +6,14 @@
 #include "tests/battle_scene/overlay_fixture.h"
 #include "tests/battle_scene/pause_dialog_places.h"
 
+using quvora::EntryScene;
+using quvora::game;
+using quvora::GameLayer;
+using quvora::GameMenu;
+using quvora::GameScene;
+using quvora::TipLayerSingle;
+using quvora::TollScene;
+
 namespace {
 
 using engine::RefPtr;

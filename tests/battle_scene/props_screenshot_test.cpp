@@ -12,6 +12,12 @@
 #include "tests/battle/battle_fixture.h"
 #include "tests/support/screen_capture.h"
 
+using quvora::Enemy;
+using quvora::game;
+using quvora::GameLogic;
+using quvora::Global;
+using quvora::Prop;
+
 namespace {
 
 using battle_testing::kFrame;

@@ -11,6 +11,15 @@
 #include "tests/battle_scene/overlay_fixture.h"
 #include "widgets/SheetHelpers.h"
 
+using quvora::EntryScene;
+using quvora::game;
+using quvora::GameScene;
+using quvora::GameSOfFScene;
+using quvora::gridCellRect;
+using quvora::ModelScene;
+using quvora::TipLayerProp;
+using quvora::TollScene;
+
 namespace {
 
 using engine::RefPtr;

@@ -24,6 +24,14 @@
 #include "tests/battle/battle_fixture.h"
 #include "tests/support/screen_capture.h"
 
+using quvora::Enemy;
+using quvora::game;
+using quvora::GameLayer;
+using quvora::GameLogic;
+using quvora::Global;
+using quvora::TipLayerSingle;
+using quvora::Weapon;
+
 namespace {
 
 using battle_testing::kFrame;

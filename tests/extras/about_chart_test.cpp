@@ -13,6 +13,10 @@
 #include "extras/Chart.h"
 #include "panels_fixture.h"
 
+using quvora::About;
+using quvora::Chart;
+using quvora::ScoreInfo;
+
 namespace {
 
 using engine::Vec2;

@@ -7,6 +7,8 @@
 #include "extras/Help.h"
 #include "panels_fixture.h"
 
+using quvora::Help;
+
 namespace {
 
 using engine::Vec2;

@@ -11,6 +11,9 @@
 #include "panels_fixture.h"
 #include "widgets/SheetHelpers.h"
 
+using quvora::createViewImageSprite;
+using quvora::Music;
+
 namespace {
 
 using engine::Vec2;

@@ -52,7 +52,7 @@ struct CountingHost : quvora::qvMenuHost {
 class Opener : public quvora::qvLayer {
  public:
   static Opener* create() { return engine::createWithInit(new Opener()); }
-  void panelArrived(engine::Node* panel) { extras::setMenuTouch(panel, 100, true); }
+  void panelArrived(engine::Node* panel) { quvora::extras::setMenuTouch(panel, 100, true); }
 };
 
 class PanelTest : public ::testing::Test {
@@ -62,7 +62,7 @@ class PanelTest : public ::testing::Test {
   void SetUp() override {
     tree = resourceTree();
     stage = qvtest::newStage(tree);
-    global = Global::instance();
+    global = quvora::Global::instance();
     root = fx.runScene();
     quvora::qvScreens::clear();
     quvora::installExtrasScreens();
@@ -78,7 +78,7 @@ class PanelTest : public ::testing::Test {
     root->removeAllChildren(true);
     fx.step();
     stage = nullptr;
-    Singleton<Global>::destroyInstance();
+    quvora::Singleton<quvora::Global>::destroyInstance();
     quvora::qvDevice::purgeDevice();
   }
 
@@ -93,8 +93,8 @@ class PanelTest : public ::testing::Test {
     EXPECT_NE(panel, nullptr) << name;
     if (!panel) return nullptr;
     if (slide) {
-      extras::setMenuTouch(panel, 100, false);
-      Global::moveToObject(opener, panel, &Opener::panelArrived, 0.2f, Vec2(0, 480), Vec2(0, 0));
+      quvora::extras::setMenuTouch(panel, 100, false);
+      quvora::Global::moveToObject(opener, panel, &Opener::panelArrived, 0.2f, Vec2(0, 480), Vec2(0, 0));
     }
     opener->addChild(panel, 2);
     fx.step();
@@ -139,8 +139,8 @@ class PanelTest : public ::testing::Test {
 
   engine::testing::HeadlessFixture fx;
   std::string tree;
-  Global* global = nullptr;
-  engine::RefPtr<Game> stage;
+  quvora::Global* global = nullptr;
+  engine::RefPtr<quvora::Game> stage;
   engine::RefPtr<engine::Scene> root;
   Opener* opener = nullptr;
   CountingHost mainMenu, battleHud, pauseDialog;

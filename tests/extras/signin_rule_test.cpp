@@ -12,6 +12,10 @@
 #include "extras/SigninLayer.h"
 #include "framework/Game.h"
 
+using quvora::Game;
+using quvora::game;
+using quvora::SigninLayer;
+
 namespace {
 
 using engine::SettingsStore;

@@ -24,6 +24,11 @@
 #include "tests/support/screen_capture.h"
 #include "tests/support/stage_setup.h"
 
+using quvora::Game;
+using quvora::game;
+using quvora::SigninLayer;
+using quvora::SigninScene;
+
 namespace {
 
 using engine::Vec2;

@@ -4,6 +4,11 @@
 #include "framework/Game.h"
 #include "tests/framework/framework_fixture.h"
 
+using quvora::Game;
+using quvora::game;
+using quvora::TipLayerSingle;
+using quvora::Weapon;
+
 using quvora::qvScene;
 
 // A stand-in for the battle's weapon (not linked into this binary).

@@ -19,6 +19,13 @@
 #include "state/FileUtil.h"
 #include "tests/frontend/frontend_fixture.h"
 
+using quvora::EntryLayer;
+using quvora::EntryScene;
+using quvora::FileUtil;
+using quvora::game;
+using quvora::kScoreCount;
+using quvora::ScoreInfo;
+
 namespace {
 
 using engine::Vec2;

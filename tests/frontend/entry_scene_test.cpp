@@ -8,6 +8,12 @@
 #include "frontend/LoadScene.h"
 #include "frontend/LogoScene.h"
 
+using quvora::EntryScene;
+using quvora::Game;
+using quvora::game;
+using quvora::LoadScene;
+using quvora::LogoScene;
+
 namespace {
 
 TEST(EntrySceneTest, MainMenuTellsThePanelsAndHoldsItsLayer) {

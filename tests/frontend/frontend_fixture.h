@@ -48,29 +48,29 @@ class FrontendTest : public ::testing::Test {
     tree = resourceTree();
     quvora::setChannel(2014);
     quvora::qvDevice::getDevice()->setScreenSize(800, 480);
-    forgetScoreInfoRead();
+    quvora::forgetScoreInfoRead();
     quvora::qvScreens::clear();
     stage = qvtest::newStage(tree);
-    global = Global::instance();
+    global = quvora::Global::instance();
   }
 
   void TearDown() override {
     if (engine::Scene* running = fx->director().runningScene()) running->removeAllChildren(true);
     fx->step();
-    LogoScene::setLoginHandOver(nullptr);
-    LogoScene::setSigninRule(nullptr);
-    Game::setFirstScreenFactory(nullptr);
+    quvora::LogoScene::setLoginHandOver(nullptr);
+    quvora::LogoScene::setSigninRule(nullptr);
+    quvora::Game::setFirstScreenFactory(nullptr);
     quvora::qvScreens::clear();
     stage = nullptr;
     fx.reset();
-    Singleton<Global>::destroyInstance();
+    quvora::Singleton<quvora::Global>::destroyInstance();
     quvora::qvDevice::purgeDevice();
     quvora::resetChannel();
   }
 
   // The stage opened on the logo screen, one frame run.
   void boot() {
-    Game::setFirstScreenFactory([] { return LogoScene::create(); });
+    quvora::Game::setFirstScreenFactory([] { return quvora::LogoScene::create(); });
     stage->open();
     fx->step();
   }
@@ -78,7 +78,7 @@ class FrontendTest : public ::testing::Test {
   // Builds the main menu as the current screen of a running root scene.
   quvora::qvScene* openMainMenu() {
     if (!fx->director().runningScene()) fx->runScene();
-    quvora::qvScene* menu = EntryScene::create();
+    quvora::qvScene* menu = quvora::EntryScene::create();
     stage->relpaceScene(stage->currentScene, menu);
     fx->step();
     return menu;
@@ -105,8 +105,8 @@ class FrontendTest : public ::testing::Test {
 
   std::unique_ptr<engine::testing::HeadlessFixture> fx;
   std::string tree;
-  Global* global = nullptr;
-  engine::RefPtr<Game> stage;
+  quvora::Global* global = nullptr;
+  engine::RefPtr<quvora::Game> stage;
 };
 
 }  // namespace fetest

@@ -21,6 +21,15 @@
 #include "state/Weapon.h"
 #include "tests/frontend/frontend_fixture.h"
 
+using quvora::EntryLayer;
+using quvora::EntryScene;
+using quvora::game;
+using quvora::GameScene;
+using quvora::Loading;
+using quvora::loadingTipTable;
+using quvora::LoadScene;
+using quvora::Weapon;
+
 namespace {
 
 using fetest::FrontendTest;

@@ -10,6 +10,11 @@
 #include "frontend/EntryScene.h"
 #include "tests/frontend/frontend_fixture.h"
 
+using quvora::EntryScene;
+using quvora::Game;
+using quvora::game;
+using quvora::LogoScene;
+
 namespace {
 
 using fetest::FrontendTest;

@@ -17,6 +17,15 @@
 #include "state/FileUtil.h"
 #include "tests/frontend/frontend_fixture.h"
 
+using quvora::EntryLayer;
+using quvora::FileUtil;
+using quvora::Game;
+using quvora::game;
+using quvora::GameScene;
+using quvora::kScoreCount;
+using quvora::LogoScene;
+using quvora::ScoreInfo;
+
 namespace {
 
 using engine::Vec2;

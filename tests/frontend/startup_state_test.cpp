@@ -14,6 +14,21 @@
 #include "state/Weapon.h"
 #include "tests/frontend/frontend_fixture.h"
 
+using quvora::defaultPassInfo;
+using quvora::FileUtil;
+using quvora::game;
+using quvora::isLowSpecDevice;
+using quvora::kPassCount;
+using quvora::kPropKinds;
+using quvora::kScoreCount;
+using quvora::loadStartupSettings;
+using quvora::loadStartupState;
+using quvora::PassInfo;
+using quvora::readScoreInfo;
+using quvora::readScoreInfoOnce;
+using quvora::ScoreInfo;
+using quvora::Weapon;
+
 namespace {
 
 using fetest::FrontendTest;

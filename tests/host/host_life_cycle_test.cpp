@@ -19,6 +19,9 @@
 #include "tests/app/app_shutdown.h"
 #include "tests/support/scene_queries.h"
 
+using quvora::game;
+using quvora::GameMenu;
+
 namespace desktop {
 namespace {
 

@@ -39,6 +39,36 @@
 #include "state/TipLayerProp.h"
 #include "state/TipLayerSingle.h"
 
+using quvora::About;
+using quvora::Chart;
+using quvora::EntryLayer;
+using quvora::EntryScene;
+using quvora::FileUtil;
+using quvora::game;
+using quvora::GameMenu;
+using quvora::GameSOfFScene;
+using quvora::Global;
+using quvora::Help;
+using quvora::kPassCount;
+using quvora::kPropKinds;
+using quvora::kScoreCount;
+using quvora::kWeaponCount;
+using quvora::Mall;
+using quvora::ModelScene;
+using quvora::Music;
+using quvora::PassInfo;
+using quvora::PropPage;
+using quvora::ScoreInfo;
+using quvora::SelectWeapon;
+using quvora::SigninLayer;
+using quvora::StroyLayer;
+using quvora::TipLayerProp;
+using quvora::TipLayerSingle;
+using quvora::Tollgate;
+using quvora::TollScene;
+using quvora::WeaponInfo;
+using quvora::WeaponPage;
+
 namespace qvtest::monkey {
 
 using engine::Vec2;

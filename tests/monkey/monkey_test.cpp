@@ -24,6 +24,12 @@
 #include "state/Global.h"
 #include "tests/app/app_run_fixture.h"
 
+using quvora::EntryScene;
+using quvora::FileUtil;
+using quvora::game;
+using quvora::Global;
+using quvora::kPassCount;
+
 namespace {
 
 using qvtest::monkey::Failure;

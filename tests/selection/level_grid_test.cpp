@@ -20,6 +20,17 @@
 #include "state/FileUtil.h"
 #include "tests/selection/selection_fixture.h"
 
+using quvora::defaultPassInfo;
+using quvora::FileUtil;
+using quvora::game;
+using quvora::kPassCount;
+using quvora::Mall;
+using quvora::ModelScene;
+using quvora::PassInfo;
+using quvora::StroyLayer;
+using quvora::Tollgate;
+using quvora::TollScene;
+
 namespace {
 
 using engine::Vec2;

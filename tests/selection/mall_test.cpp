@@ -50,6 +50,31 @@
 #include "widgets/ScrollView.h"
 #include "widgets/SheetHelpers.h"
 
+using quvora::createMallAnimation;
+using quvora::FileUtil;
+using quvora::Game;
+using quvora::game;
+using quvora::GameLayer;
+using quvora::GameLogic;
+using quvora::GameMenu;
+using quvora::GameScene;
+using quvora::Global;
+using quvora::gridCellRect;
+using quvora::kWeaponCount;
+using quvora::Mall;
+using quvora::PropPage;
+using quvora::propPriceTable;
+using quvora::ScrollView;
+using quvora::ScrollViewMark;
+using quvora::Singleton;
+using quvora::TipLayerSingle;
+using quvora::Weapon;
+using quvora::WeaponChoice;
+using quvora::WeaponInfo;
+using quvora::WeaponPage;
+
+namespace purse = quvora::purse;
+
 namespace {
 
 using engine::Vec2;

@@ -16,6 +16,14 @@
 #include "state/TipHosts.h"
 #include "widgets/ScrollView.h"
 
+using quvora::Game;
+using quvora::game;
+using quvora::ModelScene;
+using quvora::PropPage;
+using quvora::TipPage;
+using quvora::TollScene;
+using quvora::WeaponPage;
+
 namespace {
 
 class SelectionScreensTest : public ::testing::Test {

@@ -18,6 +18,12 @@
 #include "selection/TollScene.h"
 #include "tests/selection/selection_fixture.h"
 
+using quvora::game;
+using quvora::Mall;
+using quvora::ModelScene;
+using quvora::StroyLayer;
+using quvora::TollScene;
+
 namespace {
 
 using engine::Vec2;

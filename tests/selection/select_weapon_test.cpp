@@ -34,6 +34,19 @@
 #include "tests/support/stage_setup.h"
 #include "widgets/ScrollView.h"
 
+using quvora::FileUtil;
+using quvora::Game;
+using quvora::game;
+using quvora::Global;
+using quvora::kWeaponCount;
+using quvora::ScrollViewMarkS;
+using quvora::SelectWeapon;
+using quvora::Singleton;
+using quvora::Tollgate;
+using quvora::Weapon;
+using quvora::WeaponInfo;
+using quvora::weaponUnlockLevelTable;
+
 namespace {
 
 using engine::Vec2;

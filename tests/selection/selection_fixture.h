@@ -59,7 +59,7 @@ class SelectionTest : public ::testing::Test {
     tree = resourceTree();
     if (tree.empty()) GTEST_SKIP() << "no generated resource tree";
     stage = qvtest::newStage(tree);
-    global = Global::instance();
+    global = quvora::Global::instance();
     fx->runScene();
     quvora::qvScreens::clear();
     quvora::installSelectionScreens();
@@ -71,14 +71,14 @@ class SelectionTest : public ::testing::Test {
     quvora::qvScreens::clear();
     stage = nullptr;
     fx.reset();
-    Singleton<Global>::destroyInstance();
+    quvora::Singleton<quvora::Global>::destroyInstance();
     quvora::qvDevice::purgeDevice();
   }
 
   // Installs a stand-in under `name`: a whole screen, or a panel.
   void stub(const std::string& name, bool panel = false) {
     quvora::qvScreens::install(name, [this, name, panel](const quvora::ScreenArgs& a) -> engine::Node* {
-      opened.push_back({name, a, game->level, game->screenId});
+      opened.push_back({name, a, quvora::game->level, quvora::game->screenId});
       if (panel) return StubPanel::create();
       return StubScene::create();
     });
@@ -153,8 +153,8 @@ class SelectionTest : public ::testing::Test {
 
   std::unique_ptr<engine::testing::HeadlessFixture> fx;
   std::string tree;
-  Global* global = nullptr;
-  engine::RefPtr<Game> stage;
+  quvora::Global* global = nullptr;
+  engine::RefPtr<quvora::Game> stage;
   std::vector<Opened> opened;
 };
 

@@ -17,6 +17,20 @@
 #include "framework/Game.h"
 #include "state/FileUtil.h"
 
+using quvora::defaultPassInfo;
+using quvora::defaultScoreInfo;
+using quvora::defaultWeaponInfo;
+using quvora::FileUtil;
+using quvora::Game;
+using quvora::kGuideParts;
+using quvora::kPassCount;
+using quvora::kPropKinds;
+using quvora::kScoreCount;
+using quvora::kWeaponCount;
+using quvora::PassInfo;
+using quvora::ScoreInfo;
+using quvora::WeaponInfo;
+
 namespace {
 
 std::vector<uint8_t> le32(int32_t v) {

@@ -14,6 +14,9 @@
 #include "framework/qvDevice.h"
 #include "state/Global.h"
 
+using quvora::Global;
+using quvora::Singleton;
+
 using engine::Node;
 using engine::Sprite;
 using engine::Vec2;

@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+using quvora::Global;
+using quvora::ScoreInfo;
+using quvora::Singleton;
+
 namespace {
 
 class GlobalTest : public ::testing::Test {

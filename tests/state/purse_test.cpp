@@ -13,6 +13,8 @@
 #include "engine/platform/file_utils.h"
 #include "engine/platform/settings_store.h"
 
+namespace purse = quvora::purse;
+
 namespace {
 
 TEST(PurseTest, AddsStopAtTheBounds) {

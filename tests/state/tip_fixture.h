@@ -67,23 +67,23 @@ class TipTest : public ::testing::Test {
     fx = std::make_unique<engine::testing::HeadlessFixture>();
     tree = resourceTree();
     stage = qvtest::newStage(tree);
-    global = Global::instance();
+    global = quvora::Global::instance();
     root = fx->runScene();
     quvora::qvScreens::clear();
     quvora::installFrontendScreens();
     quvora::installSelectionScreens();
     quvora::installBattleScreens();
-    GameLogic::setStepObserver(&TipTest::noteStep, this);
+    quvora::GameLogic::setStepObserver(&TipTest::noteStep, this);
   }
 
   void TearDown() override {
-    GameLogic::setStepObserver(nullptr, nullptr);
+    quvora::GameLogic::setStepObserver(nullptr, nullptr);
     battle = nullptr;
     root->removeAllChildren(true);
     fx->step();
     stage = nullptr;
     fx.reset();
-    Singleton<Global>::destroyInstance();
+    quvora::Singleton<quvora::Global>::destroyInstance();
     quvora::qvDevice::purgeDevice();
     quvora::qvScreens::clear();
   }
@@ -97,7 +97,7 @@ class TipTest : public ::testing::Test {
     root->removeAllChildren(true);
     fx->step();
     stage = nullptr;
-    stage = engine::RefPtr<Game>::adopt(new Game());
+    stage = engine::RefPtr<quvora::Game>::adopt(new quvora::Game());
     steps.clear();
     fx->audio().clearCalls();
     fx->log().clear();
@@ -105,22 +105,22 @@ class TipTest : public ::testing::Test {
 
   // A running battle as the current screen: input on, not stopped.
   void startBattle(int level = 5) {
-    game->level = level;
-    battle = GameScene::create();
+    quvora::game->level = level;
+    battle = quvora::GameScene::create();
     root->addChild(battle.get());
     stage->currentScene = battle.get();
-    layer = GameLayer::create();
+    layer = quvora::GameLayer::create();
     battle->addChild(layer, 0);
-    logic = new GameLogic();
+    logic = new quvora::GameLogic();
     layer->addChild(logic, 1);
     logic->release();
     layer->gameLogic = logic;
     logic->countdownRunning = false;  // past the start countdown
     // The battle's own prop bar menu when it has one.
-    propBar = dynamic_cast<engine::Menu*>(logic->childWithTag(GameLogic::kTagPropBarMenu));
+    propBar = dynamic_cast<engine::Menu*>(logic->childWithTag(quvora::GameLogic::kTagPropBarMenu));
     if (!propBar) {
       propBar = engine::Menu::create();
-      logic->addChild(propBar, 3, GameLogic::kTagPropBarMenu);
+      logic->addChild(propBar, 3, quvora::GameLogic::kTagPropBarMenu);
     }
     logic->enableMenu();
     layer->setTouchEnabled(true);
@@ -152,12 +152,12 @@ class TipTest : public ::testing::Test {
 
   std::unique_ptr<engine::testing::HeadlessFixture> fx;
   std::string tree;
-  Global* global = nullptr;
-  engine::RefPtr<Game> stage;
+  quvora::Global* global = nullptr;
+  engine::RefPtr<quvora::Game> stage;
   engine::Scene* root = nullptr;
-  engine::RefPtr<GameScene> battle;
-  GameLayer* layer = nullptr;  // owned by the battle screen
-  GameLogic* logic = nullptr;
+  engine::RefPtr<quvora::GameScene> battle;
+  quvora::GameLayer* layer = nullptr;  // owned by the battle screen
+  quvora::GameLogic* logic = nullptr;
   engine::Menu* propBar = nullptr;
   std::vector<std::string> steps;
 };

@@ -9,6 +9,14 @@
 #include "tests/state/tip_fixture.h"
 #include "widgets/SheetHelpers.h"
 
+using quvora::game;
+using quvora::GameScene;
+using quvora::gridCellRect;
+using quvora::TipLayerProp;
+using quvora::TipLayerSingle;
+using quvora::TollScene;
+using quvora::Weapon;
+
 namespace {
 
 using engine::RefPtr;

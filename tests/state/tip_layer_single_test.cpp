@@ -18,6 +18,21 @@
 #include "tests/support/screen_capture.h"
 #include "widgets/ScrollView.h"
 
+using quvora::EntryScene;
+using quvora::FileUtil;
+using quvora::game;
+using quvora::GameScene;
+using quvora::kWeaponCount;
+using quvora::ModelScene;
+using quvora::PropPage;
+using quvora::TipLayerSingle;
+using quvora::TollScene;
+using quvora::WeaponInfo;
+using quvora::WeaponPage;
+using quvora::weaponPriceTable;
+
+namespace purse = quvora::purse;
+
 namespace {
 
 using engine::RefPtr;

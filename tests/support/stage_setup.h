@@ -26,11 +26,11 @@ inline void useTree(const std::string& tree) {
 
 // useTree(tree), then a fresh Global and a new Game record over it, held by
 // the returned reference.
-inline engine::RefPtr<Game> newStage(const std::string& tree) {
+inline engine::RefPtr<quvora::Game> newStage(const std::string& tree) {
   useTree(tree);
-  Singleton<Global>::destroyInstance();
-  Global::instance();
-  return engine::RefPtr<Game>::adopt(new Game());
+  quvora::Singleton<quvora::Global>::destroyInstance();
+  quvora::Global::instance();
+  return engine::RefPtr<quvora::Game>::adopt(new quvora::Game());
 }
 
 // The headless engine of a battle test, reading from the generated resource
@@ -42,7 +42,7 @@ inline std::unique_ptr<engine::testing::HeadlessFixture> engineOnTree(const std:
   if (tree.empty()) return nullptr;
   auto fx = std::make_unique<engine::testing::HeadlessFixture>();
   useTree(tree);
-  new Game();
+  new quvora::Game();
   return fx;
 }
 

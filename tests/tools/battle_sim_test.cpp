@@ -9,6 +9,11 @@
 #include "state/Global.h"
 #include "tools/battlesim/BattleSim.h"
 
+using quvora::Enemy;
+using quvora::game;
+using quvora::GameLogic;
+using quvora::Global;
+
 namespace {
 
 using battlesim::BattleResult;

@@ -25,6 +25,16 @@
 #include "tools/battlesim/AutoPlayer.h"
 #include "tools/gallery/Gallery.h"
 
+using quvora::game;
+using quvora::GameLogic;
+using quvora::gridCell;
+using quvora::Loading;
+using quvora::SigninLayer;
+using quvora::StroyLayer;
+using quvora::TipLayerProp;
+using quvora::TipLayerSingle;
+using quvora::Tollgate;
+
 namespace {
 
 using engine::Vec2;

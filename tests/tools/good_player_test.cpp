@@ -13,6 +13,11 @@
 #include "tools/battlesim/BattleSim.h"
 #include "tools/battlesim/Report.h"
 
+using quvora::Enemy;
+using quvora::game;
+using quvora::GameLogic;
+using quvora::Prop;
+
 namespace {
 
 using battlesim::BattleResult;

@@ -32,6 +32,16 @@
 #include "tools/resgen/manifest.h"
 #include "tools/resgen/paint_help.h"
 
+using quvora::bossTypeTable;
+using quvora::Global;
+using quvora::kPropKinds;
+using quvora::kWeaponCount;
+using quvora::levelMonsterTypes;
+using quvora::Weapon;
+using quvora::weaponDamageTable;
+using quvora::weaponPriceTable;
+using quvora::weaponUnlockLevelTable;
+
 namespace {
 
 using resgen::Entry;

@@ -22,6 +22,11 @@
 #include "tests/tools/generated_tree_fixture.h"
 #include "tools/resgen/manifest.h"
 
+using quvora::Global;
+using quvora::Weapon;
+using quvora::weaponPriceTable;
+using quvora::weaponUnlockLevelTable;
+
 namespace {
 
 constexpr float W = 800, H = 480;

@@ -14,6 +14,8 @@
 #include "state/Global.h"
 #include "tools/resgen/manifest.h"
 
+using quvora::Global;
+
 namespace {
 
 namespace texts = quvora::texts;

@@ -7,6 +7,12 @@
 #include "framework/qvLayer.h"
 #include "widgets/ScrollView.h"
 
+using quvora::ScrollDirection;
+using quvora::ScrollHorizontal;
+using quvora::ScrollVertical;
+using quvora::ScrollView;
+using quvora::ScrollViewElement;
+
 using engine::Rect;
 using engine::Vec2;
 

@@ -4,6 +4,16 @@
 #include "engine/director/director.h"
 #include "widgets/SheetHelpers.h"
 
+using quvora::createColumnMenuItem;
+using quvora::createFrameCellSprite;
+using quvora::createFrameGridAnimation;
+using quvora::createGameButtonSprite;
+using quvora::createGridAnimation;
+using quvora::createGridCellSprite;
+using quvora::createSheetMenuItem;
+using quvora::kPressedTint;
+using quvora::spriteOrPlaceholder;
+
 namespace {
 
 using engine::Rect;

@@ -15,6 +15,13 @@
 #include "state/TipLayerProp.h"
 #include "state/TipLayerSingle.h"
 
+using quvora::Enemy;
+using quvora::game;
+using quvora::GameLogic;
+using quvora::Global;
+using quvora::TipLayerProp;
+using quvora::TipLayerSingle;
+
 namespace battlesim {
 
 namespace {

@@ -6,7 +6,9 @@
 
 #include "engine/base/geometry.h"
 
+namespace quvora {
 class GameLogic;
+}  // namespace quvora
 namespace engine {
 class Menu;
 class Node;
@@ -18,7 +20,7 @@ class HeadlessFixture;
 namespace battlesim {
 
 // The battle's logic node, or null while no battle is shown.
-GameLogic* battleLogic();
+quvora::GameLogic* battleLogic();
 
 // Activates item `tag` of `menu` the way a finger would: only when the menu
 // takes touches and the item is on and shown.

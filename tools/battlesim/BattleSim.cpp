@@ -32,6 +32,18 @@
 #include "state/Weapon.h"
 #include "tools/battlesim/AutoPlayer.h"
 
+using quvora::Enemy;
+using quvora::Game;
+using quvora::game;
+using quvora::GameLogic;
+using quvora::GameRandomHooks;
+using quvora::GameScene;
+using quvora::Global;
+using quvora::kPassCount;
+using quvora::setGameRandomHooks;
+using quvora::Singleton;
+using quvora::Weapon;
+
 #ifndef QV_BATTLESIM_RES
 #define QV_BATTLESIM_RES ""
 #endif

@@ -17,9 +17,11 @@
 #include "tools/battlesim/AutoPlayer.h"
 #include "tools/battlesim/GoodPlayer.h"
 
+namespace quvora {
 class Enemy;
 class GameLogic;
 class GameScene;
+}  // namespace quvora
 namespace engine {
 class SdlRenderBackend;
 namespace testing {
@@ -157,8 +159,8 @@ class BattleSim {
 
   int frame() const { return frame_; }
   bool ended() const { return endFrame_ >= 0; }
-  GameLogic* logic() const;
-  GameScene* scene() const { return scene_; }
+  quvora::GameLogic* logic() const;
+  quvora::GameScene* scene() const { return scene_; }
   engine::testing::HeadlessFixture& fixture() { return *fx_; }
   const BattleSetup& setup() const { return setup_; }
   // The software renderer when drawing, else null.
@@ -179,8 +181,8 @@ class BattleSim {
   std::unique_ptr<AutoPlayer> player_;
   std::unique_ptr<GoodPlayer> good_;
   std::unique_ptr<engine::SdlRenderBackend> renderer_;
-  std::vector<Enemy*> lastLive_;
-  GameScene* scene_ = nullptr;
+  std::vector<quvora::Enemy*> lastLive_;
+  quvora::GameScene* scene_ = nullptr;
   TraceHash hash_;
   std::size_t nextEvent_ = 0;
   int frame_ = 0;

@@ -20,6 +20,22 @@
 #include "state/Weapon.h"
 #include "tools/battlesim/AutoPlayer.h"
 
+using quvora::AStar;
+using quvora::Enemy;
+using quvora::Entry;
+using quvora::game;
+using quvora::GameLogic;
+using quvora::GameMap;
+using quvora::Global;
+using quvora::gridCell;
+using quvora::isGridCell;
+using quvora::kMapColumns;
+using quvora::kMapRows;
+using quvora::Prop;
+using quvora::setGridCell;
+using quvora::Weapon;
+using quvora::weaponDamageTable;
+
 namespace battlesim {
 namespace {
 

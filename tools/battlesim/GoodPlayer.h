@@ -20,9 +20,11 @@
 
 #include "engine/base/geometry.h"
 
+namespace quvora {
 class Enemy;
 class GameLogic;
 class GameMap;
+}  // namespace quvora
 namespace engine::testing {
 class HeadlessFixture;
 }
@@ -31,7 +33,7 @@ namespace battlesim {
 
 // Every entrance's way to the garden as the map's walls stand (goal first,
 // as the path finder gives it); nothing when one entrance has none.
-std::vector<std::vector<engine::Vec2>> waysToGarden(GameMap* map);
+std::vector<std::vector<engine::Vec2>> waysToGarden(quvora::GameMap* map);
 
 class GoodPlayer {
  public:
@@ -42,22 +44,22 @@ class GoodPlayer {
 
   // Seconds before the monster does harm that cannot be undone: a carrier
   // reaches its exit, a walker reaches the garden and walks back out.
-  static float secondsLeft(const Enemy& e);
+  static float secondsLeft(const quvora::Enemy& e);
   // Swings (hits) that kill it at the damage of a hit now.
-  static int hitsToKill(const Enemy& e, const GameLogic& logic);
+  static int hitsToKill(const quvora::Enemy& e, const quvora::GameLogic& logic);
 
  private:
-  bool strike(GameLogic& logic);
-  bool build(GameLogic& logic);
+  bool strike(quvora::GameLogic& logic);
+  bool build(quvora::GameLogic& logic);
   // Spikes, bombs and traps on the busiest tile near the garden.
-  bool setTraps(GameLogic& logic);
+  bool setTraps(quvora::GameLogic& logic);
   // Selects the bar's ground prop and taps its tile.
-  bool place(GameLogic& logic, GameMap& map, int kind, int x, int y);
-  bool cast(GameLogic& logic);
-  bool holds(GameLogic& logic, const Enemy* e) const;
+  bool place(quvora::GameLogic& logic, quvora::GameMap& map, int kind, int x, int y);
+  bool cast(quvora::GameLogic& logic);
+  bool holds(quvora::GameLogic& logic, const quvora::Enemy* e) const;
 
   engine::testing::HeadlessFixture& fx_;
-  const Enemy* target_ = nullptr;  // compared with the battle's list before use
+  const quvora::Enemy* target_ = nullptr;  // compared with the battle's list before use
   int frame_ = 0;
   int nextBuild_ = 0;
   int nextTrap_ = 0;

@@ -4,6 +4,9 @@
 #include "state/Weapon.h"
 #include "tools/battlesim/BattleSim.h"
 
+using quvora::kWeaponCount;
+using quvora::weaponUnlockLevelTable;
+
 namespace battlesim {
 namespace {
 

@@ -47,6 +47,35 @@
 #include "tools/resgen/canvas.h"
 #include "tools/resgen/manifest.h"
 
+using quvora::About;
+using quvora::BattleView;
+using quvora::Chart;
+using quvora::EntryLayer;
+using quvora::EntryScene;
+using quvora::game;
+using quvora::GameLogic;
+using quvora::GameMenu;
+using quvora::GameScene;
+using quvora::GameSOfFScene;
+using quvora::Global;
+using quvora::Help;
+using quvora::LoadScene;
+using quvora::LogoScene;
+using quvora::Mall;
+using quvora::ModelScene;
+using quvora::Music;
+using quvora::PropPage;
+using quvora::ScopedFixedRandom;
+using quvora::SelectWeapon;
+using quvora::SigninLayer;
+using quvora::SigninScene;
+using quvora::Singleton;
+using quvora::TipLayerProp;
+using quvora::TipLayerSingle;
+using quvora::Tollgate;
+using quvora::TollScene;
+using quvora::WeaponPage;
+
 namespace gallery {
 
 namespace fmt = engine::formats;

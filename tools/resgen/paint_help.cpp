@@ -16,6 +16,19 @@
 #include "state/Records.h"
 #include "state/Weapon.h"
 
+using quvora::bossTypeTable;
+using quvora::Entry;
+using quvora::Global;
+using quvora::kPropKinds;
+using quvora::kWeaponCount;
+using quvora::lastLevelMonsterTypes;
+using quvora::levelMonsterTypes;
+using quvora::monsterSheetCell;
+using quvora::Weapon;
+using quvora::weaponDamageTable;
+using quvora::weaponPriceTable;
+using quvora::weaponUnlockLevelTable;
+
 namespace resgen::paint {
 
 namespace {
