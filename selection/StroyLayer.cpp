@@ -73,13 +73,9 @@ constexpr float kNextSeasonSeconds = 1.0f;
 class SeasonCardMenu : public quvora::qvMenu {
  public:
   static SeasonCardMenu* create() {
-    auto* m = new SeasonCardMenu();
-    if (!m->initWithPriority(-128)) {
-      delete m;
-      return nullptr;
-    }
-    m->autorelease();
-    return m;
+    // A menu that fails to start goes with the frame's pool.
+    auto* m = engine::makeAutoreleased<SeasonCardMenu>();
+    return m->initWithPriority(-128) ? m : nullptr;
   }
   void registerWithTouchDispatcher() override {
     auto* scroll = dynamic_cast<quvora::qvScrollLayer*>(getParent());
