@@ -8,6 +8,7 @@
 #include "engine/actions/action.h"
 #include "engine/assets/texture_cache.h"
 #include "engine/base/log.h"
+#include "engine/director/director.h"
 #include "engine/effects/progress_timer.h"
 #include "engine/text/truetype_label.h"
 #include "framework/Game.h"
@@ -252,7 +253,11 @@ void Loading::loadRes() {
 }
 
 void Loading::keep(engine::Texture* texture) {
-  if (texture) kept_.emplace_back(texture);
+  if (!texture) return;
+  kept_.emplace_back(texture);
+  // Onto the device while this screen shows, a few a frame, so that the
+  // battle's first frames and its lessons upload nothing.
+  if (engine::RenderBackend* backend = engine::Director::instance().backend()) backend->uploadAhead(texture);
 }
 
 void Loading::loadingCallBack(engine::Texture* texture) {
@@ -267,6 +272,8 @@ void Loading::completeLoading(engine::Node*) { barFinished = true; }
 
 void Loading::update(float) {
   if (handedOver_ || !texturesLoaded || !barFinished || sheetsLoaded < sheetCount || !battleAhead_.allIn()) return;
+  const engine::RenderBackend* backend = engine::Director::instance().backend();
+  if (backend && !backend->uploadsAheadDone()) return;
   handOver();
 }
 

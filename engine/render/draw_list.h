@@ -193,6 +193,12 @@ class RenderBackend {
   virtual void render(const DrawList& list, Size designSize) = 0;
   // The device lost its resources: drop every uploaded texture.
   virtual void deviceReset() {}
+  // Asks for `texture` to be on the device before it is first drawn, so
+  // that the frame that first draws it pays nothing for it. Backends that
+  // upload nothing ignore it.
+  virtual void uploadAhead(Texture* texture) { (void)texture; }
+  // Nothing asked for ahead is still waiting for the device.
+  virtual bool uploadsAheadDone() const { return true; }
 };
 
 // Keeps the last frame for inspection.

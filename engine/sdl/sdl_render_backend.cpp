@@ -38,6 +38,7 @@ struct SdlRenderBackend::Upload : Texture::BackendData {
   SDL_Texture* tex = nullptr;     // the engine texture's pixels
   SDL_Texture* target = nullptr;  // when the texture is a render target
   int w = 0, h = 0;               // size of `tex`
+  int rowsIn = 0;                 // rows of `tex` uploaded; below h while an upload ahead goes on
   int targetW = 0, targetH = 0;
   uint32_t targetRevision = 0;  // the texture's revision `target` shows
   uint32_t pixelRevision = 0;   // the texture's pixels `tex` holds
@@ -310,6 +311,19 @@ SDL_Texture* SdlRenderBackend::textureFor(Texture* t, Upload** upload) {
   if (!t->hasPixels()) return nullptr;
   Upload* u = uploadFor(t);
   if (upload) *upload = u;
+  if (u->tex && u->rowsIn < u->h) {
+    // An upload ahead still under way: the rest of it now, unless the
+    // pixels changed since it began (then the whole picture goes again).
+    if (u->pixelRevision != t->pixelRevision()) {
+      u->rowsIn = u->h;
+    } else if (!uploadRows(t, u, SIZE_MAX)) {
+      return nullptr;
+    } else {
+      u->revision = t->revision();
+      SDL_SetTextureScaleMode(u->tex, t->isAntiAlias() ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+      return u->tex;
+    }
+  }
   if (u->revision == t->revision() && (u->tex || u->failed)) return u->tex;
   const int w = t->pixelsWide(), h = t->pixelsHigh();
   if (u->tex && !u->failed && u->pixelRevision == t->pixelRevision() && u->w == w && u->h == h) {
@@ -318,13 +332,19 @@ SDL_Texture* SdlRenderBackend::textureFor(Texture* t, Upload** upload) {
     u->revision = t->revision();
     return u->tex;
   }
+  if (!startUpload(t, u) || !uploadRows(t, u, SIZE_MAX)) return nullptr;
+  return u->tex;
+}
+
+bool SdlRenderBackend::startUpload(Texture* t, Upload* u) {
+  const int w = t->pixelsWide(), h = t->pixelsHigh();
   // Pixels let go after an upload come back from their file here only when
   // the device lost its copy (a reset, which is no normal frame) or another
   // renderer draws the texture: a blocking decode.
   if (t->isReleased() && !t->restorePixels()) {
     u->revision = t->revision();
     u->failed = true;
-    return nullptr;
+    return false;
   }
   u->revision = t->revision();
   u->pixelRevision = t->pixelRevision();
@@ -332,7 +352,7 @@ SDL_Texture* SdlRenderBackend::textureFor(Texture* t, Upload** upload) {
   if (t->pixels().size() != static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4 || w <= 0 || h <= 0) {
     log("render: texture '%s' has %zu bytes for %dx%d pixels; drawn as a placeholder", t->key().c_str(),
         t->pixels().size(), w, h);
-    return nullptr;
+    return false;
   }
   if (!u->tex || u->w != w || u->h != h) {
     if (u->tex) SDL_DestroyTexture(u->tex);
@@ -342,13 +362,29 @@ SDL_Texture* SdlRenderBackend::textureFor(Texture* t, Upload** upload) {
     u->h = h;
     if (!u->tex) {
       log("render: cannot upload texture '%s' (%dx%d): %s", t->key().c_str(), w, h, SDL_GetError());
-      return nullptr;
+      return false;
     }
   }
-  if (SDL_UpdateTexture(u->tex, nullptr, t->pixels().data(), w * 4) != 0) {
-    log("render: cannot upload texture '%s' (%dx%d): %s", t->key().c_str(), w, h, SDL_GetError());
-    return nullptr;
+  u->rowsIn = 0;
+  return true;
+}
+
+bool SdlRenderBackend::uploadRows(Texture* t, Upload* u, std::size_t budget) {
+  const std::size_t pitch = static_cast<std::size_t>(u->w) * 4;
+  const int rows =
+      static_cast<int>(std::clamp<std::size_t>(budget / pitch, 1, static_cast<std::size_t>(u->h - u->rowsIn)));
+  const SDL_Rect band{0, u->rowsIn, u->w, rows};
+  if (SDL_UpdateTexture(u->tex, &band, t->pixels().data() + static_cast<std::size_t>(u->rowsIn) * pitch,
+                        static_cast<int>(pitch)) != 0) {
+    log("render: cannot upload texture '%s' (%dx%d): %s", t->key().c_str(), u->w, u->h, SDL_GetError());
+    // Half a picture is worse than the placeholder.
+    SDL_DestroyTexture(u->tex);
+    u->tex = nullptr;
+    u->rowsIn = 0;
+    return false;
   }
+  u->rowsIn += rows;
+  if (u->rowsIn < u->h) return true;
   SDL_SetTextureScaleMode(u->tex, t->isAntiAlias() ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   u->failed = false;
   ++stats_.uploads;
@@ -356,8 +392,54 @@ SDL_Texture* SdlRenderBackend::textureFor(Texture* t, Upload** upload) {
   // The device holds the picture now; a texture with a file behind it need
   // not hold it too.
   t->releasePixels();
-  if (t->isReleased()) releasedSinceReturn_ += static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
-  return u->tex;
+  if (t->isReleased()) releasedSinceReturn_ += static_cast<std::size_t>(u->w) * static_cast<std::size_t>(u->h) * 4;
+  return true;
+}
+
+void SdlRenderBackend::uploadAhead(Texture* texture) {
+  if (texture) ahead_.emplace_back(texture);
+}
+
+void SdlRenderBackend::uploadAheadWithin(std::size_t budget) {
+  std::size_t used = 0;
+  while (!ahead_.empty() && used < budget) {
+    Texture* t = ahead_.front().get();
+    // Render targets and placeholders have nothing to upload; pixels let go
+    // are on some device already, and a decode here is what this avoids.
+    Upload* u = t->hasPixels() && !t->isDeviceNewer() ? uploadFor(t) : nullptr;
+    const bool underWay = u && u->tex && u->rowsIn < u->h;
+    if (!u || (!underWay && ((u->revision == t->revision() && (u->tex || u->failed)) || t->isReleased()))) {
+      ahead_.pop_front();
+      continue;
+    }
+    if (!underWay) {
+      // The software renderer clears a texture it creates: that counts too.
+      const std::size_t bytes =
+          static_cast<std::size_t>(t->pixelsWide()) * static_cast<std::size_t>(t->pixelsHigh()) * 4;
+      const bool fresh = !u->tex || u->w != t->pixelsWide() || u->h != t->pixelsHigh();
+      if (fresh && used > 0 && used + bytes > budget) break;
+      if (!startUpload(t, u)) {
+        ahead_.pop_front();
+        continue;
+      }
+      if (fresh) used += bytes;
+      if (used >= budget) break;
+    }
+    const std::size_t pitch = static_cast<std::size_t>(u->w) * 4;
+    const int before = u->rowsIn;
+    if (!uploadRows(t, u, budget - used)) {
+      ahead_.pop_front();
+      continue;
+    }
+    used += static_cast<std::size_t>(u->rowsIn - before) * pitch;
+    if (u->rowsIn >= u->h) {
+      ++stats_.ahead;
+      ahead_.pop_front();
+    }
+  }
+  // A frame that uploads ahead is busy already: freed memory waits for a
+  // quiet one.
+  if (used > 0) ++uploadsInPass_;
 }
 
 SDL_Texture* SdlRenderBackend::scratch(int kind, int w, int h) {
@@ -419,6 +501,7 @@ void SdlRenderBackend::render(const DrawList& list, Size designSize) {
     while (targets_.size() > 1) endTarget();
   }
   SDL_RenderSetClipRect(renderer_, nullptr);
+  if (!targetsOnly && !ahead_.empty()) uploadAheadWithin(kUploadAheadBytes);
   // The pixels let go stay resident in the allocator's heaps until handed
   // back. Not while pictures come in (a screen's first frames, busy
   // already): the first frame after that uploads nothing, and pays for it.

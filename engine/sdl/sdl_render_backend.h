@@ -29,6 +29,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -59,6 +60,13 @@ class SdlRenderBackend : public RenderBackend {
 
   void render(const DrawList& list, Size designSize) override;
   void deviceReset() override;
+  // Queued, and uploaded at the end of the frames to come within
+  // kUploadAheadBytes a frame (a big picture in bands of rows); a texture
+  // drawn before its turn is uploaded whole then, as without the ask.
+  void uploadAhead(Texture* texture) override;
+  bool uploadsAheadDone() const override { return ahead_.empty(); }
+  // About a millisecond of the software renderer's copying.
+  static constexpr std::size_t kUploadAheadBytes = 1u << 20;
 
   // Shows the frame drawn by the last render().
   void present();
@@ -81,6 +89,7 @@ class SdlRenderBackend : public RenderBackend {
     uint64_t geometry = 0;  // quads drawn with SDL_RenderGeometry
     uint64_t composed = 0;  // quads blended by hand
     uint64_t uploads = 0;   // texture uploads
+    uint64_t ahead = 0;     // of those, uploads asked for ahead and done ahead
     uint64_t targets = 0;   // render targets read back (on demand)
     uint64_t culled = 0;    // quads wholly outside the clip
     uint64_t cut = 0;       // quads cut down to the clip before SDL saw them
@@ -123,6 +132,13 @@ class SdlRenderBackend : public RenderBackend {
   SDL_Texture* deviceImage(Texture* t);
   // Reads a render target's image back into its texture.
   bool readTarget(Upload* u, Texture& t);
+  // Creates the device texture an upload of `t` goes to; false (and the
+  // upload failed) when it cannot be.
+  bool startUpload(Texture* t, Upload* u);
+  // Uploads the next rows of a started upload, about `budget` bytes (at
+  // least a row); the last of them completes it. False on failure.
+  bool uploadRows(Texture* t, Upload* u, std::size_t budget);
+  void uploadAheadWithin(std::size_t budget);
   void forget(Upload* u);
 
   // Brings back, from their files, the pixels of the textures that had let
@@ -180,6 +196,7 @@ class SdlRenderBackend : public RenderBackend {
   Rgba clearColor_{0, 0, 0, 255};
   std::vector<TargetState> targets_;
   std::unordered_set<Upload*> uploads_;
+  std::deque<RefPtr<Texture>> ahead_;  // asked to be uploaded ahead, in order
   SDL_Texture* scratch_[2] = {nullptr, nullptr};
   int scratchW_[2] = {0, 0}, scratchH_[2] = {0, 0};
   SDL_Texture* probe_ = nullptr;           // for asking which blend modes work

@@ -92,8 +92,9 @@ TEST_F(BattleSheetsRunTest, FirstMonsterAndBossOfLevelOneDecodeNoSheet) {
 // hand-over to the sign-in, through the main menu, the loading screen, the
 // battle's start and its prop-unlock box, to level 1's lessons (the strike,
 // the rage gauge, the roadblock with its spotlight and the hail), decodes a
-// picture on the render thread. The loader finishes what it was given
-// before each frame, as in the scripted runs.
+// picture on the render thread, and no battle frame up to there uploads
+// one. The loader finishes what it was given before
+// each frame, as in the scripted runs.
 class FirstBattlePathDecodeTest : public qvtest::AppRunFixture {
  protected:
   // One frame; a picture decoded inside it is a failure naming the frame,
@@ -103,8 +104,18 @@ class FirstBattlePathDecodeTest : public qvtest::AppRunFixture {
     cache.waitForLoader();
     const std::set<std::string> before = cachedKeys();
     const std::size_t decodes = cache.decodeCount();
+    const uint64_t uploads = renderer ? renderer->stats().uploads : 0;
+    const bool inBattle = current<GameScene>() != nullptr;
     fx->step(1, kFrame);
     ++frames;
+    // From its first frame through its lessons, the battle finds every
+    // picture on the device already, put there while the loading screen
+    // showed.
+    if (renderer && current<GameScene>()) {
+      EXPECT_EQ(renderer->stats().uploads, uploads)
+          << "frame " << frames << (inBattle ? "" : ", the battle's first,") << " at lesson step "
+          << Global::instance()->guideStep << " uploaded pictures";
+    }
     if (cache.decodeCount() == decodes) return;
     std::string names;
     for (const std::string& key : cachedKeys())

@@ -280,5 +280,91 @@ TEST_F(ReleasedPixelsTest, APictureWhoseFileWentAwayIsAPlaceholderAfterAReset) {
   EXPECT_EQ(fx->log().count("cannot reload"), 1u);
 }
 
+// A 1024 × 640 picture, more than two frames' upload ahead: red above row
+// 320, blue below, with a green square in the last rows to go up.
+class UploadAheadTest : public ReleasedPixelsTest {
+ protected:
+  void SetUp() override {
+    ReleasedPixelsTest::SetUp();
+    formats::Image big(1024, 640, kRed);
+    big.fillRect(0, 320, 1024, 320, kBlue);
+    big.fillRect(900, 560, 64, 64, kGreen);
+    ASSERT_TRUE(formats::writePng(fx->resourceRoot() + "v3/big.png", big));
+    picture = textures().load("v3/big.png");
+    ASSERT_NE(picture, nullptr);
+    picture->setAntiAlias(false);
+  }
+  // Shown at half size from the bottom-left corner: 512 × 320 window pixels.
+  void show() {
+    Sprite* s = Sprite::createWithTexture(picture);
+    s->setAnchorPoint(Vec2(0, 0));
+    s->setScale(0.5f);
+    fx->scene()->addChild(s);
+  }
+  void expectPicture(const Image& img, const char* what) {
+    EXPECT_EQ(img.at(100, 200), kRed) << what;
+    EXPECT_EQ(img.at(100, 400), kBlue) << what;
+    EXPECT_EQ(img.at(466, 456), kGreen) << what;
+    EXPECT_EQ(img.at(600, 300), kBackground) << what;
+  }
+  Texture* picture = nullptr;
+};
+
+TEST_F(UploadAheadTest, APictureUploadedAheadIsDrawnWithoutAnotherUploadAndComesBackAfterAReset) {
+  backend->uploadAhead(picture);
+  backend->uploadAhead(picture);  // asked twice, uploaded once
+  EXPECT_FALSE(backend->uploadsAheadDone());
+  int frames = 0;
+  while (!backend->uploadsAheadDone() && frames < 20) {
+    EXPECT_FALSE(picture->isReleased()) << "let go before the device had all of it";
+    frame();
+    ++frames;
+  }
+  ASSERT_TRUE(backend->uploadsAheadDone());
+  EXPECT_GT(frames, 2) << "not spread over frames";
+  EXPECT_EQ(backend->stats().uploads, 1u);
+  EXPECT_EQ(backend->stats().ahead, 1u);
+  EXPECT_TRUE(picture->isReleased());
+
+  show();
+  const Image shown = frame();
+  expectPicture(shown, "uploaded ahead");
+  EXPECT_EQ(backend->stats().uploads, 1u) << "uploaded again when first drawn";
+
+  backend->deviceReset();
+  const Image after = frame();
+  expectPicture(after, "after a reset");
+  EXPECT_TRUE(after.px == shown.px);
+  EXPECT_EQ(backend->stats().uploads, 2u);
+  EXPECT_TRUE(picture->isReleased());
+}
+
+TEST_F(UploadAheadTest, APictureDrawnBeforeItsUploadAheadEndsIsFinishedThenInFull) {
+  // Two frames in: the device texture is there, some of its rows are not.
+  backend->uploadAhead(picture);
+  frame();
+  frame();
+  ASSERT_FALSE(backend->uploadsAheadDone());
+  ASSERT_EQ(backend->stats().uploads, 0u);
+  show();
+  expectPicture(frame(), "drawn half-way through");
+  EXPECT_EQ(backend->stats().uploads, 1u);
+  EXPECT_TRUE(picture->isReleased());
+  frame();
+  EXPECT_TRUE(backend->uploadsAheadDone());
+  EXPECT_EQ(backend->stats().uploads, 1u);
+}
+
+TEST_F(UploadAheadTest, AFrameThatUploadsAheadHandsNoFreedMemoryBack) {
+  // 2.5 MiB let go by the upload ahead: handed back only in the frame after.
+  backend->uploadAhead(picture);
+  while (!backend->uploadsAheadDone()) {
+    frame();
+    EXPECT_EQ(backend->stats().returns, 0u);
+  }
+  frame();
+  EXPECT_EQ(backend->stats().returns, 1u);
+}
+
 }  // namespace
 }  // namespace engine
