@@ -14,7 +14,6 @@ namespace quvora {
 namespace {
 
 constexpr float kDefaultTile = quvora::kTileSize;
-using quvora::kMapOffsetX;
 
 // A whole-number field: optional blanks around an optionally signed decimal
 // integer that fits an int. Anything else (empty, trailing text, too large)

@@ -13,7 +13,6 @@ namespace quvora {
 
 namespace {
 
-using quvora::kMapOffsetX;
 const engine::Vec2 kWaypointOffset(kMapOffsetX + quvora::kTileSize / 2, quvora::kTileSize / 2 + 20);
 constexpr float kTrapHold = 3.0f;
 

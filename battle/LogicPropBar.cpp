@@ -44,10 +44,6 @@ constexpr int propUnlockLevelTable[quvora::kPropKindCount] = {0, 0, 0, 0, 0, 1, 
 // Bar slot of each ground kind: trap 2, spikes 1, bomb 0, roadblock 3.
 constexpr int groundSlot[quvora::kGroundPropKinds] = {2, 1, 0, 3};
 
-using quvora::kHail;
-using quvora::kLightning;
-using quvora::kRagePotion;
-using quvora::kRainOfFire;
 // The help offer's hint hand.
 constexpr int kTagHintHand2 = 66670;
 

@@ -28,14 +28,6 @@
 namespace quvora {
 
 using engine::Vec2;
-using quvora::TutorialAbove;
-using quvora::TutorialBar;
-using quvora::TutorialCue;
-using quvora::TutorialHold;
-using quvora::TutorialLevel;
-using quvora::TutorialMoment;
-using quvora::TutorialStep;
-using quvora::TutorialTouches;
 
 namespace {
 

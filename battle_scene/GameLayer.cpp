@@ -21,7 +21,6 @@ namespace quvora {
 
 namespace {
 
-using quvora::kMapOffsetX;
 constexpr int kTagMap = 0;
 
 }  // namespace

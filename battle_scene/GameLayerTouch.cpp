@@ -24,7 +24,6 @@ namespace quvora {
 
 namespace {
 
-using quvora::kMapOffsetX;
 constexpr int kTagRefusal = 3999;
 constexpr int kTagSelection = 59999;
 constexpr int kTagHintBase = 30000;  // + 10 column + row

@@ -60,9 +60,6 @@ const char* const kLossImages[] = {"failtalk.png",   "game_fail.png",  "game_fai
 
 engine::Size sizeOf(engine::Texture* t) { return t ? t->contentSize() : engine::Size(); }
 
-using quvora::layoutRow;
-using quvora::Placement;
-
 // The overlay, in the design's 800x480. Most pictures hang from a line
 // measured down from the top edge: those rows keep the line, and the
 // picture's height (or half of it, for a centred one) is taken off where it

@@ -23,9 +23,6 @@ using engine::Vec2;
 
 namespace {
 
-using quvora::layoutRow;
-using quvora::Placement;
-
 constexpr const char* kFontCards = SigninLayer::kFonts[0];
 constexpr const char* kFontPopup = SigninLayer::kFonts[1];
 constexpr const char* kFontLines = SigninLayer::kFonts[2];

@@ -40,9 +40,6 @@ constexpr float kHopHeight = 10;
 // Map image, vegetable icons and vegetables of each season.
 constexpr const char* kSeasonNames[quvora::kSeasons] = {"spring", "summer", "autumn", "winter"};
 
-using quvora::layoutRow;
-using quvora::Placement;
-
 // The loading screen, in the design's 800x480: the bar in the lower board,
 // the tip above it, the three vegetables on the upper board.
 constexpr Placement kLayout[] = {

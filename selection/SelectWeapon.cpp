@@ -43,8 +43,6 @@ constexpr const char* kScrollSound = "tone/scroll.mp3";
 constexpr float kPictureCell = 150;
 constexpr float kPlateWidth = 118;
 constexpr float kPlateHeight = 30;
-using quvora::layoutRow;
-using quvora::Placement;
 
 // The weapon choice, in the design's 800x480: the list of cards on the left,
 // the held weapon, the gold and the start button on the right.

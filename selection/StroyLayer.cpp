@@ -34,8 +34,6 @@ constexpr const char* kButtonSound = "tone/btn.mp3";
 constexpr const char* kCards[StroyLayer::kSeasons] = {"map_cspring.png", "map_csummer.png", "map_cautumn.png",
                                                       "map_cwinter.png"};
 constexpr long kGoldShownAtMost = 1000000000;
-using quvora::layoutRow;
-using quvora::Placement;
 
 // The picker, in the design's 800x480. The arrows sit 9 pt in from the
 // sides halfway up (their picture's size is taken off where they are placed). The season cards and

@@ -36,8 +36,6 @@ constexpr const char* kNumberFont = "fnt/tollgate1.fnt";
 constexpr const char* kTipFont = "fnt/tollgate2.fnt";
 constexpr const char* kLockedText = quvora::texts::kLevelLocked;
 constexpr long kGoldShownAtMost = 1000000000;
-using quvora::layoutRow;
-using quvora::Placement;
 
 // The grid, in the design's 800x480. The eight cells stand in two rows of
 // four under the title bar with even gaps (cellOrigin()); what a cell holds
